@@ -1,0 +1,31 @@
+// The bitmap record shared by the whole library: colour images, surfaces,
+// pens, captures and 8-bit alpha maps.
+#ifndef KEX_SCREENDRV_KEXBITMAP_H
+#define KEX_SCREENDRV_KEXBITMAP_H
+
+#include "core/KexTypes.h"
+
+// Flag bits of KexBitmap::Flags (other bits are carried, not interpreted).
+#define BITMAP_RLE          0x01  // pixel data is run-length encoded
+#define BITMAP_HARDWARE     0x02  // placeholder for a hardware layer: size only
+#define BITMAP_TRANSPARENT  0x10  // pixels equal to TransColor are not drawn
+#define BITMAP_ALPHA        0x80  // pixels carry alpha (top byte, or 8-bit map)
+
+// Run-length encoding: a control word C (upper 16 bits zero) starts a run.
+// Bit 15 set: literal run of (C & 0x7FFF) + 1 pixel words that follow.
+// Bit 15 clear: repeat run of C + 1 copies of the one pixel word that follows.
+#define KEX_RLE_LITERAL     0x8000u
+#define KEX_RLE_COUNT_MASK  0x7FFFu
+#define KEX_RLE_MAX_REPEAT  1000
+
+struct KexBitmap
+{
+    KEXUBYTE  Flags;       // BITMAP_ bits
+    KEXUBYTE  BitsPix;     // 32 for colour bitmaps and surfaces, 8 for alpha maps
+    KEXUSHORT Width;       // pixels
+    KEXUSHORT Height;      // pixels
+    KEXULONG  TransColor;  // transparent colour with BITMAP_TRANSPARENT
+    KEXUBYTE* pStart;      // pixel data, owned by whoever created the bitmap
+};
+
+#endif  // KEX_SCREENDRV_KEXBITMAP_H
