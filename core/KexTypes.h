@@ -131,6 +131,12 @@ struct KexRect {
     bool IsEmpty() const { return Right < Left || Bottom < Top; }
 };
 
+// A point in fixed point (10 fraction bits), used by wide-line drawing.
+struct KexFixedPoint {
+    KexFixed x;
+    KexFixed y;
+};
+
 // ---------------------------------------------------------------------------
 // Message record.
 
