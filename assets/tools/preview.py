@@ -161,10 +161,19 @@ def title_screen(paths, pressed=None):
 
 
 def contact_sheet(images, paths, outdir):
+    """All images on one sheet, each labelled with id, name and size; the
+    small widget pictures are shown three times enlarged."""
     tiles = []
+    big = os.path.join(outdir, "images", "x3")
+    os.makedirs(big, exist_ok=True)
     for name, e in sorted(images.items(), key=lambda kv: kv[1]["id"]):
-        tiles += ["-label", "%d %s\n%dx%d" % (e["id"], name, e["width"], e["height"]),
-                  paths[name]]
+        label = "%d %s\n%dx%d" % (e["id"], name, e["width"], e["height"])
+        src = paths[name]
+        if max(e["width"], e["height"]) <= 40:
+            src = os.path.join(big, os.path.basename(src))
+            run(["convert", paths[name], "-filter", "point", "-resize", "300%", src])
+            label += " (shown x3)"
+        tiles += ["-label", label, src]
     out = os.path.join(outdir, "contact_sheet.png")
     run(["montage", "-background", "#b8bcc8", "-fill", "#000000",
          "-font", "DejaVu-Sans", "-pointsize", "10"] + tiles +
