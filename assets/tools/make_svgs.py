@@ -505,7 +505,8 @@ def ttt_marks():
 def c4_boards():
     w, h = 276, 272
     # Back: the dark inside of the frame, seen through the empty holes.
-    d = rad("in", [(0, "#1c2b58"), (1, "#0a1128")], r="75%")
+    # A vertical gradient only: every row is one colour, one run.
+    d = lin("in", [(0, "#0a1128"), (0.5, "#17265a"), (1, "#0a1128")])
     b = '<rect width="%d" height="%d" rx="12" fill="url(#in)"/>\n' % (w, h)
     save("c4_board.svg", w, h, b, d)
 

@@ -93,7 +93,7 @@ class Screen:
                       "-geometry", "%+d%+d" % (l + 4, t + 4), "-composite"]
 
     def save(self, path):
-        run(self.args + [path])
+        run(self.args + ["-depth", "8", path])
 
 
 TTT_COLS = (10, 98, 186)
@@ -177,7 +177,7 @@ def contact_sheet(images, paths, outdir):
     out = os.path.join(outdir, "contact_sheet.png")
     run(["montage", "-background", "#b8bcc8", "-fill", "#000000",
          "-font", "DejaVu-Sans", "-pointsize", "10"] + tiles +
-        ["-tile", "8x", "-geometry", "160x120+6+6>", out])
+        ["-tile", "8x", "-geometry", "160x120+6+6>", "-depth", "8", out])
     return out
 
 
