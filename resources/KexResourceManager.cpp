@@ -1,0 +1,376 @@
+// Resource tables by id, string pages, languages and teardown.
+#include "resources/KexResourceManager.h"
+
+#include <new>
+#include <string.h>
+
+const KexBitmap**   KexResourceManager::mpSystemBitmapTable = nullptr;
+KEXUINT             KexResourceManager::mBitmapTableSize = 0;
+KEXCOLOR*           KexResourceManager::mpSystemColorTable = nullptr;
+KEXUINT             KexResourceManager::mColorTableSize = 0;
+KexFont**           KexResourceManager::mpSystemFontTable = nullptr;
+KEXUINT             KexResourceManager::mFontTableSize = 0;
+KexStringTablePage* KexResourceManager::mpStringTable = nullptr;
+KEXUINT             KexResourceManager::mCurrentLanguage = 0;
+KEXUINT             KexResourceManager::mNumLanguages = 1;
+char**              KexResourceManager::mpLanguageNames = nullptr;
+KexGradientStruct*  KexResourceManager::mpGradientCache = nullptr;
+KEXUINT             KexResourceManager::mGradientCacheSize = 0;
+KexResourceTable**  KexResourceManager::mpLoadedResTables = nullptr;
+KEXINT              KexResourceManager::mNumLoadedThemes = 0;
+KEXINT              KexResourceManager::mLoadedLanguages = 0;
+const void*         KexResourceManager::mpLoadedStringTable = nullptr;
+
+static const KEXUINT kGrowStep = 16;
+static const KEXCOLOR kOpaqueBlack = 0xFF000000u;
+
+// Grows an id-indexed table in steps of 16 until Id fits; new entries get Fill.
+template <typename T>
+static void GrowTable(T*& pTable, KEXUINT& Size, KEXUINT Id, T Fill)
+{
+    while (Id >= Size) {
+        T* pNew = new T[Size + kGrowStep];
+        for (KEXUINT i = 0; i < Size; i++) {
+            pNew[i] = pTable[i];
+        }
+        for (KEXUINT i = Size; i < Size + kGrowStep; i++) {
+            pNew[i] = Fill;
+        }
+        delete[] pTable;
+        pTable = pNew;
+        Size += kGrowStep;
+    }
+}
+
+void KexResourceManager::FreeBitmap(const KexBitmap* pMap)
+{
+    if (pMap) {
+        delete[] pMap->pStart;
+        delete pMap;
+    }
+}
+
+void KexResourceManager::AddResource(const KexStringTablePage* pRomPage, KEXBOOL DeleteOld)
+{
+    KexStringTablePage* pNew = new KexStringTablePage(*pRomPage);
+    pNew->pNext = nullptr;
+
+    if (DeleteOld && mpStringTable) {
+        KexStringTablePage* pPrev = nullptr;
+        for (KexStringTablePage* p = mpStringTable; p; pPrev = p, p = p->pNext) {
+            if (p->FirstSID == pNew->FirstSID) {
+                if (pPrev) {
+                    pPrev->pNext = p->pNext;
+                } else {
+                    mpStringTable = p->pNext;
+                }
+                delete p;
+                break;
+            }
+        }
+    }
+    if (!mpStringTable) {
+        mpStringTable = pNew;
+        return;
+    }
+    KexStringTablePage* pLast = mpStringTable;
+    while (pLast->pNext) {
+        pLast = pLast->pNext;
+    }
+    pLast->pNext = pNew;
+}
+
+void KexResourceManager::AddResource(KEXUINT BitmapId, const KexBitmap* pMap, KEXUINT Flags,
+                                     KEXBOOL DeleteOld)
+{
+    GrowTable<const KexBitmap*>(mpSystemBitmapTable, mBitmapTableSize, BitmapId, nullptr);
+    if (DeleteOld && mpSystemBitmapTable[BitmapId]) {
+        DestroyBitmap(BitmapId);
+    }
+    mpSystemBitmapTable[BitmapId] = pMap;
+}
+
+void KexResourceManager::AddResource(KEXUINT ColorId, KEXCOLOR Color)
+{
+    GrowTable<KEXCOLOR>(mpSystemColorTable, mColorTableSize, ColorId, kOpaqueBlack);
+    mpSystemColorTable[ColorId] = Color;
+}
+
+void KexResourceManager::AddResource(KEXUINT FontId, KexFont* pFont, KEXUINT Flags,
+                                     KEXBOOL DeleteOld)
+{
+    GrowTable<KexFont*>(mpSystemFontTable, mFontTableSize, FontId, nullptr);
+    if (DeleteOld) {
+        DestroyFont(FontId);
+    }
+    mpSystemFontTable[FontId] = pFont;
+}
+
+void KexResourceManager::DestroyBitmap(KEXUINT BitmapId)
+{
+    KexBitmap* pMap = GetBitmap(BitmapId);
+    if (pMap) {
+        FreeBitmap(pMap);
+        mpSystemBitmapTable[BitmapId] = nullptr;
+    }
+}
+
+void KexResourceManager::DestroyFont(KexFont* pFont)
+{
+    while (pFont) {
+        KexFont* pNext = pFont->pNext;
+        delete[] pFont->pOffsets;
+        delete[] pFont->pData;
+        delete pFont;
+        pFont = pNext;
+    }
+}
+
+void KexResourceManager::DestroyFont(KEXUINT FontId)
+{
+    KexFont* pFont = GetFont(FontId);
+    if (pFont) {
+        DestroyFont(pFont);
+    }
+    if (FontId < mFontTableSize) {
+        mpSystemFontTable[FontId] = nullptr;
+    }
+}
+
+KexBitmap* KexResourceManager::GetBitmap(KEXUINT BitmapId)
+{
+    if (BitmapId < mBitmapTableSize) {
+        return const_cast<KexBitmap*>(mpSystemBitmapTable[BitmapId]);
+    }
+    return nullptr;
+}
+
+KEXSHORT KexResourceManager::GetBitmapWidth(KEXUINT BitmapId)
+{
+    const KexBitmap* pMap = GetBitmap(BitmapId);
+    return pMap ? (KEXSHORT)pMap->Width : 0;
+}
+
+KEXUSHORT KexResourceManager::GetBitmapHeight(KEXUINT BitmapId)
+{
+    const KexBitmap* pMap = GetBitmap(BitmapId);
+    return pMap ? pMap->Height : 0;
+}
+
+void KexResourceManager::GetBitmapWidthHeight(KEXUINT BitmapId, KEXSHORT& Width, KEXSHORT& Height)
+{
+    const KexBitmap* pMap = GetBitmap(BitmapId);
+    Width = pMap ? (KEXSHORT)pMap->Width : 0;
+    Height = pMap ? (KEXSHORT)pMap->Height : 0;
+}
+
+KEXCOLOR KexResourceManager::GetColor(KEXUINT ColorId)
+{
+    if (ColorId < mColorTableSize) {
+        return mpSystemColorTable[ColorId];
+    }
+    return kOpaqueBlack;
+}
+
+KexFont* KexResourceManager::GetFont(KEXUINT FontId)
+{
+    if (FontId < mFontTableSize) {
+        return mpSystemFontTable[FontId];
+    }
+    return nullptr;
+}
+
+void KexResourceManager::InstallResourcesFromTable(const KexResourceTable* pTable,
+                                                   KEXBOOL DeleteOld)
+{
+    if (!pTable) {
+        return;
+    }
+    if (pTable->pStringTable) {
+        AddResource(pTable->pStringTable, DeleteOld);
+    }
+    for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
+        AddResource(p->FontId, p->pFont, p->Flags, DeleteOld);
+    }
+    for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
+        AddResource(p->BitmapId, p->pBitmap, p->Flags, DeleteOld);
+    }
+    for (const KexColorTableEntry* p = pTable->pColorTable; p && p->ColorId; p++) {
+        AddResource(p->ColorId, p->Color);
+    }
+    PostChange(PM_RESOURCE_CHANGE);
+}
+
+const KEXCHAR* KexResourceManager::LookupString(KEXUINT Id)
+{
+    if (Id == 0) {
+        return nullptr;
+    }
+    for (const KexStringTablePage* p = mpStringTable; p; p = p->pNext) {
+        if (p->FirstSID <= Id && Id <= p->LastSID) {
+            KEXUINT Language = mCurrentLanguage < p->NumLanguages ? mCurrentLanguage : 0;
+            if (!p->pTable || !p->pTable[Language]) {
+                return nullptr;
+            }
+            return p->pTable[Language][Id - p->FirstSID];
+        }
+    }
+    return nullptr;
+}
+
+void KexResourceManager::SetNumLanguages(KEXUINT NumLanguages)
+{
+    if (mpLanguageNames) {
+        for (KEXUINT i = 0; i < mNumLanguages; i++) {
+            delete[] mpLanguageNames[i];
+        }
+        delete[] mpLanguageNames;
+        mpLanguageNames = nullptr;
+    }
+    if (NumLanguages) {
+        mpLanguageNames = new char*[NumLanguages];
+        for (KEXUINT i = 0; i < NumLanguages; i++) {
+            mpLanguageNames[i] = nullptr;
+        }
+    }
+    mNumLanguages = NumLanguages;
+}
+
+KEXBOOL KexResourceManager::SetLanguageName(KEXUINT Language, char* pName)
+{
+    if (!mpLanguageNames || Language >= mNumLanguages || !pName) {
+        return FALSE;
+    }
+    size_t Len = strlen(pName);
+    char* pCopy = new char[Len + 1];
+    memcpy(pCopy, pName, Len + 1);
+    delete[] mpLanguageNames[Language];
+    mpLanguageNames[Language] = pCopy;
+    return TRUE;
+}
+
+const char* KexResourceManager::GetLanguageName(KEXUINT Language)
+{
+    if (!mpLanguageNames || Language >= mNumLanguages) {
+        return nullptr;
+    }
+    return mpLanguageNames[Language];
+}
+
+KEXINT KexResourceManager::GetResStringCount()
+{
+    for (const KexStringTablePage* p = mpStringTable; p; p = p->pNext) {
+        if (p->FirstSID == FIRST_RES_SID) {
+            return (KEXINT)(p->LastSID - p->FirstSID + 1);
+        }
+    }
+    return 0;
+}
+
+KEXUINT KexResourceManager::GetFirstAvailableBitmapId()
+{
+    for (KEXUINT Id = MAX_BIDS; Id < mBitmapTableSize; Id++) {
+        if (!mpSystemBitmapTable[Id]) {
+            return Id;
+        }
+    }
+    return mBitmapTableSize > (KEXUINT)MAX_BIDS ? mBitmapTableSize : (KEXUINT)MAX_BIDS;
+}
+
+KEXUINT KexResourceManager::GetFirstAvailableFontId()
+{
+    for (KEXUINT Id = MAX_FIDS; Id < mFontTableSize; Id++) {
+        if (!mpSystemFontTable[Id]) {
+            return Id;
+        }
+    }
+    return mFontTableSize > (KEXUINT)MAX_FIDS ? mFontTableSize : (KEXUINT)MAX_FIDS;
+}
+
+// Frees the strings, language arrays and language table of a page built by
+// the loader, over the page's own id range.
+void KexResourceManager::FreeStringPageStrings(KexStringTablePage* pPage)
+{
+    if (!pPage->pTable) {
+        return;
+    }
+    KEXUINT Count = pPage->LastSID >= pPage->FirstSID ? pPage->LastSID - pPage->FirstSID + 1 : 0;
+    for (KEXUINT L = 0; L < pPage->NumLanguages; L++) {
+        const KEXCHAR* const* pStrings = pPage->pTable[L];
+        if (!pStrings) {
+            continue;
+        }
+        for (KEXUINT i = 0; i < Count; i++) {
+            delete[] pStrings[i];
+        }
+        delete[] pStrings;
+    }
+    delete[] pPage->pTable;
+    pPage->pTable = nullptr;
+}
+
+// Frees theme tables of a load: the records always, their fonts, bitmaps,
+// colour tables and palettes only with Contents.
+void KexResourceManager::FreeLoadedTables(KexResourceTable** pTables, KEXINT Count,
+                                          KEXBOOL Contents)
+{
+    if (!pTables) {
+        return;
+    }
+    for (KEXINT i = 0; i < Count; i++) {
+        KexResourceTable* pTable = pTables[i];
+        if (!pTable) {
+            continue;
+        }
+        if (Contents) {
+            for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
+                DestroyFont(p->pFont);
+            }
+            for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
+                FreeBitmap(p->pBitmap);
+            }
+            delete[] pTable->pFontTable;
+            delete[] pTable->pBitmapTable;
+            delete[] pTable->pColorTable;
+            delete[] pTable->pThemePalette;
+        }
+        delete pTable;
+    }
+    delete[] pTables;
+}
+
+void KexResourceManager::destroyall()
+{
+    delete[] mpSystemColorTable;
+    mpSystemColorTable = nullptr;
+    mColorTableSize = 0;
+    delete[] mpSystemFontTable;
+    mpSystemFontTable = nullptr;
+    mFontTableSize = 0;
+
+    SetNumLanguages(0);
+    mNumLanguages = 1;
+
+    delete[] mpSystemBitmapTable;
+    mpSystemBitmapTable = nullptr;
+    mBitmapTableSize = 0;
+
+    while (mpStringTable) {
+        KexStringTablePage* pPage = mpStringTable;
+        mpStringTable = pPage->pNext;
+        if (pPage->FirstSID >= FIRST_RES_SID && mLoadedLanguages >= 1 &&
+            pPage->pTable == mpLoadedStringTable) {
+            FreeStringPageStrings(pPage);
+        }
+        delete pPage;
+    }
+    mLoadedLanguages = 0;
+    mpLoadedStringTable = nullptr;
+    mCurrentLanguage = 0;
+
+    ReleaseGradientCache();
+
+    FreeLoadedTables(mpLoadedResTables, mNumLoadedThemes, TRUE);
+    mpLoadedResTables = nullptr;
+    mNumLoadedThemes = 0;
+}

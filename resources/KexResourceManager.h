@@ -1,0 +1,164 @@
+// The resource manager: the one registry through which the GUI reaches
+// bitmaps, fonts, colours and strings by numeric id, the gradient cache, and
+// the loader of the runtime resource file (resources.kxr).
+#ifndef KEX_RESOURCES_KEXRESOURCEMANAGER_H
+#define KEX_RESOURCES_KEXRESOURCEMANAGER_H
+
+#include "core/KexTypes.h"
+#include "resources/KexResourceIds.h"
+#include "screendrv/KexBitmap.h"
+#include "screendrv/KexFont.h"
+#include "screendrv/KexGradient.h"
+
+class KexFile;
+
+#define GRADIENT_CACHE_MAX 32
+#define FIRST_RES_SID      100  // strings of a resource file: ids 100, 101, ...
+#define FIRST_RES_FID      32   // fonts of a theme: ids 32, 33, ...
+
+// One page of strings: ids FirstSID..LastSID in NumLanguages languages.
+// pTable[language][id - FirstSID] is the text, or null.
+struct KexStringTablePage
+{
+    KEXUINT               FirstSID;
+    KEXUINT               LastSID;
+    KEXUINT               NumLanguages;
+    const KEXCHAR* const* const* pTable;
+    KexStringTablePage*   pNext;
+};
+
+struct KexFontTableEntry
+{
+    KexFont*  pFont;   // first page; null ends the table
+    KEXUINT   FontId;
+    KEXUBYTE  Flags;   // carried, not interpreted
+};
+
+struct KexBitmapTableEntry
+{
+    const KexBitmap* pBitmap;  // null ends the table
+    KEXUINT          BitmapId;
+    KEXUBYTE         Flags;    // carried, not interpreted
+};
+
+struct KexColorTableEntry
+{
+    KEXCOLOR Color;
+    KEXUINT  ColorId;  // 0 ends the table
+};
+
+// A set of resources handed to the manager in one piece.
+struct KexResourceTable
+{
+    const KexStringTablePage*  pStringTable;
+    const KexFontTableEntry*   pFontTable;
+    const KexBitmapTableEntry* pBitmapTable;
+    const KexColorTableEntry*  pColorTable;
+    const KEXUBYTE*            pThemePalette;  // 768 bytes; carried, not installed
+    void*                      pSpare;
+};
+
+class KexResourceManager
+{
+public:
+    static void Initialize();
+    static void destroyall();
+
+    static void AddResource(const KexStringTablePage* pRomPage, KEXBOOL DeleteOld);
+    static void AddResource(KEXUINT BitmapId, const KexBitmap* pMap, KEXUINT Flags,
+                            KEXBOOL DeleteOld);
+    static void AddResource(KEXUINT ColorId, KEXCOLOR Color);
+    static void AddResource(KEXUINT FontId, KexFont* pFont, KEXUINT Flags, KEXBOOL DeleteOld);
+
+    static void DestroyBitmap(KEXUINT BitmapId);
+    static void DestroyFont(KEXUINT FontId);
+    static void DestroyFont(KexFont* pFont);
+
+    static KexBitmap* GetBitmap(KEXUINT BitmapId);
+    static KEXSHORT   GetBitmapWidth(KEXUINT BitmapId);
+    static KEXUSHORT  GetBitmapHeight(KEXUINT BitmapId);
+    static void       GetBitmapWidthHeight(KEXUINT BitmapId, KEXSHORT& Width, KEXSHORT& Height);
+    static KEXCOLOR   GetColor(KEXUINT ColorId);
+    static KexFont*   GetFont(KEXUINT FontId);
+    static KexBitmap* GetGradient(const KexGradientStruct& Grad);
+
+    static void InstallResourcesFromTable(const KexResourceTable* pTable, KEXBOOL DeleteOld);
+    static const KEXCHAR* LookupString(KEXUINT Id);
+
+    static void    SetNumLanguages(KEXUINT NumLanguages);
+    static KEXBOOL SetLanguageName(KEXUINT Language, char* pName);
+    static void    SetCurrentLanguage(KEXUINT Language) { mCurrentLanguage = Language; }
+    static KEXUINT GetCurrentLanguage() { return mCurrentLanguage; }
+    static const char* GetLanguageName(KEXUINT Language);
+    static KEXUINT GetNumLanguages() { return mNumLanguages; }
+    static KEXINT  GetResStringCount();
+    static KEXINT  GetResThemeCount() { return mNumLoadedThemes; }
+    static KEXUINT GetFirstAvailableBitmapId();
+    static KEXUINT GetFirstAvailableFontId();
+
+    // Runtime resource file.
+    static KEXBOOL LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs);
+    static KexResourceTable* GetResourceTable(KEXINT Index);
+
+    // Sizes of the id tables (for inspection).
+    static KEXUINT BitmapTableSize() { return mBitmapTableSize; }
+    static KEXUINT ColorTableSize() { return mColorTableSize; }
+    static KEXUINT FontTableSize() { return mFontTableSize; }
+    static const KexStringTablePage* StringPages() { return mpStringTable; }
+    static KEXUINT GradientCacheSize() { return mGradientCacheSize; }
+
+    // Frees a bitmap made by the loader or handed in by AddResource.
+    static void FreeBitmap(const KexBitmap* pMap);
+
+private:
+    // Loader: a load builds everything aside and changes the manager only
+    // once the whole file has been read.
+    struct LoadedStrings;
+    static KEXBOOL LoadStringTable(KexFile* pFile, LoadedStrings* pStrings);
+    static void    InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL DelOldStrs);
+    static void    FreeLoadedStrings(LoadedStrings* pStrings);
+    static KEXBOOL LoadResTheme(KexFile* pFile, KexResourceTable* pTable);
+    static KEXBOOL ReadImage(KexFile* pFile, KexResourceTable* pTable);
+    static KEXBOOL ReadFont(KexFile* pFile, KexResourceTable* pTable);
+    static KEXBOOL ReadColors(KexFile* pFile, KexResourceTable* pTable);
+    static KEXBOOL ReadPalette(KexFile* pFile, KexResourceTable* pTable);
+
+    // Posts a change message (PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE) to the
+    // presentation manager through the message queue.
+    static void PostChange(KEXUSHORT Type);
+    // Releases every cached gradient bitmap and node.
+    static void ReleaseGradientCache();
+    static void FreeStringPageStrings(KexStringTablePage* pPage);
+    static void FreeLoadedTables(KexResourceTable** pTables, KEXINT Count, KEXBOOL Contents);
+
+    static const KexBitmap**  mpSystemBitmapTable;
+    static KEXUINT            mBitmapTableSize;
+    static KEXCOLOR*          mpSystemColorTable;
+    static KEXUINT            mColorTableSize;
+    static KexFont**          mpSystemFontTable;
+    static KEXUINT            mFontTableSize;
+    static KexStringTablePage* mpStringTable;
+    static KEXUINT            mCurrentLanguage;
+    static KEXUINT            mNumLanguages;
+    static char**             mpLanguageNames;
+    static KexGradientStruct* mpGradientCache;
+    static KEXUINT            mGradientCacheSize;
+    static KexResourceTable** mpLoadedResTables;
+    static KEXINT             mNumLoadedThemes;
+    static KEXINT             mLoadedLanguages;
+    // Language table of the string page built by the last load; only the
+    // page that carries it owns its strings.
+    static const void*        mpLoadedStringTable;
+};
+
+// Inflates one zlib stream (15-bit window, zlib header). With pDest, inflates
+// into it with room *pDestLen; without, only measures the inflated size.
+// 0 and the size produced in *pDestLen on success, else a zlib error code
+// (-5 when the destination was too small).
+KEXINT KexUnzip(unsigned char* pDest, KEXULONG* pDestLen, const KEXUBYTE* pSource,
+                KEXULONG sourceLen);
+
+// Exchanges the two bytes of every complete 16-bit unit; an odd last byte stays.
+void SWAP_BUFFER(unsigned char* pBuf, KEXINT Len);
+
+#endif  // KEX_RESOURCES_KEXRESOURCEMANAGER_H
