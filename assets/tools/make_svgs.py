@@ -195,33 +195,33 @@ def winner(name, title, sub, header, emblem):
     d, b = panel(w, h, "#263872", "#172452", "#0a1030",
                  header=header, header_h=50)
     b += shadowed_text(w / 2, 38, 30, title, "#ffffff")
-    b += text(w / 2, 84, 15, sub, fill="#d6def8", weight="normal")
+    b += text(w / 2, 80, 14, sub, fill="#d6def8", weight="normal")
     b += emblem
     save(name, w, h, b, d)
 
 
 def winners():
-    cup_l = trophy(44, 104, 1.25, GOLD, GOLD_DARK)
-    cup_r = trophy(300, 104, 1.25, GOLD, GOLD_DARK)
+    cup_l = trophy(46, 116, 1.1, GOLD, GOLD_DARK)
+    cup_r = trophy(298, 116, 1.1, GOLD, GOLD_DARK)
     sparkle = star(80, 130, 7, GOLD, 0.8) + star(264, 130, 7, GOLD, 0.8)
-    winner("winner_p1.svg", "Player 1 wins!", "Red takes the game. Well played!",
+    winner("winner_p1.svg", "Player 1 wins!", "Red wins. Well played!",
            (P1_RED, P1_RED_DARK), cup_l + cup_r + sparkle)
-    winner("winner_p2.svg", "Player 2 wins!", "Blue takes the game. Well played!",
+    winner("winner_p2.svg", "Player 2 wins!", "Blue wins. Well played!",
            (P2_BLUE, P2_BLUE_DARK), cup_l + cup_r + sparkle)
     # Draw: two tokens side by side, red and blue, with an equals sign.
     tie = ""
     for cx in (44, 300):
-        tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx - 10, 112, P1_RED)
-        tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx + 10, 122, P2_BLUE)
+        tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx - 10, 114, P1_RED)
+        tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx + 10, 124, P2_BLUE)
     winner("winner_draw.svg", "It's a draw!", "Nobody wins this time. Another round?",
            ("#8a94b8", "#5a6388"), tie)
     # Maze won: goal flag with stars.
     flag = ""
     for cx in (44, 300):
-        flag += '<rect x="%d" y="84" width="4" height="48" rx="1" fill="#e8ecf8"/>\n' % (cx - 10)
-        flag += ('<path d="M%d 86 L%d 96 L%d 106 Z" fill="%s"/>\n'
-                 % (cx - 6, cx + 22, cx - 6, GREEN))
-        flag += '<ellipse cx="%d" cy="134" rx="18" ry="5" fill="#000000" fill-opacity="0.35"/>\n' % (cx - 8)
+        flag += '<rect x="%d" y="96" width="4" height="42" rx="1" fill="#e8ecf8"/>\n' % (cx - 10)
+        flag += ('<path d="M%d 98 L%d 107 L%d 116 Z" fill="%s"/>\n'
+                 % (cx - 6, cx + 20, cx - 6, GREEN))
+        flag += '<ellipse cx="%d" cy="139" rx="18" ry="5" fill="#000000" fill-opacity="0.35"/>\n' % (cx - 8)
     flag += star(84, 134, 7, GOLD, 0.8) + star(260, 134, 7, GOLD, 0.8)
     winner("winner_tilt_win.svg", "You made it!", "The ball reached the goal.",
            (GREEN, GREEN_DARK), flag)

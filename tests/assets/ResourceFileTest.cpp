@@ -1,0 +1,477 @@
+// The demo's resource file as the build makes it (build/sdcard/resources.kxr),
+// read with the system's own loader: every picture the screens and widgets
+// draw is there with the size of its widget, the pictures that must be seen
+// through are transparent where it matters, and the texts fit their boxes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resources/KexFile.h"
+#include "resources/KexResourceIds.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/KexBitmap.h"
+#include "screendrv/KexSysFonts.h"
+
+namespace {
+
+// The loader reads through IsOpen, Read and Seek only; this file object
+// serves them from the host's disk.
+class HostFile : public KexFile
+{
+public:
+    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
+    ~HostFile() override { Close(); }
+    void Close() override
+    {
+        if (mpHost) {
+            std::fclose(mpHost);
+            mpHost = nullptr;
+        }
+    }
+    KEXBOOL IsOpen() override { return mpHost != nullptr; }
+    KEXUINT Read(void* pBuffer, KEXUINT Size) override
+    {
+        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
+    }
+    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
+    {
+        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
+        return std::fseek(mpHost, Offset, Origin) == 0;
+    }
+
+private:
+    std::FILE* mpHost;
+};
+
+// A 32-bit bitmap, native or run-length encoded, unpacked into rows of
+// pixel words. A stream that does not cover exactly Width pixels a row with
+// well-formed control words leaves `ok` false.
+struct Pixels
+{
+    int w = 0, h = 0;
+    bool ok = false;
+    std::vector<KEXCOLOR> px;
+    KEXCOLOR at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+KEXCOLOR Word(const KEXUBYTE* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+Pixels Unpack(const KexBitmap& b)
+{
+    Pixels out;
+    out.w = b.Width;
+    out.h = b.Height;
+    out.px.reserve(static_cast<size_t>(b.Width) * b.Height);
+    const KEXUBYTE* p = b.pStart;
+    if (!(b.Flags & BITMAP_RLE)) {
+        for (int i = 0; i < b.Width * b.Height; ++i, p += 4) {
+            out.px.push_back(Word(p));
+        }
+        out.ok = true;
+        return out;
+    }
+    for (int y = 0; y < b.Height; ++y) {
+        int x = 0;
+        while (x < b.Width) {
+            KEXCOLOR c = Word(p);
+            p += 4;
+            if (c >> 16) {
+                return out;
+            }
+            int n = static_cast<int>(c & KEX_RLE_COUNT_MASK) + 1;
+            if (x + n > b.Width || (!(c & KEX_RLE_LITERAL) && n > KEX_RLE_MAX_REPEAT)) {
+                return out;
+            }
+            for (int i = 0; i < n; ++i) {
+                out.px.push_back(Word(p));
+                if (c & KEX_RLE_LITERAL) {
+                    p += 4;
+                }
+            }
+            if (!(c & KEX_RLE_LITERAL)) {
+                p += 4;
+            }
+            x += n;
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+// How the renderer treats a pixel: not drawn at all, or covering fully.
+bool Clear(const KexBitmap& b, KEXCOLOR c)
+{
+    if (b.Flags & BITMAP_TRANSPARENT) {
+        return c == b.TransColor;
+    }
+    return (b.Flags & BITMAP_ALPHA) && (c >> 24) == 0;
+}
+
+bool Solid(const KexBitmap& b, KEXCOLOR c)
+{
+    if (b.Flags & BITMAP_TRANSPARENT) {
+        return c != b.TransColor;
+    }
+    return !(b.Flags & BITMAP_ALPHA) || (c >> 24) == 0xFF;
+}
+
+// Pixel width of a text in a built-in strip font.
+int TextWidth(const KexFont& f, const KEXCHAR* t, size_t n)
+{
+    int w = 0;
+    for (size_t i = 0; i < n; ++i) {
+        KEXCHAR c = t[i];
+        if (c >= f.FirstChar && c <= f.LastChar) {
+            w += f.pOffsets[c - f.FirstChar + 1] - f.pOffsets[c - f.FirstChar];
+        }
+    }
+    return w;
+}
+
+// Greedy word wrap: the number of lines a text takes at a given width, or -1
+// when one word alone is wider than the line.
+int WrappedLines(const KexFont& f, const KEXCHAR* t, int Width)
+{
+    std::vector<KEXCHAR> s;
+    for (; *t; ++t) {
+        s.push_back(*t);
+    }
+    int Lines = 0;
+    size_t Start = 0;
+    while (Start < s.size()) {
+        size_t End = Start, Fit = Start;
+        while (End < s.size()) {
+            size_t WordEnd = End;
+            while (WordEnd < s.size() && s[WordEnd] != ' ') {
+                ++WordEnd;
+            }
+            if (TextWidth(f, &s[Start], WordEnd - Start) > Width) {
+                break;
+            }
+            Fit = WordEnd;
+            End = WordEnd + 1;
+        }
+        if (Fit == Start) {
+            return -1;
+        }
+        ++Lines;
+        Start = Fit;
+        while (Start < s.size() && s[Start] == ' ') {
+            ++Start;
+        }
+    }
+    return Lines;
+}
+
+std::string Narrow(const KEXCHAR* t)
+{
+    std::string s;
+    for (; t && *t; ++t) {
+        s += *t < 128 ? static_cast<char>(*t) : '?';
+    }
+    return s;
+}
+
+class ResourceFile : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        KexResourceManager::Initialize();
+        HostFile File(KEX_RESOURCE_FILE);
+        ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
+        Loaded = KexResourceManager::LoadResourceFile(&File, FALSE);
+        const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+        if (pTable && pTable->pBitmapTable) {
+            for (const KexBitmapTableEntry* e = pTable->pBitmapTable; e->pBitmap; ++e) {
+                Bitmaps[e->BitmapId] = e->pBitmap;  // the last frame of an id wins
+                ++Frames[e->BitmapId];
+            }
+        }
+        NumFonts = 0;
+        if (pTable && pTable->pFontTable) {
+            for (const KexFontTableEntry* e = pTable->pFontTable; e->pFont; ++e) {
+                ++NumFonts;
+            }
+        }
+    }
+    static void TearDownTestSuite() { KexResourceManager::destroyall(); }
+
+    static const KexBitmap* Get(KEXUINT Id)
+    {
+        auto it = Bitmaps.find(Id);
+        return it == Bitmaps.end() ? nullptr : it->second;
+    }
+
+    static bool Loaded;
+    static int NumFonts;
+    static std::map<KEXUINT, const KexBitmap*> Bitmaps;
+    static std::map<KEXUINT, int> Frames;
+};
+
+bool ResourceFile::Loaded = false;
+int ResourceFile::NumFonts = 0;
+std::map<KEXUINT, const KexBitmap*> ResourceFile::Bitmaps;
+std::map<KEXUINT, int> ResourceFile::Frames;
+
+struct Expected
+{
+    KEXUINT Id;
+    const char* Name;
+    int Width, Height;
+};
+
+// Every application picture, with the size of the widget that shows it
+// (title, about and result screens; tic-tac-toe, Connect Four, tilt maze).
+const Expected kAppBitmaps[] = {
+    {64, "BID_ABOUT_BG", 409, 216},           // about window 39,29 - 447,244
+    {65, "BID_BACKGROUND", 480, 272},         // full-screen wallpaper
+    {66, "BID_BUTTON_1P", 76, 76},            // player count 362,93 - 437,168
+    {67, "BID_BUTTON_2P", 76, 76},
+    {68, "BID_BUTTON_EXIT", 76, 76},          // exit 392,171 - 467,246
+    {69, "BID_BUTTON_EXIT_sel", 76, 76},
+    {70, "BID_BUTTON_INFO", 76, 76},          // info 312,171 - 387,246
+    {71, "BID_BUTTON_INFO_sel", 76, 76},
+    {72, "BID_BUTTON_RESET", 76, 76},         // reset 282,93 - 357,168
+    {73, "BID_BUTTON_RESET_sel", 76, 76},
+    {74, "BID_BUTTON_START", 76, 76},         // start 389,33 - 464,108
+    {75, "BID_BUTTON_START_1", 76, 76},
+    {76, "BID_BUTTON_START_2", 76, 76},
+    {77, "BID_BUTTON_START_3", 76, 76},
+    {78, "BID_BUTTON_START_sel", 76, 76},
+    {79, "BID_C4_BLUE", 36, 36},              // token: left + 35, top + 35
+    {80, "BID_C4_BOARD", 276, 272},           // board 0,0 - 275,271
+    {81, "BID_C4_BOARD_OVERLAY", 276, 272},
+    {82, "BID_C4_RED", 36, 36},
+    {83, "BID_GAME_SELECT_C4", 204, 65},      // 116,134 - 319,198
+    {84, "BID_GAME_SELECT_C4_sel", 204, 65},
+    {85, "BID_GAME_SELECT_TILT", 204, 65},    // 14,70 - 217,134
+    {86, "BID_GAME_SELECT_TILT_sel", 204, 65},
+    {87, "BID_GAME_SELECT_TTT", 204, 65},     // 214,197 - 417,261
+    {88, "BID_GAME_SELECT_TTT_sel", 204, 65},
+    {89, "BID_GAME_TITLE_C4", 202, 43},       // heading 278,0 - 479,42
+    {90, "BID_GAME_TITLE_TILT", 150, 34},     // heading 11,1 - 160,34
+    {91, "BID_GAME_TITLE_TTT", 202, 43},
+    {92, "BID_KEX_TITLE", 341, 46},           // heading 21,15 - 361,60
+    {93, "BID_TORBA_LOGO", 85, 100},          // logo 379,17 - 463,116
+    {94, "BID_TILT_BALL", 48, 48},
+    {95, "BID_TILT_BOARD", 384, 240},         // playfield 0,32 - 383,271
+    {96, "BID_TILT_GOAL", 62, 62},
+    {97, "BID_TILT_TRAP", 62, 62},
+    {98, "BID_TTT_BOARD", 276, 272},          // board 0,0 - 275,271
+    {99, "BID_TURN_GAME_OVER", 144, 34},      // indicator 306,46 - 449,79
+    {100, "BID_TURN_P1", 144, 34},
+    {101, "BID_TURN_P2", 144, 34},
+    {102, "BID_WINNER_BG_DRAW", 344, 176},    // result window 66,46 - 409,221
+    {103, "BID_WINNER_BG_P1", 344, 176},
+    {104, "BID_WINNER_BG_P2", 344, 176},
+    {105, "BID_WINNER_BG_TILT_LOSE", 344, 176},
+    {106, "BID_WINNER_BG_TILT_WIN", 344, 176},
+    {107, "BID_Null", 35, 272},               // column button strips, 35 wide
+    {108, "BID_BUTTON_START_GO", 76, 76},
+    {109, "BID_TTT_Blank", 79, 79},           // squares are 79 x 79
+    {110, "BID_TTT_O", 79, 79},
+    {111, "BID_TTT_X", 79, 79},
+};
+
+TEST_F(ResourceFile, LoadsWithOneThemeAndOneFrameEach)
+{
+    ASSERT_TRUE(Loaded);
+    EXPECT_EQ(KexResourceManager::GetResThemeCount(), 1);
+    EXPECT_EQ(NumFonts, 1);
+    for (const auto& f : Frames) {
+        EXPECT_EQ(f.second, 1) << "bitmap id " << f.first;
+    }
+}
+
+TEST_F(ResourceFile, EveryApplicationPictureHasItsWidgetsSize)
+{
+    for (const Expected& e : kAppBitmaps) {
+        const KexBitmap* b = Get(e.Id);
+        ASSERT_NE(b, nullptr) << e.Name;
+        EXPECT_EQ(b->Width, e.Width) << e.Name;
+        EXPECT_EQ(b->Height, e.Height) << e.Name;
+        EXPECT_EQ(b->BitsPix, 32) << e.Name << ": drawn through the 32-bit paths";
+        EXPECT_TRUE(Unpack(*b).ok) << e.Name << ": malformed run-length data";
+    }
+}
+
+TEST_F(ResourceFile, EveryWidgetPictureIsThereAndFitsItsButton)
+{
+    for (KEXUINT Id = BID_WIN_ICON; Id < MAX_BIDS; ++Id) {
+        const KexBitmap* b = Get(Id);
+        ASSERT_NE(b, nullptr) << "system bitmap " << Id;
+        EXPECT_TRUE(Unpack(*b).ok) << "system bitmap " << Id;
+    }
+    // Title-bar and scroll buttons are 16 x 16 with a two-pixel face border:
+    // their glyph is drawn inside the 12 x 12 client area.
+    for (KEXUINT Id : {BID_SYS_BTN, BID_CLOSE_BTN, BID_MAX_BTN, BID_MIN_BTN, BID_RESTORE_BTN,
+                       BID_UP_ARROW, BID_DOWN_ARROW, BID_LEFT_ARROW, BID_RIGHT_ARROW}) {
+        EXPECT_LE(Get(Id)->Width, 12) << "system bitmap " << Id;
+        EXPECT_LE(Get(Id)->Height, 12) << "system bitmap " << Id;
+    }
+    // Check boxes and radio buttons: all six states of a kind share one size.
+    for (KEXUINT First : {BID_RADIO_ON, BID_CHECK_ON}) {
+        for (KEXUINT Id = First; Id < First + 6; ++Id) {
+            EXPECT_EQ(Get(Id)->Width, Get(First)->Width) << "system bitmap " << Id;
+            EXPECT_EQ(Get(Id)->Height, Get(First)->Height) << "system bitmap " << Id;
+        }
+    }
+}
+
+TEST_F(ResourceFile, CalibrationCrossHairMeetsInTheCentrePixel)
+{
+    const KexBitmap* b = Get(BID_TOUCH_CAL_TARGET);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Width % 2, 1) << "an odd size has a centre pixel";
+    ASSERT_EQ(b->Height % 2, 1);
+    Pixels p = Unpack(*b);
+    ASSERT_TRUE(p.ok);
+    int cx = b->Width / 2, cy = b->Height / 2;
+    for (int x = 0; x < b->Width; ++x) {
+        EXPECT_TRUE(Solid(*b, p.at(x, cy))) << "horizontal hair at x " << x;
+    }
+    for (int y = 0; y < b->Height; ++y) {
+        EXPECT_TRUE(Solid(*b, p.at(cx, y))) << "vertical hair at y " << y;
+    }
+    // The hairs end one pixel thick, so their ends point at the centre; the
+    // corners are clear.
+    for (int d : {-1, 1}) {
+        EXPECT_TRUE(Clear(*b, p.at(cx + d, 0)) && Clear(*b, p.at(cx + d, b->Height - 1)));
+        EXPECT_TRUE(Clear(*b, p.at(0, cy + d)) && Clear(*b, p.at(b->Width - 1, cy + d)));
+    }
+    EXPECT_TRUE(Clear(*b, p.at(0, 0)) && Clear(*b, p.at(b->Width - 1, b->Height - 1)));
+}
+
+// The front of the Connect Four board is drawn over the tokens: it must be
+// see-through at every token's centre and solid between the tokens.
+TEST_F(ResourceFile, ConnectFourFrontHasHolesExactlyOverTheTokenCells)
+{
+    const KexBitmap* b = Get(81);
+    ASSERT_NE(b, nullptr);
+    Pixels p = Unpack(*b);
+    ASSERT_TRUE(p.ok);
+    const int Cells[7] = {8, 45, 82, 119, 156, 193, 230};  // left/top of the 36 x 36 tokens
+    for (int cx : Cells) {
+        for (int cy : Cells) {
+            for (int dx : {17, 18}) {
+                for (int dy : {17, 18}) {
+                    EXPECT_TRUE(Clear(*b, p.at(cx + dx, cy + dy)))
+                        << "token centre of the cell at " << cx << "," << cy;
+                }
+            }
+            // A token's own corners lie outside the round hole.
+            EXPECT_TRUE(Solid(*b, p.at(cx, cy))) << "cell corner " << cx << "," << cy;
+            EXPECT_TRUE(Solid(*b, p.at(cx + 35, cy + 35))) << "cell corner " << cx << "," << cy;
+            // The one-pixel gaps between neighbouring cells.
+            if (cx + 36 < 276) {
+                EXPECT_TRUE(Solid(*b, p.at(cx + 36, cy + 18))) << "between columns at " << cx + 36;
+            }
+            if (cy + 36 < 272) {
+                EXPECT_TRUE(Solid(*b, p.at(cx + 18, cy + 36))) << "between rows at " << cy + 36;
+            }
+        }
+    }
+    // The border around the grid is solid as well.
+    for (int y = 8; y < 266; ++y) {
+        EXPECT_TRUE(Solid(*b, p.at(4, y)) && Solid(*b, p.at(270, y))) << "side border at y " << y;
+    }
+}
+
+TEST_F(ResourceFile, TokensAreRoundAndTheColumnStripsInvisible)
+{
+    for (KEXUINT Id : {79u, 82u}) {
+        const KexBitmap* b = Get(Id);
+        ASSERT_NE(b, nullptr);
+        Pixels p = Unpack(*b);
+        ASSERT_TRUE(p.ok);
+        EXPECT_TRUE(Solid(*b, p.at(18, 18)) && Solid(*b, p.at(18, 2)) && Solid(*b, p.at(2, 18)));
+        EXPECT_TRUE(Clear(*b, p.at(0, 0)) && Clear(*b, p.at(35, 35)));
+    }
+    const KexBitmap* b = Get(107);
+    ASSERT_NE(b, nullptr);
+    Pixels p = Unpack(*b);
+    ASSERT_TRUE(p.ok);
+    for (KEXCOLOR c : p.px) {
+        ASSERT_TRUE(Clear(*b, c)) << "BID_Null must draw nothing";
+    }
+}
+
+// A window wallpaper is drawn first, with nothing of the window under it, and
+// the boards cover the screen behind them: they must not let anything through.
+TEST_F(ResourceFile, WallpapersAndBoardsAreOpaque)
+{
+    for (KEXUINT Id : {64u, 65u, 95u, 98u, 102u, 103u, 104u, 105u, 106u}) {
+        const KexBitmap* b = Get(Id);
+        ASSERT_NE(b, nullptr);
+        Pixels p = Unpack(*b);
+        ASSERT_TRUE(p.ok);
+        size_t Holes = 0;
+        for (KEXCOLOR c : p.px) {
+            Holes += !Solid(*b, c);
+        }
+        EXPECT_EQ(Holes, 0u) << "bitmap id " << Id;
+    }
+}
+
+// On the title screen the three game buttons overlap in one or two rows at
+// their corners (tilt 14,70-217,134; Connect Four 116,134-319,198;
+// tic-tac-toe 214,197-417,261). The button drawn later must be clear there,
+// normal or pressed, so the one under it keeps its bottom edge.
+TEST_F(ResourceFile, GameSelectButtonsAreClearWhereTheyOverlap)
+{
+    struct Overlap { KEXUINT Id; int Rows; int FromX, ToX; };
+    const Overlap Cases[] = {
+        {83, 1, 0, 217 - 116}, {84, 1, 0, 217 - 116},   // Connect Four over tilt
+        {87, 2, 0, 319 - 214}, {88, 2, 0, 319 - 214},   // tic-tac-toe over Connect Four
+    };
+    for (const Overlap& o : Cases) {
+        const KexBitmap* b = Get(o.Id);
+        ASSERT_NE(b, nullptr);
+        Pixels p = Unpack(*b);
+        ASSERT_TRUE(p.ok);
+        for (int y = 0; y < o.Rows; ++y) {
+            for (int x = o.FromX; x <= o.ToX; ++x) {
+                ASSERT_TRUE(Clear(*b, p.at(x, y))) << "bitmap id " << o.Id << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(ResourceFile, TextsInEveryLanguageFitTheirBoxes)
+{
+    ASSERT_EQ(KexResourceManager::GetNumLanguages(), 2u);
+    for (KEXUINT Language = 0; Language < 2; ++Language) {
+        KexResourceManager::SetCurrentLanguage(Language);
+        const KEXCHAR* pAbout = KexResourceManager::LookupString(100);
+        const KEXCHAR* pBack = KexResourceManager::LookupString(101);
+        ASSERT_NE(pAbout, nullptr) << "language " << Language;
+        ASSERT_NE(pBack, nullptr) << "language " << Language;
+        // About text box 61,94 - 324,222 in SysFont: recessed frame (2) and
+        // inner margin (2) on each side leave 256 x 121 pixels, 7 lines.
+        int Lines = WrappedLines(SysFont, pAbout, 264 - 8);
+        EXPECT_GE(Lines, 1) << Narrow(pAbout);
+        EXPECT_LE(Lines * SysFont.LineHeight, 129 - 8) << Narrow(pAbout);
+        // Back buttons in MenuFont: the result screen's is the smaller,
+        // 80 x 20 with a two-pixel face border.
+        size_t n = 0;
+        while (pBack[n]) {
+            ++n;
+        }
+        EXPECT_LE(TextWidth(MenuFont, pBack, n), 80 - 4 - 4) << Narrow(pBack);
+    }
+    KexResourceManager::SetCurrentLanguage(0);
+    EXPECT_EQ(Narrow(KexResourceManager::LookupString(101)), "Back");
+}
+
+}  // namespace
