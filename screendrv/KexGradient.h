@@ -87,10 +87,10 @@ public:
     KEXBOOL  mFSDir;
 
 private:
-    KexBitmap* Render(void (KexGradient::*Paint)(KexThing*, KexRect));
-    void PaintDiagDown(KexThing* pCaller, KexRect Rect);
-    void PaintDiagUp(KexThing* pCaller, KexRect Rect);
-    void PaintRadial(KexThing* pCaller, KexRect Rect);
+    // Opens an off-screen surface of the gradient's size; returns its id.
+    KEXINT     BeginSurface();
+    // Closes it and hands back its pixels as an opaque bitmap.
+    KexBitmap* EndSurface(KEXINT Surface);
 };
 
 #endif  // KEX_SCREENDRV_KEXGRADIENT_H

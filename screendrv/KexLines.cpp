@@ -1,0 +1,374 @@
+// KexScreen: lines and rectangles with their clipping: one-pixel, pattern
+// and anti-aliased lines, wide lines as blocks or filled quadrilaterals,
+// round ends, rectangle outlines and fills.
+#include "screendrv/KexGeometry.h"
+#include "screendrv/KexLineWalk.h"
+
+namespace {
+
+KexRect Spanned(KEXINT x1, KEXINT y1, KEXINT x2, KEXINT y2)
+{
+    return KexRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+}
+
+bool AntiAliased(const KexBrush& Brush)
+{
+    return (Brush.Style & BRUSH_ANTIALIAS) != 0;
+}
+
+}  // namespace
+
+void KexScreen::Line(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
+{
+    if (mpContext->pScanPointers == nullptr || Brush.Width < 1) {
+        return;
+    }
+    if (XEnd < XStart) {
+        KEXINT t = XStart; XStart = XEnd; XEnd = t;
+        t = YStart; YStart = YEnd; YEnd = t;
+    }
+    const KEXINT W = Brush.Width;
+    if (W == 1) {
+        if (AntiAliased(Brush)) {
+            AALine(XStart, YStart, XEnd, YEnd, Brush);
+        } else if (Brush.Style & BRUSH_PATTERN) {
+            PatternLine(XStart, YStart, XEnd, YEnd, Brush);
+        } else {
+            KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+            if (!ClipRect(R)) {
+                return;
+            }
+            KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+                LineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+            });
+        }
+        return;
+    }
+    if (XStart == XEnd) {
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+        KEXINT x = XStart;
+        if (Brush.Style & BRUSH_CENTERED) {
+            x = XStart - (W - 1) / 2 - 1;
+        }
+        FastWideVLine(YStart, YEnd, x, W, Brush.LineColor);
+    } else if (YStart == YEnd) {
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+        KEXINT y = YStart;
+        if (Brush.Style & BRUSH_CENTERED) {
+            y -= W / 2;
+        }
+        if (W & 1) {
+            y -= 1;
+        }
+        FastWideHLine(XStart, XEnd, y, W, Brush.LineColor);
+    } else {
+        BoxLine(XStart, YStart, XEnd, YEnd, Brush);
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+    }
+}
+
+void KexScreen::PatternLine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
+                            KexBrush& Brush)
+{
+    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        PatternLineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+    });
+}
+
+void KexScreen::PatternLineView(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
+                                KexRect& Rect, KexBrush& Brush)
+{
+    KEXCOLOR** ppRows = mpContext->pScanPointers;
+    const KEXINT yOff = mpContext->yDrawOffset;
+    const KEXCOLOR Color = Brush.LineColor;
+    const KEXULONG Pattern = Brush.Pattern;
+    const KEXINT Half = Brush.Width / 2;
+    const KexRect View = Rect;
+    KEXULONG Mask = 1;
+    // A run across the line at one of its points, each pixel inside the view.
+    auto Run = [&](KEXINT x, KEXINT y, bool XMajor) {
+        for (KEXINT k = -Half; k <= Half; ++k) {
+            const KEXINT px = XMajor ? x : x + k;
+            const KEXINT py = XMajor ? y + k : y;
+            if (View.Contains(px, py)) {
+                ppRows[py - yOff][px] = Color;
+            }
+        }
+    };
+    KexWalkLine(XStart, YStart, XEnd, YEnd, 0,
+                [&](KEXINT cx, KEXINT cy, KEXINT nx, KEXINT ny, KEXINT, KEXINT, KEXINT,
+                    bool XMajor) {
+                    Mask = (Mask == 1) ? 0x80000000u : Mask >> 1;
+                    if (Pattern & Mask) {
+                        Run(cx, cy, XMajor);
+                        Run(nx, ny, XMajor);
+                    }
+                });
+}
+
+void KexScreen::AALine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
+{
+    if (mpContext->pScanPointers == nullptr || Brush.Width != 1) {
+        return;
+    }
+    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+    if (!ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        AALineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+    });
+}
+
+void KexScreen::FastWideHLine(KEXINT xStart, KEXINT xEnd, KEXINT yVal, KEXINT Width,
+                              KEXCOLOR LineColor)
+{
+    KexRect R(xStart < xEnd ? xStart : xEnd, yVal, xStart < xEnd ? xEnd : xStart,
+              yVal + Width - 1);
+    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
+    });
+}
+
+void KexScreen::FastWideVLine(KEXINT yStart, KEXINT yEnd, KEXINT xVal, KEXINT Width,
+                              KEXCOLOR LineColor)
+{
+    KexRect R(xVal, yStart < yEnd ? yStart : yEnd, xVal + Width - 1,
+              yStart < yEnd ? yEnd : yStart);
+    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
+    });
+}
+
+void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, KexBrush& Brush)
+{
+    KEXINT dx = xEnd - xStart, dy = yEnd - yStart;
+    if (dx < 0) dx = -dx;
+    if (dy < 0) dy = -dy;
+    if (dx == 0 || dy == 0) {
+        return;  // Line draws horizontal and vertical lines as blocks
+    }
+    // Length in KexFixed units. Past 32 bits (lines over ~1000 pixels) the
+    // root is taken of a quarter and doubled.
+    const int64_t Sq = ((int64_t)dy * dy + (int64_t)dx * dx) * 1024;
+    const KEXLONG Root = Sq <= 0x7FFFFFFF ? KexSqRoot((KEXLONG)Sq) : KexSqRoot((KEXLONG)(Sq / 4)) * 2;
+    const KEXLONG L = Root * 32;
+    const KEXLONG H = Brush.Width * 1024 / 2;
+    const KEXINT xsign = (xEnd - xStart) / dx;
+    const KEXINT ysign = (yEnd - yStart) / dy;
+    const KEXLONG Len = (L >> 10) > 0 ? (L >> 10) : 1;
+    const KexFixed d2x = xsign * ((dy * H) / Len);
+    const KexFixed d2y = ysign * ((dx * H) / Len);
+
+    static const int Forward[4] = {0, 1, 2, 3};
+    static const int Backward[4] = {0, 3, 2, 1};
+    const int* Order = yEnd < yStart ? Backward : Forward;
+    KexFixedPoint c[5];
+    c[Order[0]].x = xStart * 1024 - d2x;
+    c[Order[0]].y = yStart * 1024 + d2y;
+    c[Order[1]].x = xStart * 1024 + d2x;
+    c[Order[1]].y = yStart * 1024 - d2y;
+    c[Order[2]].x = xEnd * 1024 + d2x;
+    c[Order[2]].y = yEnd * 1024 - d2y;
+    c[Order[3]].x = xEnd * 1024 - d2x;
+    c[Order[3]].y = yEnd * 1024 + d2y;
+    c[4] = c[0];
+
+    KexRect LineRect(c[0].x >> 10, c[1].y >> 10, c[2].x >> 10, c[3].y >> 10);
+    if (!ClipRect(LineRect)) {
+        return;
+    }
+    if (AntiAliased(Brush)) {
+        const KEXINT SavedWidth = Brush.Width;
+        Brush.Width = 1;
+        KEXINT x[4], y[4];
+        for (int i = 0; i < 4; ++i) {
+            x[i] = c[i].x >> 10;
+            y[i] = c[i].y >> 10;
+        }
+        // Edge i runs from corner i to corner i + 1; sx/sy shift both ends.
+        auto Edge = [&](int i, KEXINT sx, KEXINT sy) {
+            const int j = (i + 1) & 3;
+            AALine(x[i] + sx, y[i] + sy, x[j] + sx, y[j] + sy, Brush);
+        };
+        const bool Down = yEnd > yStart;
+        if (dx >= dy) {
+            if (Down) {
+                Edge(0, -1, 0); Edge(3, 0, 0); Edge(1, 0, -1); Edge(2, 0, 0);
+            } else {
+                Edge(0, 0, -1); Edge(3, -1, 0); Edge(1, 0, 0); Edge(2, 0, 0);
+            }
+        } else {
+            if (Down) {
+                Edge(0, 0, -1); Edge(1, 0, 0); Edge(2, 0, 0); Edge(3, -1, 0);
+            } else {
+                Edge(0, -1, 0); Edge(1, 0, -1); Edge(2, 0, 0); Edge(3, 0, 0);
+            }
+        }
+        Brush.Width = SavedWidth;
+    }
+    KexWalkViewports(mpContext, LineRect, [&](KexRect& Piece) { BoxLineView(Piece, c, Brush); });
+}
+
+void KexScreen::BoxLineView(const KexRect& LimitRect, KexFixedPoint* pPoints, KexBrush& Brush)
+{
+    struct Span {
+        KEXINT Min, Max;
+    };
+    const KEXINT MinY = pPoints[1].y >> 10;
+    const KEXINT Height = ((pPoints[3].y + 1023) >> 10) - MinY + 1;
+    if (Height < 1) {
+        return;
+    }
+    Span* pSpans = new Span[Height];
+    if (pSpans == nullptr) {
+        return;
+    }
+    for (KEXINT i = 0; i < Height; ++i) {
+        pSpans[i].Min = mHRes;
+        pSpans[i].Max = 0;
+    }
+    auto Mark = [&](KEXINT x, KEXINT y) {
+        const KEXINT i = y - MinY;
+        if (i >= 0 && i < Height) {
+            if (x < pSpans[i].Min) pSpans[i].Min = x;
+            if (x > pSpans[i].Max) pSpans[i].Max = x;
+        }
+    };
+    for (int e = 0; e < 4; ++e) {
+        KexWalkLine(pPoints[e].x >> 10, pPoints[e].y >> 10, pPoints[e + 1].x >> 10,
+                    pPoints[e + 1].y >> 10, 1,
+                    [&](KEXINT cx, KEXINT cy, KEXINT nx, KEXINT ny, KEXINT, KEXINT, KEXINT, bool) {
+                        Mark(cx, cy);
+                        Mark(nx, ny);
+                    });
+    }
+    for (KEXINT y = LimitRect.Top; y <= LimitRect.Bottom; ++y) {
+        const KEXINT i = y - MinY;
+        if (i < 0 || i >= Height) {
+            continue;
+        }
+        KEXINT Lo = pSpans[i].Min < LimitRect.Left ? LimitRect.Left : pSpans[i].Min;
+        KEXINT Hi = pSpans[i].Max > LimitRect.Right ? LimitRect.Right : pSpans[i].Max;
+        if (Hi >= Lo) {
+            HorizontalLine(Lo, Hi, y, Brush.LineColor, 1);
+        }
+    }
+    delete[] pSpans;
+}
+
+void KexScreen::DrawLineEnds(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
+                             KexBrush& Brush)
+{
+    if (!(Brush.Style & BRUSH_ROUND_ENDS)) {
+        return;
+    }
+    PrepareBrush(Brush);
+    const KexBitmap* pPen = Brush.pSysMap;
+    if (pPen == nullptr) {
+        return;
+    }
+    const KEXINT Ends[2][2] = {{XStart, YStart}, {XEnd, YEnd}};
+    for (const auto& End : Ends) {
+        const KexPoint Corner(((End[0] * 1024) - (pPen->Width * 1024) / 2) >> 10,
+                              ((End[1] * 1024) - (pPen->Width * 1024) / 2) >> 10);
+        if (AntiAliased(Brush)) {
+            DrawAliasMap(Corner, pPen, Brush);
+        } else {
+            Bitmap(Corner, pPen);
+        }
+    }
+}
+
+void KexScreen::Rectangle(const KexRect& InRect, KexBrush& InBrush)
+{
+    KexRect Rect = InRect;
+    KexBrush B(InBrush);
+    if (mpContext->pScanPointers == nullptr) {
+        return;
+    }
+    const KEXINT W = B.Width;
+    if (W >= 2) {
+        if (B.Style & BRUSH_CENTERED) {
+            Rect += (W - 1) / 2;
+        }
+        FastWideHLine(Rect.Left, Rect.Right, Rect.Top, W, B.LineColor);
+        FastWideHLine(Rect.Left, Rect.Right, Rect.Bottom - W + 1, W, B.LineColor);
+        FastWideVLine(Rect.Top, Rect.Bottom, Rect.Left, W, B.LineColor);
+        FastWideVLine(Rect.Top, Rect.Bottom, Rect.Right - W + 1, W, B.LineColor);
+        Rect -= W;
+        if (!(B.Style & (BRUSH_FILL | BRUSH_BITMAP_FILL))) {
+            return;
+        }
+        B.Width = 0;
+    }
+    if (!ClipRect(Rect)) {
+        return;
+    }
+    if (B.Style & BRUSH_BITMAP_FILL) {
+        if (B.pBitmap != nullptr) {
+            BitmapFill(Rect, B.pBitmap);
+        }
+        return;
+    }
+    KexWalkViewports(mpContext, Rect, [&](KexRect& Piece) { RectangleView(InRect, Piece, B); });
+}
+
+void KexScreen::RectangleView(const KexRect& InRect, KexRect& Rect, KexBrush& Brush)
+{
+    const KEXCOLOR Line = Brush.LineColor;
+    if (Brush.Width == 1) {
+        if (Rect.Top == InRect.Top) {
+            HorizontalLine(Rect.Left, Rect.Right, Rect.Top, Line, 1);
+            Rect.Top++;
+        }
+        if (Rect.Bottom == InRect.Bottom) {
+            HorizontalLine(Rect.Left, Rect.Right, Rect.Bottom, Line, 1);
+            Rect.Bottom--;
+        }
+        if (Rect.Left == InRect.Left) {
+            VerticalLine(Rect.Top, Rect.Bottom, Rect.Left, Line, 1);
+            Rect.Left++;
+        }
+        if (Rect.Right == InRect.Right) {
+            VerticalLine(Rect.Top, Rect.Bottom, Rect.Right, Line, 1);
+            Rect.Right--;
+        }
+    }
+    if ((Brush.Style & BRUSH_FILL) && Rect.Right >= Rect.Left) {
+        const KEXINT Height = Rect.Bottom - Rect.Top + 1;
+        if (Height > 0) {
+            HorizontalLine(Rect.Left, Rect.Right, Rect.Top, Brush.FillColor, Height);
+        }
+    }
+}
+
+void KexScreen::FillCircleFast(KEXINT xCenter, KEXINT yCenter, KEXINT r, KEXCOLOR Color)
+{
+    KEXINT px = 0, py = 2 * r, sum = -2 * r;
+    while (py >= px) {
+        if ((px & 1) == 0) {
+            const KEXINT a = px / 2, b = py / 2;
+            HorizontalLine(xCenter - a, xCenter + a, yCenter + b, Color, 1);
+            HorizontalLine(xCenter - a, xCenter + a, yCenter - b, Color, 1);
+            HorizontalLine(xCenter - b, xCenter + b, yCenter + a, Color, 1);
+            HorizontalLine(xCenter - b, xCenter + b, yCenter - a, Color, 1);
+        }
+        sum += 2 * px + 1;
+        px += 1;
+        if (sum >= 0) {
+            sum -= 2 * py - 1;
+            py -= 1;
+        }
+    }
+}

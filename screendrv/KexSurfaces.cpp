@@ -1,0 +1,271 @@
+// KexScreen: draw surfaces. A surface is a 32-bit bitmap with a row pointer
+// table, a position on the screen, an opacity and a dirty rectangle; the
+// list of surfaces is in creation order, later overlays on top.
+#include "core/KexPresentationManager.h"
+#include "core/KexThing.h"
+#include "core/KexViewport.h"
+#include "screendrv/KexScreen.h"
+
+namespace {
+
+// Row r points at pixel (DrawOffsetX, r) so that element x of the row is
+// screen column x.
+void FillScanPointers(DrawSurface* pSurface)
+{
+    KexBitmap* pMap = pSurface->pMap;
+    const KEXINT W = pMap->Width;
+    for (KEXINT r = 0; r < pMap->Height; ++r) {
+        pSurface->pScanPointers[r] =
+            (KEXCOLOR*)pMap->pStart + ((intptr_t)r * W - pSurface->DrawOffsetX);
+    }
+}
+
+KexRect DrawRect(const DrawSurface* pSurface)
+{
+    return KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                   pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                   pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+}
+
+Viewport* NewViewport(const KexRect& Rect)
+{
+    Viewport* pView = new Viewport;
+    pView->pOwner = nullptr;
+    pView->pNext = nullptr;
+    pView->View = Rect;
+    pView->BlockHead = FALSE;
+    return pView;
+}
+
+}  // namespace
+
+KEXINT KexScreen::CreateDrawSurface(KEXINT SurfaceType, KEXINT Width, KEXINT Height,
+                                    KEXINT xOffset, KEXINT yOffset, KEXINT HardLayer,
+                                    KexThing* pNotify)
+{
+    if (Width < 1 || Height < 1) {
+        return -1;
+    }
+    if (SurfaceType & SURF_SCREEN) {
+        SurfaceType |= SURF_COMPOSITED;
+    }
+    KEXINT Id = 0;
+    DrawSurface* pLast = nullptr;
+    for (DrawSurface* p = mpSurfaceList; p != nullptr; p = p->pNext) {
+        if (p->Id + 1 > Id) {
+            Id = p->Id + 1;
+        }
+        pLast = p;
+    }
+    DrawSurface* pSurface = new DrawSurface;
+    pSurface->pNext = nullptr;
+    pSurface->pPrev = pLast;
+    if (pLast != nullptr) {
+        pLast->pNext = pSurface;
+    } else {
+        mpSurfaceList = pSurface;
+    }
+    pSurface->Id = Id;
+    pSurface->Alpha = 255;
+    pSurface->DrawCount = 0;
+    pSurface->DrawOffsetX = pSurface->DisplayOffsetX = xOffset;
+    pSurface->DrawOffsetY = pSurface->DisplayOffsetY = yOffset;
+    pSurface->Type = (KEXUINT)SurfaceType;
+    pSurface->HardwareLayer = HardLayer;
+    pSurface->HardwareParam = 0;
+    pSurface->pNotify = pNotify;
+    pSurface->pMap = nullptr;
+    pSurface->Invalid = KexRect(0, 0, -1, -1);
+    pSurface->pView = nullptr;
+    if (SurfaceType & SURF_HARDWARE) {
+        InitHardwareSurface(Width, Height, pSurface, HardLayer);
+    }
+    if (pSurface->pMap == nullptr) {
+        pSurface->pMap = CreateBitmap(Width, Height,
+                                      (SurfaceType & SURF_ALPHA) ? BITMAP_ALPHA : BITMAP_TRANSPARENT);
+    }
+    pSurface->pScanPointers = new KEXCOLOR*[pSurface->pMap->Height];
+    if (pSurface->pMap->pStart != nullptr) {
+        FillScanPointers(pSurface);
+    } else {
+        // A placeholder without pixels: nothing can be drawn into it.
+        for (KEXINT r = 0; r < pSurface->pMap->Height; ++r) {
+            pSurface->pScanPointers[r] = nullptr;
+        }
+    }
+    if (!(SurfaceType & SURF_SCREEN)) {
+        pSurface->pView = NewViewport(DrawRect(pSurface));
+    }
+    return Id;
+}
+
+void KexScreen::InitHardwareSurface(KEXINT Width, KEXINT Height, DrawSurface* pSurface,
+                                    KEXINT HardLayer)
+{
+    KexBitmap* pMap = new KexBitmap;
+    pMap->Flags = BITMAP_HARDWARE;
+    pMap->BitsPix = 16;
+    pMap->Width = (KEXUSHORT)Width;
+    pMap->Height = (KEXUSHORT)Height;
+    pMap->TransColor = 0;
+    pMap->pStart = nullptr;
+    pSurface->pMap = pMap;
+}
+
+DrawSurface* KexScreen::FindSurface(KEXINT SurfaceId)
+{
+    for (DrawSurface* p = mpSurfaceList; p != nullptr; p = p->pNext) {
+        if (p->Id == SurfaceId) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+void Unlink(DrawSurface*& pHead, DrawSurface* pSurface)
+{
+    if (pSurface->pPrev != nullptr) {
+        pSurface->pPrev->pNext = pSurface->pNext;
+    } else {
+        pHead = pSurface->pNext;
+    }
+    if (pSurface->pNext != nullptr) {
+        pSurface->pNext->pPrev = pSurface->pPrev;
+    }
+    pSurface->pNext = pSurface->pPrev = nullptr;
+}
+
+}  // namespace
+
+void KexScreen::DestroyDrawSurface(KEXINT Surface)
+{
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr) {
+        return;
+    }
+    if (pSurface->pMap != nullptr) {
+        if (!(pSurface->Type & SURF_HARDWARE)) {
+            delete[] pSurface->pMap->pStart;
+        }
+        delete pSurface->pMap;
+    }
+    delete[] pSurface->pScanPointers;
+    delete pSurface->pView;
+    Unlink(mpSurfaceList, pSurface);
+    delete pSurface;
+}
+
+KexBitmap* KexScreen::GetSurfaceBitmapAndClose(KEXINT Surface)
+{
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr) {
+        return nullptr;
+    }
+    KexBitmap* pMap = pSurface->pMap;
+    delete[] pSurface->pScanPointers;
+    delete pSurface->pView;
+    Unlink(mpSurfaceList, pSurface);
+    delete pSurface;
+    return pMap;
+}
+
+void KexScreen::SetSurfaceDrawOffset(DrawSurface* pSurface, KEXINT xOffset, KEXINT yOffset)
+{
+    pSurface->DrawOffsetY = yOffset;
+    if (xOffset != pSurface->DrawOffsetX) {
+        pSurface->DrawOffsetX = xOffset;
+        if (pSurface->pMap->pStart != nullptr) {
+            FillScanPointers(pSurface);
+        }
+    }
+    if (!(pSurface->Type & SURF_SCREEN) && pSurface->pView != nullptr) {
+        pSurface->pView->View = DrawRect(pSurface);
+    }
+}
+
+void KexScreen::SetSurfaceDisplayOffset(DrawSurface* pSurface, KEXINT xOffset, KEXINT yOffset)
+{
+    pSurface->DisplayOffsetX = xOffset;
+    pSurface->DisplayOffsetY = yOffset;
+    if (pSurface->HardwareLayer < 0) {
+        const KexRect Area = DrawRect(pSurface);
+        BeginDraw(static_cast<KexThing*>(KexThing::Presentation()), Area, pSurface->Id);
+        pSurface->DrawCount = 1;
+        pSurface->Invalid = Area;
+        EndDraw();
+    }
+}
+
+void KexScreen::SetSurfaceOffset(DrawSurface* pSurface, KEXINT xOffset, KEXINT yOffset)
+{
+    if (pSurface != nullptr) {
+        SetSurfaceDrawOffset(pSurface, xOffset, yOffset);
+        SetSurfaceDisplayOffset(pSurface, xOffset, yOffset);
+    }
+}
+
+void KexScreen::SetSurfaceView(DrawSurface* pSurface)
+{
+    delete pSurface->pView;
+    pSurface->pView = nullptr;
+    if (!(pSurface->Type & SURF_SCREEN)) {
+        pSurface->pView = NewViewport(DrawRect(pSurface));
+    }
+}
+
+void KexScreen::SetSurfaceSize(KEXINT Surface, KEXINT Width, KEXINT Height, KEXINT xOffset,
+                               KEXINT yOffset)
+{
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr || Width < 1 || Height < 1) {
+        return;
+    }
+    if (Width == pSurface->pMap->Width && Height == pSurface->pMap->Height) {
+        SetSurfaceOffset(pSurface, xOffset, yOffset);
+        SetSurfaceView(pSurface);
+        return;
+    }
+    DestroyBitmap(pSurface->pMap);
+    delete[] pSurface->pScanPointers;
+    pSurface->pMap = CreateBitmap(Width, Height, BITMAP_TRANSPARENT);
+    pSurface->DrawOffsetX = xOffset;
+    pSurface->DrawOffsetY = yOffset;
+    pSurface->pScanPointers = new KEXCOLOR*[Height];
+    FillScanPointers(pSurface);
+    SetSurfaceDisplayOffset(pSurface, xOffset, yOffset);
+    SetSurfaceView(pSurface);
+}
+
+void KexScreen::SetSurfaceAlpha(KEXINT Surface, KEXINT Alpha)
+{
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr) {
+        return;
+    }
+    pSurface->Alpha = Alpha < 0 ? 0 : (Alpha > 255 ? 255 : Alpha);
+    const KexRect Area = DrawRect(pSurface);
+    BeginDraw(static_cast<KexThing*>(KexThing::Presentation()), Area, pSurface->Id);
+    pSurface->DrawCount = 1;
+    pSurface->Invalid = Area;
+    EndDraw();
+}
+
+void KexScreen::SurfaceToFront(KEXINT Surface)
+{
+    if (Surface == 0) {
+        return;
+    }
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr || pSurface->pNext == nullptr) {
+        return;
+    }
+    DrawSurface* pLast = pSurface;
+    while (pLast->pNext != nullptr) {
+        pLast = pLast->pNext;
+    }
+    Unlink(mpSurfaceList, pSurface);
+    pLast->pNext = pSurface;
+    pSurface->pPrev = pLast;
+}

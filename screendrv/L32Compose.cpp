@@ -1,0 +1,91 @@
+// L32Screen: composition of the screen surfaces into a frame buffer.
+#include <string.h>
+
+#include "screendrv/KexPixels.h"
+#include "screendrv/L32Screen.h"
+
+namespace {
+
+const KEXUINT COMPOSED = SURF_SCREEN | SURF_COMPOSITED;
+
+// The part of Copy that the surface covers and the frame buffer holds.
+bool SurfaceArea(const DrawSurface* pSurface, const KexRect& Copy, KEXINT HRes, KEXINT VRes,
+                 KexRect& R)
+{
+    R = KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+    R &= Copy;
+    R &= KexRect(0, 0, HRes - 1, VRes - 1);
+    return !R.IsEmpty() && pSurface->pMap->pStart != nullptr;
+}
+
+}  // namespace
+
+KEXBOOL L32Screen::BuildCompositeSurface(KexRect& Copy, KEXUBYTE* pComposite)
+{
+    bool Dirty = false;
+    KexRect Area(0, 0, -1, -1);
+    for (DrawSurface* p = mpSurfaceList; p != nullptr; p = p->pNext) {
+        if ((p->Type & COMPOSED) == COMPOSED && p->DrawCount != 0) {
+            if (!Dirty) {
+                Area = p->Invalid;
+                Dirty = true;
+            } else {
+                Area |= p->Invalid;
+            }
+        }
+    }
+    if (!Dirty || mpSurfaceList == nullptr) {
+        return FALSE;
+    }
+    Copy &= Area;
+    if (Copy.IsEmpty()) {
+        return FALSE;
+    }
+    DrawSurface* pBase = mpSurfaceList;
+    CopySurface(pBase, Copy, pComposite);
+    pBase->DrawCount = 0;
+    const KEXUINT Overlay = COMPOSED | SURF_OVERLAY;
+    for (DrawSurface* p = pBase->pNext; p != nullptr; p = p->pNext) {
+        if ((p->Type & Overlay) == Overlay) {
+            if (p->Alpha == 255) {
+                CopySurface(p, Copy, pComposite);
+            } else {
+                BlendSurface(p, Copy, pComposite);
+            }
+            p->DrawCount = 0;
+        }
+    }
+    return TRUE;
+}
+
+void L32Screen::CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pComposite)
+{
+    KexRect R;
+    if (!SurfaceArea(pSurface, Copy, mHRes, mVRes, R)) {
+        return;
+    }
+    const size_t Bytes = (size_t)R.Width() * 4;
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
+        memcpy(pPut, pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left, Bytes);
+    }
+}
+
+void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pComposite)
+{
+    KexRect R;
+    const KEXINT Alpha = pSurface->Alpha;
+    if (Alpha == 0 || !SurfaceArea(pSurface, Copy, mHRes, mVRes, R)) {
+        return;  // alpha 0 leaves every composite pixel as it is
+    }
+    const KEXINT n = R.Width();
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
+        const KEXCOLOR* pGet = pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left;
+        for (KEXINT i = 0; i < n; ++i) {
+            pPut[i] = KexTrueAlias(pPut[i], pGet[i], Alpha);
+        }
+    }
+}

@@ -1,0 +1,221 @@
+// L32Screen: strip-font text in 1, 2 (outline) and 4 (anti-aliased) bits
+// per pixel, and the anti-aliasing colour table.
+#include "screendrv/KexPixels.h"
+#include "screendrv/L32Screen.h"
+
+namespace {
+
+// Floor of v / 16 for any sign.
+inline KEXINT FloorDiv16(KEXINT v)
+{
+    return v >= 0 ? v / 16 : -((-v + 15) / 16);
+}
+
+const KexFont* FindPage(const KexFont* pFont, KEXCHAR c)
+{
+    for (; pFont != nullptr; pFont = pFont->pNext) {
+        if (pFont->FirstChar <= c && c <= pFont->LastChar) {
+            return pFont;
+        }
+    }
+    return nullptr;
+}
+
+// Glyph value of strip column o in one strip row, for Bits = 1, 2 or 4.
+template <int Bits>
+inline KEXUINT GlyphValue(const KEXUBYTE* pRow, KEXINT o)
+{
+    const int PerByte = 8 / Bits;
+    const KEXUINT Shift = (KEXUINT)(8 - Bits - (o % PerByte) * Bits);
+    return (pRow[o / PerByte] >> Shift) & ((1u << Bits) - 1u);
+}
+
+// Pixel rules; g is the glyph value, T the target pixel.
+struct OneBitRule {
+    KEXCOLOR Line, Fill;
+    bool DoFill;
+    void operator()(KEXCOLOR& T, KEXUINT g) const
+    {
+        if (g) {
+            T = Line;
+        } else if (DoFill) {
+            T = Fill;
+        }
+    }
+};
+
+struct OutlineRule {
+    KEXCOLOR Line, Fill;
+    void operator()(KEXCOLOR& T, KEXUINT g) const
+    {
+        if (g == 1) {
+            T = Fill;
+        } else if (g == 2) {
+            T = Line;
+        }
+    }
+};
+
+struct SimpleAliasRule {
+    const KEXCOLOR* pTable;
+    bool DoFill;
+    void operator()(KEXCOLOR& T, KEXUINT g) const
+    {
+        if (g || DoFill) {
+            T = pTable[g];
+        }
+    }
+};
+
+struct TrueAliasRule {
+    KEXCOLOR Line;
+    void operator()(KEXCOLOR& T, KEXUINT g) const
+    {
+        if (g) {
+            T = KexTrueAlias(T, Line, (KEXINT)(17 * g));
+        }
+    }
+};
+
+struct AlphaMapRule {
+    KEXCOLOR Line;
+    void operator()(KEXCOLOR& T, KEXUINT g) const
+    {
+        if (g) {
+            T = (Line & 0x00FFFFFFu) | (KEXCOLOR)(17 * g) << 24;
+        }
+    }
+};
+
+// The string walk shared by every renderer. Glyph data is read only inside
+// the page's CharHeight x BytesPerLine strip, and pixels are written only
+// inside Rect, also for pages with broken offset tables: a glyph whose end
+// offset is below its start is taken as empty, and one that runs past the
+// strip is cut at its end.
+template <int Bits, class Rule>
+void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* pText,
+              const KexFont* pFont, KEXINT Count, const KexRect& Rect, const Rule& Put)
+{
+    KEXINT x = Where.x;
+    const KEXINT RectHeight = Rect.Bottom - Rect.Top + 1;
+    while (*pText != 0 && x <= Rect.Right && Count != 0) {
+        const KEXCHAR c = *pText++;
+        if (Count > 0) {
+            --Count;
+        }
+        const KexFont* pPage = FindPage(pFont, c);
+        if (pPage == nullptr || pPage->pOffsets == nullptr || pPage->pData == nullptr) {
+            continue;
+        }
+        const KEXINT i = c - pPage->FirstChar;
+        const KEXINT o = pPage->pOffsets[i];
+        KEXINT W = (KEXINT)pPage->pOffsets[i + 1] - o;
+        const KEXINT StripColumns = (KEXINT)pPage->BytesPerLine * (8 / Bits);
+        if (W < 0) {
+            W = 0;
+        }
+        if (o + W > StripColumns) {
+            W = o < StripColumns ? StripColumns - o : 0;
+        }
+        if (x + W - 1 > Rect.Right) {
+            W = Rect.Right - x + 1;
+        }
+        // Columns left of the view are skipped; their glyph data is unused.
+        const KEXINT First = x < Rect.Left ? Rect.Left - x : 0;
+        const KEXINT Height = pPage->CharHeight;
+        const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
+        for (KEXINT y = Rect.Top; y <= LastY && First < W; ++y) {
+            // pPut[k] is the pixel of glyph column First + k.
+            KEXCOLOR* pPut = ppRows[y - yOffset] + (x + First);
+            const KEXINT n = W - First;
+            const KEXINT r = y - Where.y;
+            if (r < 0 || r >= Height) {
+                for (KEXINT k = 0; k < n; ++k) {
+                    Put(pPut[k], 0);
+                }
+                continue;
+            }
+            const KEXUBYTE* pRow = pPage->pData + r * pPage->BytesPerLine;
+            for (KEXINT k = 0; k < n; ++k) {
+                Put(pPut[k], GlyphValue<Bits>(pRow, o + First + k));
+            }
+        }
+        x += W;
+    }
+}
+
+}  // namespace
+
+void L32Screen::MakeAAColors(KEXCOLOR* pPutColors, KexBrush& Brush)
+{
+    const KEXCOLOR f = Brush.LineColor;
+    const KEXCOLOR b = Brush.FillColor;
+    for (KEXINT n = 0; n < 15; ++n) {
+        KEXCOLOR c = 0xFF000000u;
+        for (KEXUINT Shift = 0; Shift <= 16; Shift += 8) {
+            const KEXINT fc = (KEXINT)((f >> Shift) & 0xFF);
+            const KEXINT bc = (KEXINT)((b >> Shift) & 0xFF);
+            c |= (KEXCOLOR)(bc + FloorDiv16(n * (fc - bc))) << Shift;
+        }
+        pPutColors[n] = c;
+    }
+    pPutColors[15] = f;
+}
+
+void L32Screen::DrawTextView(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
+                             const KexFont* pFont, KEXINT Count, KexRect& Rect)
+{
+    if (pText == nullptr || pFont == nullptr || mpContext->pScanPointers == nullptr) {
+        return;
+    }
+    if (pFont->Type & FONT_OUTLINE) {
+        DrawOutlineText(Where, pText, Brush, pFont, Count, Rect);
+    } else if (pFont->Type & FONT_ALIASED) {
+        const DrawSurface* pSurface = mpContext->pSurface;
+        if (pSurface != nullptr && (pSurface->Type & SURF_ALPHA)) {
+            DrawAliasedTextToAlphaMap(Where, pText, Brush, pFont, Count, Rect);
+        } else if (Brush.Style & BRUSH_SIMPLE_ALIAS) {
+            DrawSimpleAliasedText(Where, pText, Brush, pFont, Count, Rect);
+        } else {
+            DrawTrueAliasedText(Where, pText, Brush, pFont, Count, Rect);
+        }
+    } else {
+        const OneBitRule Rule = {Brush.LineColor, Brush.FillColor, (Brush.Style & BRUSH_FILL) != 0};
+        WalkText<1>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
+                    Rect, Rule);
+    }
+}
+
+void L32Screen::DrawOutlineText(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
+                                const KexFont* pFont, KEXINT Count, KexRect& Rect)
+{
+    const OutlineRule Rule = {Brush.LineColor, Brush.FillColor};
+    WalkText<2>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
+                Rect, Rule);
+}
+
+void L32Screen::DrawSimpleAliasedText(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
+                                      const KexFont* pFont, KEXINT Count, KexRect& Rect)
+{
+    KEXCOLOR Table[16];
+    MakeAAColors(Table, Brush);
+    const SimpleAliasRule Rule = {Table, (Brush.Style & BRUSH_FILL) != 0};
+    WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
+                Rect, Rule);
+}
+
+void L32Screen::DrawTrueAliasedText(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
+                                    const KexFont* pFont, KEXINT Count, KexRect& Rect)
+{
+    const TrueAliasRule Rule = {Brush.LineColor};
+    WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
+                Rect, Rule);
+}
+
+void L32Screen::DrawAliasedTextToAlphaMap(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
+                                          const KexFont* pFont, KEXINT Count, KexRect& Rect)
+{
+    const AlphaMapRule Rule = {Brush.LineColor};
+    WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
+                Rect, Rule);
+}
