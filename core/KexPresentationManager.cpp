@@ -1,0 +1,627 @@
+// KexPresentationManager: construction, the message loop, dispatch and
+// hit-testing, focus, pointer capture, top-level objects, tasks that run
+// modal windows, and the screen-stack reset.
+#include "core/KexPresentationManager.h"
+#include "core/KexTimerManager.h"
+#include "rtos/KexRtos.h"
+#include "resources/KexResourceManager.h"
+
+static void InitScrollDrawInfo(KexScrollDrawInfo& Info)
+{
+    for (KEXINT i = 0; i < 6; i++) {
+        Info.BitmapIds[i] = 0;
+    }
+    Info.Style = 0x9000;
+    Info.MinOffset = 16;
+    Info.MaxOffset = 16;
+    Info.Width = 16;
+    Info.ThumbWidth = 16;
+}
+
+KexPresentationManager::KexPresentationManager(const KexRect& Total)
+    : KexWindow(Total, FRAME_NONE), mpTaskInfo(NULL), mpExitCallback(NULL),
+      mpUserMessageHandler(NULL), mpFreeViewListStart(NULL), mpFreeViewListTail(NULL),
+      mpInvalidList(NULL), mpInvalidListTail(NULL), mpInputThing(NULL),
+      mpDefaultInputThing(NULL), mpInvalidListDrawThing(NULL), mpLastPointerOver(NULL),
+      mpScreenStack(NULL), mpScratchPad(NULL), mpViewportChangeStart(NULL),
+      mTotalViewports(0), mScreenStackIndex(KEX_SCREEN_STACK_SIZE), mMoveFocusFlag(FALSE),
+      mPointerCaptures(0)
+{
+    mSurface = 0;
+    RemoveStatus(0xFFFF);
+    AddStatus(STAT_OWNS_VIEWPORTS | STAT_WINDOW | STAT_ACCEPTS_FOCUS | STAT_CURRENT |
+              STAT_VISIBLE);
+    mColorId[0] = CID_DESKTOP;
+    for (KEXINT i = 0; i < KEX_MAX_POINTER_CAPTURES; i++) {
+        mpPointerOwners[i] = NULL;
+    }
+    mpScreenStack = new KexThing*[KEX_SCREEN_STACK_SIZE];
+    for (KEXINT i = 0; i < KEX_SCREEN_STACK_SIZE; i++) {
+        mpScreenStack[i] = NULL;
+    }
+    mpViewportChangeStart = this;
+    AllocateViewportBlock();
+    InitScrollDrawInfo(mVScrollDrawInfo);
+    InitScrollDrawInfo(mHScrollDrawInfo);
+}
+
+KexPresentationManager::~KexPresentationManager()
+{
+    while (First()) {
+        Destroy(First());
+    }
+    FreeViewports(this);
+    if (mpScreenStack) {
+        ScreenStackReset(FALSE, TRUE, FALSE);
+        delete[] mpScreenStack;
+        mpScreenStack = NULL;
+    }
+    // Free every block: block heads may lie on the free list or on the
+    // invalid list (all things have given their lists back by now).
+    ReleaseViewportList(mpInvalidList);
+    mpInvalidList = mpInvalidListTail = NULL;
+    Viewport* pHeads = NULL;
+    for (Viewport* p = mpFreeViewListStart; p; p = p->pNext) {
+        if (p->BlockHead) {
+            p->pOwner = reinterpret_cast<KexThing*>(pHeads);
+            pHeads = p;
+        }
+    }
+    while (pHeads) {
+        Viewport* pNext = reinterpret_cast<Viewport*>(pHeads->pOwner);
+        delete[] pHeads;
+        pHeads = pNext;
+    }
+    mpFreeViewListStart = mpFreeViewListTail = NULL;
+    delete[] mpScratchPad;
+    mpScratchPad = NULL;
+}
+
+// ---------------------------------------------------------------------------
+// Message loop and dispatch
+
+KEXINT KexPresentationManager::Execute(KEXBOOL)
+{
+    for (;;) {
+        KexMessage Mesg;
+        MessageQueue()->Pop(&Mesg);
+        if (RouteMessageToTask(&Mesg)) {
+            continue;
+        }
+        if (DispatchMessage(this, &Mesg) == KEX_EXIT_CODE) {
+            if (mpExitCallback) {
+                mpExitCallback();
+            }
+            return KEX_EXIT_CODE;
+        }
+    }
+}
+
+static KEXBOOL IsPointerMessage(KEXUSHORT Type)
+{
+    return Type >= PM_POINTER_MOVE && Type <= PM_RBUTTONUP;
+}
+
+KEXBOOL KexPresentationManager::RouteMessageToTask(KexMessage* pMesg)
+{
+    if (!mpTaskInfo) {
+        return FALSE;  // no task runs a modal window of its own
+    }
+    KexThing* pTarget = pMesg->pTarget;
+    if (!pTarget) {
+        if (IsPointerMessage(pMesg->Type)) {
+            KexThing* pOwner = mPointerCaptures ? PointerOwner()
+                                                : FindLowestThingContaining(this, pMesg->Point);
+            KexQueue* pQueue = GetThingMessageQueue(pOwner);
+            if (pQueue) {
+                MessageQueue()->Fold(pMesg, pQueue);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        if (pMesg->Type == PM_KEY || pMesg->Type == PM_KEY_RELEASE) {
+            pTarget = mpInputThing;
+        }
+    }
+    if (!pTarget) {
+        return FALSE;
+    }
+    KexQueue* pQueue = GetThingMessageQueue(pTarget);
+    if (pQueue) {
+        EnqueueTaskMessage(pMesg, pQueue);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void KexPresentationManager::PointerOver(KexThing* pNew)
+{
+    if (pNew == mpLastPointerOver) {
+        return;
+    }
+    if (mpLastPointerOver) {
+        KexMessage Exit(mpLastPointerOver, PM_POINTER_EXIT);
+        mpLastPointerOver->Message(Exit);
+    }
+    mpLastPointerOver = pNew;
+    if (pNew) {
+        KexMessage Enter(pNew, PM_POINTER_ENTER);
+        pNew->Message(Enter);
+    }
+}
+
+KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
+{
+    if (pSend->pTarget) {
+        return pSend->pTarget->Message(*pSend);
+    }
+    switch (pSend->Type) {
+    case PM_POINTER_MOVE: {
+        if (mPointerCaptures) {
+            return PointerOwner()->Message(*pSend);
+        }
+        KexThing* pFound = FindLowestThingContaining(From, pSend->Point);
+        if (pFound != mpLastPointerOver) {
+            PointerOver(pFound);
+            return 0;
+        }
+        if (pFound && pFound != this) {
+            return pFound->Message(*pSend);
+        }
+        return 0;
+    }
+    case PM_LBUTTONDOWN:
+    case PM_RBUTTONDOWN: {
+        if (mPointerCaptures) {
+            return PointerOwner()->Message(*pSend);
+        }
+        KexThing* pFound = FindLowestThingContaining(From, pSend->Point);
+        PointerOver(pFound);
+        if (pFound != mpInputThing) {
+            if (pFound->StatusIs(STAT_ACCEPTS_FOCUS)) {
+                MoveFocusTree(pFound);
+            } else {
+                InsureBranchHasFocus(pFound);
+            }
+        }
+        return pFound->Message(*pSend);
+    }
+    case PM_LBUTTONUP:
+    case PM_RBUTTONUP:
+        if (mPointerCaptures) {
+            return PointerOwner()->Message(*pSend);
+        }
+        if (mpLastPointerOver) {
+            if (mpLastPointerOver->GetReal().Contains(pSend->Point)) {
+                return mpLastPointerOver->Message(*pSend);
+            }
+            PointerOver(FindLowestThingContaining(From, pSend->Point));
+        }
+        return 0;
+    case PM_KEY:
+    case PM_KEY_RELEASE:
+    case PM_CUT:
+    case PM_COPY:
+    case PM_PASTE:
+        return mpInputThing ? mpInputThing->Message(*pSend) : 0;
+    default:
+        break;
+    }
+    if (pSend->Type >= FIRST_USER_MESSAGE && pSend->Param != 0) {
+        KexThing* pFound = Find(pSend->Param, TRUE);
+        if (pFound) {
+            return pFound->Message(*pSend);
+        }
+    }
+    if (mpInputThing) {
+        return mpInputThing->Message(*pSend);
+    }
+    if (First()) {
+        return First()->Message(*pSend);
+    }
+    return 0;
+}
+
+KexThing* KexPresentationManager::FindLowestThingContaining(KexThing* Start, KexPoint Point)
+{
+    EnterCriticalSection();
+    KexThing* pFound = Start;
+    KexThing* p = Start ? Start->First() : NULL;
+    while (p) {
+        if (p->Contains(Point) && p->StatusIs(STAT_VISIBLE) &&
+            p->StatusIs(STAT_ACCEPTS_POINTER)) {
+            pFound = p;
+            p = p->First();
+        } else {
+            p = p->Next();
+        }
+    }
+    ExitCriticalSection();
+    return pFound;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+void KexPresentationManager::SetFocus(KexThing* Start)
+{
+    if (Start) {
+        KexMessage Mesg(Start, PM_CURRENT);
+        Start->Message(Mesg);
+        Start->CheckSendSignal(PSF_FOCUS_RECEIVED);
+    }
+}
+
+void KexPresentationManager::KillFocus(KexThing* Start)
+{
+    KexThing::KillFocus(Start);
+}
+
+void KexPresentationManager::MoveFocusTree(KexThing* Current)
+{
+    if (!Current || !Current->StatusIs(STAT_VISIBLE) ||
+        !Current->StatusIs(STAT_ACCEPTS_FOCUS)) {
+        return;
+    }
+    EnterCriticalSection();
+    if (mpInputThing && mpInputThing != Current) {
+        mpInputThing->CheckSendSignal(PSF_FOCUS_LOST);
+    }
+    if (Current == this) {
+        if (First()) {
+            KillFocus(First());
+        }
+        mpInputThing = NULL;
+        ExitCriticalSection();
+        return;
+    }
+    KexThing* pAnchor = Current;
+    while (pAnchor && !pAnchor->StatusIs(STAT_CURRENT)) {
+        pAnchor = pAnchor->Parent();
+    }
+    if (pAnchor && pAnchor->First()) {
+        KillFocus(pAnchor->First());
+    }
+    if (!Current->StatusIs(STAT_VISIBLE) || Current->StatusIs(STAT_CURRENT)) {
+        if (Current->StatusIs(STAT_VISIBLE)) {
+            mpInputThing = Current;
+        }
+        ExitCriticalSection();
+        return;
+    }
+    for (KexThing* p = Current; p && p != pAnchor; p = p->Parent()) {
+        if (p->StatusIs(STAT_WINDOW) && p->Parent()) {
+            p->Parent()->Add(p, TRUE);
+        }
+    }
+    mpInputThing = Current;
+    SetFocus(Current);
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::InsureBranchHasFocus(KexThing* Current)
+{
+    for (KexThing* p = Current ? Current->Parent() : NULL; p; p = p->Parent()) {
+        if (p->StatusIs(STAT_CURRENT)) {
+            return;
+        }
+        if (p->StatusIs(STAT_ACCEPTS_FOCUS)) {
+            MoveFocusTree(p);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pointer capture
+
+void KexPresentationManager::CapturePointer(KexThing* Who)
+{
+    EnterCriticalSection();
+    if (Who && mPointerCaptures < KEX_MAX_POINTER_CAPTURES) {
+        if (mPointerCaptures == 0) {
+            mpDefaultInputThing = mpInputThing;
+        }
+        mpInputThing = Who;
+        mpPointerOwners[mPointerCaptures++] = Who;
+        Who->AddStatus(STAT_POINTER_CAPTURED);
+    }
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::ReleasePointer(KexThing* Who)
+{
+    EnterCriticalSection();
+    if (Who && Who->StatusIs(STAT_POINTER_CAPTURED)) {
+        Who->RemoveStatus(STAT_POINTER_CAPTURED);
+        for (KEXINT i = mPointerCaptures - 1; i >= 0; i--) {
+            if (mpPointerOwners[i] == Who) {
+                for (KEXINT j = i; j < mPointerCaptures - 1; j++) {
+                    mpPointerOwners[j] = mpPointerOwners[j + 1];
+                }
+                mPointerCaptures--;
+                mpPointerOwners[mPointerCaptures] = NULL;
+                break;
+            }
+        }
+        if (mPointerCaptures) {
+            mpInputThing = PointerOwner();
+            mpInputThing->AddStatus(STAT_POINTER_CAPTURED);
+        } else {
+            mpInputThing = mpDefaultInputThing;
+        }
+    }
+    ExitCriticalSection();
+}
+
+// ---------------------------------------------------------------------------
+// Top-level objects
+
+void KexPresentationManager::PostSelf(KEXUSHORT Type, KEXUSHORT Param)
+{
+    KexMessage Mesg(this, Type);
+    Mesg.pSource = this;
+    Mesg.Param = Param;
+    Mesg.ExtParams[0] = Mesg.ExtParams[1] = 0;
+    MessageQueue()->Push(&Mesg);
+}
+
+void KexPresentationManager::Add(KexThing* What, KEXBOOL Show)
+{
+    if (!What) {
+        return;
+    }
+    if (What->StatusIs(STAT_WINDOW)) {
+        mMoveFocusFlag = FALSE;
+    }
+    EnterCriticalSection();
+    if (!What->StatusIs(STAT_VISIBLE) && What->StatusIs(STAT_ACCEPTS_FOCUS)) {
+        if (Show && First()) {
+            KillFocus(First());
+        }
+        KexThing::Add(What, Show);
+        if (Show && What->Parent() == this) {
+            mpInputThing = What;
+            SetFocus(What);
+        }
+    } else {
+        KexThing::Add(What, Show);
+    }
+    ExitCriticalSection();
+}
+
+KexThing* KexPresentationManager::Remove(KexThing* What)
+{
+    if (!What) {
+        return NULL;
+    }
+    if (What->StatusIs(STAT_WINDOW) && What->StatusIs(STAT_CURRENT)) {
+        mMoveFocusFlag = TRUE;
+    }
+    KexThing* pResult = KexThing::Remove(What);
+    if (!First()) {
+        PostSelf(PM_EXIT, 0);
+    } else if (mMoveFocusFlag) {
+        PostSelf(PM_MOVE_FOCUS, 0);
+    }
+    return pResult;
+}
+
+KEXINT KexPresentationManager::Message(const KexMessage& Mesg)
+{
+    if (Mesg.Type >= FIRST_USER_MESSAGE && mpUserMessageHandler) {
+        return mpUserMessageHandler(Mesg);
+    }
+    switch (Mesg.Type) {
+    case PM_CLOSE:
+        MessageChildren(Mesg);
+        return 0;
+    case PM_EXIT:
+        if (Mesg.pSource != this) {
+            MoveFocusTree(this);
+            MessageChildren(Mesg);
+            return KEX_EXIT_CODE;
+        }
+        if (First()) {
+            return 0;  // a new window arrived: the exit is cancelled
+        }
+        if (Mesg.Param == 0) {
+            PostSelf(PM_EXIT, 1);
+            return 0;
+        }
+        MoveFocusTree(this);
+        return KEX_EXIT_CODE;
+    case PM_MOVE_FOCUS:
+        if (mMoveFocusFlag) {
+            for (KexThing* p = First(); p; p = p->Next()) {
+                if (p->StatusIs(STAT_ACCEPTS_FOCUS)) {
+                    mpInputThing = p;
+                    SetFocus(p);
+                    break;
+                }
+            }
+            mMoveFocusFlag = FALSE;
+        }
+        return 0;
+    default:
+        return KexWindow::Message(Mesg);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Removal and destruction notifications
+
+static KEXBOOL IsSelfOrBelow(KexThing* p, KexThing* pTop)
+{
+    return p && (p == pTop || p->IsDescendentOf(pTop));
+}
+
+void KexPresentationManager::ThingRemoved(KexThing* pCurrent)
+{
+    EnterCriticalSection();
+    if (IsSelfOrBelow(mpLastPointerOver, pCurrent)) {
+        mpLastPointerOver = NULL;
+    }
+    for (KEXINT i = mPointerCaptures - 1; i >= 0; i--) {
+        if (i < mPointerCaptures && mpPointerOwners[i]->IsDescendentOf(pCurrent)) {
+            ReleasePointer(mpPointerOwners[i]);
+        }
+    }
+    if (IsSelfOrBelow(mpInputThing, pCurrent)) {
+        mpInputThing = NULL;
+        for (KexThing* p = First(); p; p = p->Next()) {
+            if (p != pCurrent && p->StatusIs(STAT_ACCEPTS_FOCUS) && p->StatusIs(STAT_CURRENT)) {
+                mpInputThing = p;
+                break;
+            }
+        }
+    }
+    if (IsSelfOrBelow(mpDefaultInputThing, pCurrent)) {
+        mpDefaultInputThing = NULL;
+    }
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::ThingDestroyed(KexThing* pCurrent)
+{
+    EnterCriticalSection();
+    for (Viewport* p = mpInvalidList; p; p = p->pNext) {
+        if (IsSelfOrBelow(p->pOwner, pCurrent)) {
+            p->pOwner = NULL;
+        }
+    }
+    if (mpViewportChangeStart == pCurrent) {
+        mpViewportChangeStart = NULL;
+    }
+    if (IsSelfOrBelow(mpLastPointerOver, pCurrent)) {
+        mpLastPointerOver = NULL;
+    }
+    if (IsSelfOrBelow(mpInputThing, pCurrent)) {
+        mpInputThing = NULL;
+    }
+    if (IsSelfOrBelow(mpDefaultInputThing, pCurrent)) {
+        mpDefaultInputThing = NULL;
+    }
+    ExitCriticalSection();
+}
+
+// ---------------------------------------------------------------------------
+// Tasks that execute a modal window themselves
+
+void KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
+{
+    EnterCriticalSection();
+    _task_id Task = _task_get_id();
+    KexQueue* pQueue = NULL;
+    for (KexTaskInfo* p = mpTaskInfo; p; p = p->pNext) {
+        if (p->pTask == Task) {
+            pQueue = p->pQueue;
+            break;
+        }
+    }
+    KexTaskInfo* pInfo = new KexTaskInfo;
+    pInfo->pThing = pWin;
+    pInfo->pTask = Task;
+    pInfo->pQueue = pQueue ? pQueue : KexCreateMessageQueue();
+    pInfo->pNext = mpTaskInfo;
+    mpTaskInfo = pInfo;
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::EndSubTaskExecute(KexThing* What)
+{
+    EnterCriticalSection();
+    KexTaskInfo* pPrev = NULL;
+    KexTaskInfo* pInfo = mpTaskInfo;
+    while (pInfo && pInfo->pThing != What) {
+        pPrev = pInfo;
+        pInfo = pInfo->pNext;
+    }
+    if (pInfo) {
+        KEXBOOL Shared = FALSE;
+        for (KexTaskInfo* p = mpTaskInfo; p; p = p->pNext) {
+            if (p != pInfo && p->pQueue == pInfo->pQueue) {
+                Shared = TRUE;
+            }
+        }
+        if (!Shared) {
+            KexDeleteMessageQueue(pInfo->pQueue);
+        }
+        if (pPrev) {
+            pPrev->pNext = pInfo->pNext;
+        } else {
+            mpTaskInfo = pInfo->pNext;
+        }
+        delete pInfo;
+    }
+    ExitCriticalSection();
+}
+
+KexQueue* KexPresentationManager::GetCurrentMessageQueue()
+{
+    EnterCriticalSection();
+    KexQueue* pQueue = NULL;
+    _task_id Task = _task_get_id();
+    for (KexTaskInfo* p = mpTaskInfo; p; p = p->pNext) {
+        if (p->pTask == Task) {
+            pQueue = p->pQueue;
+            break;
+        }
+    }
+    ExitCriticalSection();
+    return pQueue;
+}
+
+KexQueue* KexPresentationManager::GetThingMessageQueue(KexThing* pThing)
+{
+    if (pThing == this || !mpTaskInfo) {
+        return NULL;
+    }
+    EnterCriticalSection();
+    KexQueue* pQueue = NULL;
+    for (KexThing* p = pThing; p && p != this && !pQueue; p = p->Parent()) {
+        for (KexTaskInfo* pInfo = mpTaskInfo; pInfo; pInfo = pInfo->pNext) {
+            if (pInfo->pThing == p) {
+                pQueue = pInfo->pQueue;
+                break;
+            }
+        }
+    }
+    ExitCriticalSection();
+    return pQueue;
+}
+
+// ---------------------------------------------------------------------------
+// Screen stack
+
+void KexPresentationManager::ScreenStackReset(KEXBOOL Removing, KEXBOOL Destroying, KEXBOOL)
+{
+    if (Removing || Destroying) {
+        while (mScreenStackIndex < KEX_SCREEN_STACK_SIZE) {
+            KexThing* p = mpScreenStack[mScreenStackIndex++];
+            if (!p) {
+                continue;
+            }
+            if (p->StatusIs(STAT_WINDOW)) {
+                if (Removing && !static_cast<KexWindow*>(p)->IsModal()) {
+                    if (p->StatusIs(STAT_VISIBLE)) {
+                        Remove(p);
+                    }
+                    continue;
+                }
+                KexMessage Close(p, PM_CLOSE);
+                Close.pSource = this;
+                MessageQueue()->Push(&Close);
+            } else {
+                if (p->StatusIs(STAT_VISIBLE)) {
+                    Remove(p);
+                }
+                if (!Removing) {
+                    KexMessage Kill(this, PM_DESTROY);
+                    Kill.pSource = p;
+                    MessageQueue()->Push(&Kill);
+                }
+            }
+        }
+    }
+    mScreenStackIndex = KEX_SCREEN_STACK_SIZE;
+}

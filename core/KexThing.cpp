@@ -1,0 +1,844 @@
+// KexThing: tree operations, clipping, default message handling, signals
+// and the thin forwarding layer to the screen and the timer manager.
+#include "core/KexThing.h"
+#include "core/KexPresentationManager.h"
+#include "core/KexTimerManager.h"
+#include "rtos/KexRtos.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/KexScreen.h"
+
+KexScreen*              KexThing::mpScreen;
+KexPresentationManager* KexThing::mpPresentation;
+KexMessageQueue*        KexThing::mpMessageQueue;
+KexTimerManager*        KexThing::mpTimerManager;
+KexInputDevice*         KexThing::mpTouchDevice;
+
+static const KEXULONG INITIAL_STATUS = STAT_ACCEPTS_POINTER | STAT_ACCEPTS_FOCUS;
+
+KexThing::KexThing(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style)
+    : mSurface(-1), mReal(Rect), mClient(Rect), mClip(Rect), mpFirst(NULL), mpNext(NULL),
+      mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
+      mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
+      mDestroyPending(FALSE)
+{
+    mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
+}
+
+KexThing::KexThing(KEXUSHORT Id, KEXULONG Style)
+    : mSurface(-1), mReal(0, 0, 0, 0), mClient(0, 0, 0, 0), mClip(0, 0, 0, 0), mpFirst(NULL),
+      mpNext(NULL), mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
+      mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
+      mDestroyPending(FALSE)
+{
+    mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
+}
+
+KexThing::~KexThing()
+{
+    if (mpViewportList && mpPresentation) {
+        mpPresentation->FreeViewports(this);
+    }
+    KexThing* pChild = mpFirst;
+    while (pChild) {
+        KexThing* pNext = pChild->mpNext;
+        pChild->mpParent = NULL;
+        delete pChild;
+        pChild = pNext;
+    }
+    mpFirst = NULL;
+}
+
+// ---------------------------------------------------------------------------
+// Tree
+
+void KexThing::LinkAfter(KexThing* pAfter, KexThing* What)
+{
+    What->mpPrev = pAfter;
+    What->mpNext = pAfter->mpNext;
+    if (pAfter->mpNext) {
+        pAfter->mpNext->mpPrev = What;
+    }
+    pAfter->mpNext = What;
+}
+
+void KexThing::Add(KexThing* What, KEXBOOL Draw)
+{
+    if (!What || What == this) {
+        return;
+    }
+    // A thing that still belongs to another parent is refused: linking it
+    // here would corrupt both trees.
+    if (What->mpParent && What->mpParent != this) {
+        return;
+    }
+    EnterCriticalSection();
+    KexThing* pOldPrev = What->mpPrev;
+    if (What->mpParent == this) {
+        if (mpFirst == What) {
+            ExitCriticalSection();
+            return;
+        }
+        What->mpPrev->mpNext = What->mpNext;
+        if (What->mpNext) {
+            What->mpNext->mpPrev = What->mpPrev;
+        }
+    }
+    What->mpParent = this;
+    What->mpNext = mpFirst;
+    What->mpPrev = NULL;
+
+    if (!mpFirst) {
+        mpFirst = What;
+        What->mpNext = NULL;
+    } else if (mpFirst->StatusIs(STAT_TOPMOST) && !What->StatusIs(STAT_TOPMOST)) {
+        KexThing* p = mpFirst;
+        while (p->mpNext && p->mpNext->StatusIs(STAT_TOPMOST)) {
+            p = p->mpNext;
+        }
+        LinkAfter(p, What);
+    } else if (!What->StatusIs(STAT_OWNS_VIEWPORTS) && mpFirst->StatusIs(STAT_OWNS_VIEWPORTS)) {
+        KexThing* p = mpFirst;
+        while (p->mpNext && p->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
+            p = p->mpNext;
+        }
+        LinkAfter(p, What);
+    } else {
+        mpFirst->mpPrev = What;
+        mpFirst = What;
+    }
+
+    if (What->mSurface < 0) {
+        What->mSurface = mSurface;
+    }
+    if (!Draw) {
+        What->AddStatus(STAT_HIDDEN);
+    } else if (StatusIs(STAT_VISIBLE)) {
+        if (What->StatusIs(STAT_VISIBLE)) {
+            if (What->StatusIs(STAT_OWNS_VIEWPORTS) && mpPresentation) {
+                mpPresentation->ViewportChange(this);
+            }
+            if (pOldPrev) {
+                // Redraw only what the siblings it passed covered.
+                KEXINT Count = 0;
+                KexThing* pOverlap = NULL;
+                for (KexThing* p = What->mpNext; p; p = p->mpNext) {
+                    if (p->mReal.Overlap(What->mReal)) {
+                        Count++;
+                        pOverlap = p;
+                        if (Count >= 2) {
+                            break;
+                        }
+                    }
+                    if (p == pOldPrev) {
+                        break;
+                    }
+                }
+                if (Count >= 2) {
+                    What->Invalidate(What->mReal);
+                } else if (Count == 1) {
+                    What->Invalidate(pOverlap->mReal & What->mReal);
+                }
+            }
+        } else {
+            Show(What);
+        }
+    }
+    ExitCriticalSection();
+}
+
+void KexThing::AddToEnd(KexThing* What, KEXBOOL Draw)
+{
+    if (!What || What == this || What->mpParent) {
+        return;
+    }
+    EnterCriticalSection();
+    What->mpParent = this;
+    What->mpNext = NULL;
+    What->mpPrev = NULL;
+    if (!mpFirst) {
+        mpFirst = What;
+    } else {
+        KexThing* p = mpFirst;
+        while (p->mpNext) {
+            p = p->mpNext;
+        }
+        LinkAfter(p, What);
+    }
+    if (What->mSurface < 0) {
+        What->mSurface = mSurface;
+    }
+    if (!Draw) {
+        What->AddStatus(STAT_HIDDEN);
+    } else if (StatusIs(STAT_VISIBLE)) {
+        Show(What);
+    }
+    ExitCriticalSection();
+}
+
+KexThing* KexThing::Remove(KexThing* What)
+{
+    if (!What || !What->mpParent) {
+        return NULL;
+    }
+    if (What->mpParent != this) {
+        return What->mpParent->Remove(What);
+    }
+    EnterCriticalSection();
+    KexThing* p = mpFirst;
+    while (p && p != What) {
+        p = p->mpNext;
+    }
+    if (!p) {
+        ExitCriticalSection();
+        return NULL;
+    }
+    if (What->mpPrev) {
+        What->mpPrev->mpNext = What->mpNext;
+    } else {
+        mpFirst = What->mpNext;
+    }
+    if (What->mpNext) {
+        What->mpNext->mpPrev = What->mpPrev;
+    }
+    if (What->StatusIs(STAT_VISIBLE)) {
+        if (mpPresentation) {
+            mpPresentation->ThingRemoved(What);
+        }
+        Hide(What);
+        What->RemoveStatus(STAT_HIDDEN);
+    }
+    What->mpParent = NULL;
+    What->mpNext = NULL;
+    What->mpPrev = NULL;
+    ExitCriticalSection();
+    return What;
+}
+
+KEXBOOL KexThing::Show(KexThing* What)
+{
+    if (!What || !What->mpParent) {
+        return FALSE;
+    }
+    if (What->mpParent != this) {
+        return What->mpParent->Show(What);
+    }
+    What->mClip = What->mReal & mClip;
+    if (!What->StatusIs(STAT_NONCLIENT)) {
+        What->mClip &= mClient;
+    }
+    What->RemoveStatus(STAT_HIDDEN);
+    KexMessage ShowMesg(What, PM_SHOW);
+    ShowMesg.pSource = this;
+    What->Message(ShowMesg);
+    if (What->mpFirst) {
+        What->UpdateChildClipping();
+    }
+    if (What->StatusIs(STAT_OWNS_VIEWPORTS) && mpPresentation) {
+        mpPresentation->ViewportChange(this);
+    }
+    What->Invalidate();
+    return TRUE;
+}
+
+void KexThing::Hide(KexThing* What)
+{
+    if (!What || !What->mpParent || !What->StatusIs(STAT_VISIBLE)) {
+        return;
+    }
+    if (What->mpParent != this) {
+        What->mpParent->Hide(What);
+        return;
+    }
+    What->AddStatus(STAT_HIDDEN);
+    KexMessage HideMesg(What, PM_HIDE);
+    HideMesg.pSource = this;
+    What->Message(HideMesg);
+    Invalidate(What->mReal);
+    if (What->StatusIs(STAT_OWNS_VIEWPORTS) && mpPresentation) {
+        mpPresentation->ViewportChange(this);
+    }
+}
+
+void KexThing::PostToPresentation(KEXUSHORT Type, KexThing* pSource)
+{
+    KexMessage Mesg(static_cast<KexThing*>(mpPresentation), Type);
+    Mesg.pSource = pSource;
+    Mesg.Param = 0;
+    Mesg.ExtParams[0] = Mesg.ExtParams[1] = 0;
+    if (mpMessageQueue) {
+        mpMessageQueue->Push(&Mesg);
+    }
+}
+
+void KexThing::Destroy(KexThing* What)
+{
+    if (!What) {
+        return;
+    }
+    // A window that already asked for its own deletion was closed by its
+    // owning task; it is deleted here whatever task's loop it ran in.
+    if (What->mType >= OBJ_WINDOW && mpPresentation && !What->mDestroyPending) {
+        KexQueue* pQueue = mpPresentation->GetThingMessageQueue(What);
+        if (pQueue != mpPresentation->GetCurrentMessageQueue()) {
+            // The window runs in another task's modal loop: that task closes it.
+            KexMessage Close(What, PM_CLOSE);
+            Close.pSource = this;
+            Close.Param = 0;
+            Close.ExtParams[0] = Close.ExtParams[1] = 0;
+            mpMessageQueue->Push(&Close);
+            return;
+        }
+    }
+    if (What->mpParent) {
+        Remove(What);
+    }
+    if (What == this) {
+        if (!mDestroyPending) {
+            mDestroyPending = TRUE;
+            PostToPresentation(PM_DESTROY, this);
+        }
+        return;
+    }
+    if (mpPresentation) {
+        mpPresentation->ThingDestroyed(What);
+    }
+    if (mpTimerManager) {
+        mpTimerManager->KillTimer(What, 0, TRUE);
+    }
+    if (mpMessageQueue && gpKexMesgQueue) {
+        mpMessageQueue->Purge(What, 0, 0);
+        if (What->mDestroyPending) {
+            mpMessageQueue->PurgeDestroyOf(What);
+        }
+    }
+    delete What;
+}
+
+void KexThing::MoveToFront(KexThing* What)
+{
+    if (!What || !What->mpParent) {
+        return;
+    }
+    if (What->mpParent != this) {
+        What->mpParent->MoveToFront(What);
+        return;
+    }
+    if (mpFirst == What) {
+        return;
+    }
+    EnterCriticalSection();
+    KEXBOOL Owns = What->StatusIs(STAT_OWNS_VIEWPORTS);
+    KEXBOOL Top = What->StatusIs(STAT_TOPMOST);
+    KexThing* F = mpFirst;
+    KexThing* L = NULL;
+    if (Owns && Top) {
+        L = F;
+        while (L->mpNext && L->mpNext->StatusIs(STAT_TOPMOST) &&
+               L->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
+            L = L->mpNext;
+        }
+    } else if (Owns || Top) {
+        KEXULONG Skip = Owns ? STAT_TOPMOST : STAT_OWNS_VIEWPORTS;
+        KEXULONG Group = Owns ? STAT_OWNS_VIEWPORTS : STAT_TOPMOST;
+        while (F && F->StatusIs(Skip)) {
+            F = F->mpNext;
+        }
+        L = F;
+        while (L && L->mpNext && L->mpNext->StatusIs(Group)) {
+            L = L->mpNext;
+        }
+    } else {
+        while (F && F->StatusIs(STAT_OWNS_VIEWPORTS)) {
+            F = F->mpNext;
+        }
+        while (F && F->StatusIs(STAT_TOPMOST)) {
+            F = F->mpNext;
+        }
+        L = F;
+        while (L && L->mpNext) {
+            L = L->mpNext;
+        }
+    }
+    // What must lie inside the group behind its head; otherwise the
+    // siblings are not grouped as expected and nothing is moved.
+    KEXBOOL InGroup = FALSE;
+    if (F && F != What) {
+        for (KexThing* p = F->mpNext; p; p = p->mpNext) {
+            if (p == What) {
+                InGroup = TRUE;
+                break;
+            }
+            if (p == L) {
+                break;
+            }
+        }
+    }
+    if (!InGroup) {
+        ExitCriticalSection();
+        return;
+    }
+    // Rotate: cut What..L out and put it in front of F.
+    KexThing* pBefore = What->mpPrev;
+    KexThing* pAfter = L->mpNext;
+    pBefore->mpNext = pAfter;
+    if (pAfter) {
+        pAfter->mpPrev = pBefore;
+    }
+    KexThing* pBeforeF = F->mpPrev;
+    What->mpPrev = pBeforeF;
+    if (pBeforeF) {
+        pBeforeF->mpNext = What;
+    } else {
+        mpFirst = What;
+    }
+    L->mpNext = F;
+    F->mpPrev = L;
+
+    if (Owns && mpPresentation) {
+        mpPresentation->ViewportChange(this);
+    }
+    for (KexThing* p = What; p && p != F; p = p->mpNext) {
+        if (p->mClip.Overlap(F->mReal)) {
+            p->Invalidate(p->mClip);
+        }
+    }
+    ExitCriticalSection();
+}
+
+void KexThing::Resize(const KexRect& NewSize)
+{
+    EnterCriticalSection();
+    if (StatusIs(STAT_VISIBLE)) {
+        if (NewSize.Contains(mReal)) {
+            Invalidate(NewSize);
+        } else if (mpParent) {
+            KexRect Both = NewSize;
+            Both |= mReal;
+            mpParent->Invalidate(Both);
+        }
+    }
+    KEXINT dx = NewSize.Left - mReal.Left;
+    KEXINT dy = NewSize.Top - mReal.Top;
+    mReal.Shift(dx, dy);
+    mClient.Shift(dx, dy);
+    KEXINT dW = NewSize.Width() - mReal.Width();
+    KEXINT dH = NewSize.Height() - mReal.Height();
+    mReal.Right = (KEXSHORT)(mReal.Right + dW);
+    mReal.Bottom = (KEXSHORT)(mReal.Bottom + dH);
+    mClient.Right = (KEXSHORT)(mClient.Right + dW);
+    mClient.Bottom = (KEXSHORT)(mClient.Bottom + dH);
+    if (dx || dy) {
+        for (KexThing* p = mpFirst; p; p = p->mpNext) {
+            p->ParentShift(dx, dy);
+        }
+    }
+    mClip = mReal;
+    if (StatusIs(STAT_VISIBLE)) {
+        if (mpParent) {
+            mClip &= mpParent->mClip;
+            if (!StatusIs(STAT_NONCLIENT)) {
+                mClip &= mpParent->mClient;
+            }
+        }
+        if (mpFirst) {
+            UpdateChildClipping();
+        }
+        if (StatusIs(STAT_OWNS_VIEWPORTS) && mpPresentation) {
+            mpPresentation->ViewportChange(mpParent ? mpParent : this);
+        }
+    }
+    ExitCriticalSection();
+}
+
+void KexThing::ParentShift(KEXINT dx, KEXINT dy)
+{
+    mReal.Shift(dx, dy);
+    mClient.Shift(dx, dy);
+    mClip.Shift(dx, dy);
+    for (KexThing* p = mpFirst; p; p = p->mpNext) {
+        p->ParentShift(dx, dy);
+    }
+}
+
+void KexThing::Center(KexThing* What)
+{
+    if (!What) {
+        return;
+    }
+    KEXINT x = mClient.Left + (mClient.Width() - What->mReal.Width()) / 2;
+    KEXINT y = mClient.Top + (mClient.Height() - What->mReal.Height()) / 2;
+    KexRect Moved = What->mReal;
+    Moved.MoveTo(x, y);
+    What->Resize(Moved);
+}
+
+void KexThing::CenterOf(KexThing* What)
+{
+    if (What) {
+        What->Center(this);
+    }
+}
+
+KexThing* KexThing::Find(KEXUSHORT Id, KEXBOOL Recursive)
+{
+    EnterCriticalSection();
+    KexThing* pFound = NULL;
+    for (KexThing* p = mpFirst; p && !pFound; p = p->mpNext) {
+        if (p->mId == Id) {
+            pFound = p;
+        } else if (Recursive) {
+            pFound = p->Find(Id, TRUE);
+        }
+    }
+    ExitCriticalSection();
+    return pFound;
+}
+
+KEXBOOL KexThing::IsDescendentOf(const KexThing* pParent) const
+{
+    if (!pParent) {
+        return FALSE;
+    }
+    for (KexThing* p = mpParent; p; p = p->mpParent) {
+        if (p == pParent) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void KexThing::UpdateChildClipping()
+{
+    for (KexThing* p = mpFirst; p; p = p->mpNext) {
+        p->mClip = p->mReal & mClip;
+        if (!p->StatusIs(STAT_NONCLIENT)) {
+            p->mClip &= mClient;
+        }
+        if (p->mpFirst) {
+            p->UpdateChildClipping();
+        }
+    }
+}
+
+void KexThing::InitClient()
+{
+    mClient = mReal;
+    switch (mStyle & FRAME_MASK) {
+    case FRAME_THIN:
+        mClient--;
+        break;
+    case FRAME_RAISED:
+    case FRAME_RECESSED:
+        mClient -= 2;
+        break;
+    case FRAME_THICK:
+        mClient -= 5;
+        break;
+    default:
+        break;
+    }
+}
+
+KEXLONG KexThing::Distance(KexPoint p1, KexPoint p2)
+{
+    KEXLONG dx = p1.x - p2.x;
+    KEXLONG dy = p1.y - p2.y;
+    return dx * dx + dy * dy;
+}
+
+KEXUINT KexThing::GetColor(KEXUBYTE Index)
+{
+    return Index <= 3 ? mColorId[Index] : 0;
+}
+
+void KexThing::SetColor(KEXUBYTE Index, KEXUINT ColorId)
+{
+    if (Index > 3) {
+        return;
+    }
+    mColorId[Index] = ColorId;
+    if (StatusIs(STAT_VISIBLE)) {
+        Invalidate(mReal);
+    }
+}
+
+void KexThing::KillFocus(KexThing* Start)
+{
+    for (KexThing* p = Start; p; p = p->mpNext) {
+        if (p->StatusIs(STAT_CURRENT)) {
+            KexMessage Mesg(p, PM_NONCURRENT);
+            p->Message(Mesg);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void KexThing::Draw(const KexRect& Invalid)
+{
+    BeginDraw(Invalid);
+    DrawChildren(Invalid);
+    EndDraw();
+}
+
+void KexThing::DrawChildren(const KexRect& Invalid)
+{
+    KexThing* p = mpFirst;
+    while (p && p->mpNext) {
+        p = p->mpNext;
+    }
+    for (; p; p = p->mpPrev) {
+        if (p->mClip.Overlap(Invalid) && !p->StatusIs(STAT_HIDDEN)) {
+            p->Draw(Invalid);
+        }
+    }
+}
+
+KEXINT KexThing::BeginDraw(const KexRect& Invalid)
+{
+    return mpScreen->BeginDraw(this, Invalid, mSurface);
+}
+
+KEXINT KexThing::BeginDraw(const KexRect& Invalid, KEXINT Surface)
+{
+    return mpScreen->BeginDraw(this, Invalid, Surface);
+}
+
+void KexThing::EndDraw()
+{
+    mpScreen->EndDraw();
+}
+
+void KexThing::Line(KEXINT x1, KEXINT y1, KEXINT x2, KEXINT y2, KexBrush& Brush)
+{
+    mpScreen->Line(x1, y1, x2, y2, Brush);
+}
+
+void KexThing::Rectangle(const KexRect& Rect, KexBrush& Brush)
+{
+    mpScreen->Rectangle(Rect, Brush);
+}
+
+void KexThing::Bitmap(KexPoint Where, const KexBitmap* pMap)
+{
+    mpScreen->Bitmap(Where, pMap);
+}
+
+void KexThing::Bitmap(KexPoint Where, KEXUINT BitmapId)
+{
+    mpScreen->Bitmap(Where, KexResourceManager::GetBitmap(BitmapId));
+}
+
+void KexThing::BitmapFill(KexRect& Rect, const KexBitmap* pMap)
+{
+    mpScreen->BitmapFill(Rect, pMap);
+}
+
+void KexThing::DrawText(KexPoint Where, const KEXCHAR* Text, KexBrush& Brush,
+                        const KexFont* pFont, KEXINT Count)
+{
+    mpScreen->DrawText(Where, Text, Brush, pFont, Count);
+}
+
+KEXSHORT KexThing::TextWidth(const KEXCHAR* Text, const KexFont* pFont)
+{
+    return (KEXSHORT)mpScreen->TextWidth(Text, pFont, -1);
+}
+
+KEXSHORT KexThing::TextHeight(const KexFont* pFont)
+{
+    return (KEXSHORT)mpScreen->TextHeight(pFont);
+}
+
+KEXBOOL KexThing::RectMove(KexRect MoveRect, KexRect ClipTo, KEXINT dx, KEXINT dy)
+{
+    return mpScreen->RectMove(MoveRect, ClipTo, dx, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Messages, signals, focus, timers
+
+void KexThing::Invalidate(const KexRect& Rect)
+{
+    if (StatusIs(STAT_VISIBLE) && mpPresentation) {
+        mpPresentation->Invalidate(this, Rect);
+    }
+}
+
+void KexThing::MessageChildren(const KexMessage& Mesg)
+{
+    KexThing* p = mpFirst;
+    while (p) {
+        KexThing* pNext = p->mpNext;
+        p->Message(Mesg);
+        p = pNext;
+    }
+}
+
+void KexThing::SendSignal(KEXUBYTE Signal)
+{
+    KexMessage Mesg(mpParent, KexSignalType(mId, Signal));
+    Mesg.pSource = this;
+    Mesg.Param = mId;
+    Mesg.ExtParams[0] = Mesg.ExtParams[1] = 0;
+    if (mpMessageQueue) {
+        mpMessageQueue->Push(&Mesg);
+    }
+}
+
+KEXBOOL KexThing::CheckSendSignal(KEXUBYTE Signal)
+{
+    if (mpParent && mId != 0 && Signal < 16 && (mSignalMask & (1u << Signal)) &&
+        mpParent->StatusIs(STAT_VISIBLE)) {
+        SendSignal(Signal);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void KexThing::MoveFocusToFirstClientChild()
+{
+    KexThing* pCandidate = NULL;
+    KexThing* p = mpFirst;
+    while (p) {
+        if (p->StatusIs(STAT_ACCEPTS_FOCUS) && !p->StatusIs(STAT_NONCLIENT)) {
+            pCandidate = p;
+            if (p->StatusIs(STAT_KEEPS_FOCUS | STAT_WINDOW)) {
+                break;
+            }
+            p = p->mpFirst;
+        } else {
+            p = p->mpNext;
+        }
+    }
+    if (pCandidate && !pCandidate->StatusIs(STAT_CURRENT) && mpPresentation) {
+        mpPresentation->MoveFocusTree(pCandidate);
+    }
+}
+
+void KexThing::CapturePointer()
+{
+    if (mpPresentation) {
+        mpPresentation->CapturePointer(this);
+    }
+}
+
+void KexThing::ReleasePointer()
+{
+    if (mpPresentation) {
+        mpPresentation->ReleasePointer(this);
+    }
+}
+
+void KexThing::SetTimer(KEXUSHORT Id, KEXLONG Count, KEXLONG Reset)
+{
+    if (mpTimerManager) {
+        mpTimerManager->SetTimer(this, Id, Count, Reset);
+    }
+}
+
+void KexThing::KillTimer(KEXUSHORT Id)
+{
+    if (mpTimerManager) {
+        mpTimerManager->KillTimer(this, Id, FALSE);
+    }
+}
+
+KEXINT KexThing::Message(const KexMessage& Mesg)
+{
+    switch (Mesg.Type) {
+    case PM_ADD:
+        if (Mesg.pSource && Mesg.pTarget == this) {
+            Add(Mesg.pSource, TRUE);
+        }
+        return 0;
+    case PM_REMOVETHING:
+        if (Mesg.pSource && Mesg.pTarget == this) {
+            Remove(Mesg.pSource);
+        }
+        return 0;
+    case PM_DESTROY:
+        if (Mesg.pSource) {
+            Destroy(Mesg.pSource);
+        }
+        return 0;
+    case PM_SIZE:
+        Resize(Mesg.Rect);
+        CheckSendSignal(PSF_SIZED);
+        return 0;
+    case PM_HIDE:
+        mSurface = -1;
+        RemoveStatus(STAT_VISIBLE | STAT_CURRENT);
+        MessageChildren(Mesg);
+        return 0;
+    case PM_SHOW:
+        if (!StatusIs(STAT_HIDDEN)) {
+            AddStatus(STAT_VISIBLE);
+            if (mpParent && mSurface < 0) {
+                mSurface = mpParent->mSurface;
+            }
+            MessageChildren(Mesg);
+        }
+        return 0;
+    case PM_POINTER_MOVE:
+        return mpParent ? mpParent->Message(Mesg) : 0;
+    case PM_LBUTTONDOWN:
+        if (!CheckSendSignal(PSF_CLICKED) && mpParent) {
+            return mpParent->Message(Mesg);
+        }
+        return 0;
+    case PM_DRAW:
+        Invalidate(mReal);
+        return 0;
+    case PM_CURRENT:
+        if (!StatusIs(STAT_CURRENT)) {
+            AddStatus(STAT_CURRENT);
+            if (mpParent) {
+                if (!StatusIs(STAT_NONCLIENT)) {
+                    AddStatus(STAT_LAST_CURRENT);
+                    for (KexThing* p = mpParent->mpFirst; p; p = p->mpNext) {
+                        if (p != this && p->StatusIs(STAT_LAST_CURRENT)) {
+                            p->RemoveStatus(STAT_LAST_CURRENT);
+                            break;
+                        }
+                    }
+                }
+                if (!mpParent->StatusIs(STAT_CURRENT)) {
+                    mpParent->Message(Mesg);
+                }
+            }
+        }
+        return 0;
+    case PM_NONCURRENT:
+        if (StatusIs(STAT_CURRENT)) {
+            RemoveStatus(STAT_CURRENT);
+            for (KexThing* p = mpFirst; p; p = p->mpNext) {
+                if (p->StatusIs(STAT_CURRENT)) {
+                    p->Message(Mesg);
+                    break;
+                }
+            }
+        }
+        return 0;
+    case PM_LANGUAGE_CHANGE:
+    case PM_RESOURCE_CHANGE:
+        MessageChildren(Mesg);
+        return 0;
+    case PM_SURFACE_CHANGE:
+        mSurface = Mesg.ExtParams[0];
+        MessageChildren(Mesg);
+        return 0;
+    case PM_POINTER_ENTER:
+    case PM_POINTER_EXIT:
+    case PM_PARENTSIZED:
+        return 0;
+    default:
+        if (mpParent &&
+            (mpParent != static_cast<KexThing*>(mpPresentation) || Mesg.Type >= FIRST_USER_MESSAGE)) {
+            return mpParent->Message(Mesg);
+        }
+        return 0;
+    }
+}

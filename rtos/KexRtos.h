@@ -1,0 +1,91 @@
+// The GUI library's binding to the RTOS: the GUI task and its two service
+// tasks, the framework, the recursive GUI lock and the message queues.
+#ifndef KEX_RTOS_KEXRTOS_H
+#define KEX_RTOS_KEXRTOS_H
+
+#include "core/KexTypes.h"
+#include "platform/kex_platform.h"
+
+class KexThing;
+class KexScreen;
+class KexInputDevice;
+
+// Every queue owns this many message records.
+const KEXINT KEX_QUEUE_RECORDS = 41;
+// Period of the timer task and of the touch task, in milliseconds.
+const KEXINT KEX_TICK_MS = 50;
+// Priority, stack and names of the service tasks.
+const KEXINT KEX_SERVICE_STACK = 2048;
+
+// One message queue: a pending list and a free list over 41 records.
+struct KexQueue {
+    KexMessage*  pFirst;
+    KexMessage*  pLast;
+    KexMessage*  pFree;
+    KexMessage*  pFreeEnd;
+    LWSEM_STRUCT Lock;
+    LWSEM_STRUCT PendSem;
+};
+
+// A task that executes a modal window itself, with its private queue.
+struct KexTaskInfo {
+    KexTaskInfo* pNext;
+    KexThing*    pThing;
+    _task_id     pTask;
+    KexQueue*    pQueue;
+};
+
+// Facade over the global queue gpKexMesgQueue.
+class KexMessageQueue {
+public:
+    KexMessageQueue();
+    ~KexMessageQueue();
+
+    KEXBOOL Push(KexMessage* In);
+    KEXBOOL Push(KexMessage& In) { return Push(&In); }
+    void    Pop(KexMessage* Put);
+    void    Fold(KexMessage* In);
+    void    Fold(KexMessage* In, KexQueue* pQueue);
+    void    Purge(KexThing* pThing, KEXUSHORT Type, KEXUSHORT Param);
+    // Removes pending PM_DESTROY messages whose source is pThing: the thing
+    // is being deleted and nothing may delete it a second time.
+    void    PurgeDestroyOf(KexThing* pThing);
+};
+
+// Queue primitives.
+KexQueue* KexCreateMessageQueue();
+void      KexDeleteMessageQueue(KexQueue* pQueue);
+KEXBOOL   EnqueueTaskMessage(KexMessage* pMesg, KexQueue* pQueue);
+void      KexPopMessage(KexMessage* pPut, KexQueue* pQueue, KEXBOOL Draw);
+// Number of pending messages of a queue (walks the list under its lock).
+KEXINT    KexQueueLength(KexQueue* pQueue);
+
+// GUI lock.
+void EnterCriticalSection();
+void ExitCriticalSection();
+
+// Tasks and framework.
+void KexTaskMain(uint_32 Param);
+void KexTimerTask(uint_32 Param);
+void KexTouchTask(uint_32 Param);
+void KexCreateFramework(const KexRect& Rect);
+void KexDestroyFramework();
+void KexLoopForever();
+
+// Supplied by the application (start-up hook) and the display driver
+// (screen factory). The touch factory comes from the board's touch driver.
+class KexPresentationManager;
+void            KexAppInitialize(KexPresentationManager* pPresentation);
+KexScreen*      CreateKexScreen(const KexRect& Rect);
+
+// Process-wide state.
+extern _task_id     tBaseKexTask;
+extern _task_id     tKexLockTask;
+extern KEXINT       giCriticalNesting;
+extern LWSEM_STRUCT tKexPresentationSem;
+extern LWSEM_STRUCT tKexTimerSem;
+extern KexQueue*    gpKexMesgQueue;
+extern volatile KEXBOOL gbKexTimerEventPending;
+extern volatile KEXINT  iDummy;
+
+#endif  // KEX_RTOS_KEXRTOS_H

@@ -1,0 +1,755 @@
+// KexWindow: frame, client fill or wallpaper, moving and resizing by the
+// border, maximise, minimise to an icon and restore, close, and the modal
+// message loop.
+#include "widgets/KexWindow.h"
+#include "core/KexPresentationManager.h"
+#include "rtos/KexRtos.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/KexScreen.h"
+#include "widgets/KexIcon.h"
+
+KexWindow::KexWindow(const KexRect& Rect, KEXULONG Style) : KexTextThing(Rect, 0, 0, Style, 0)
+{
+    WindowInit();
+}
+
+KexWindow::KexWindow(KEXULONG Style) : KexTextThing(Style)
+{
+    mReal.Set(0, 0, 20, 20);
+    mClient = mReal;
+    mClip = mReal;
+    WindowInit();
+}
+
+void KexWindow::WindowInit()
+{
+    mStartMove.Set(0, 0);
+    mMovePoint.Set(0, 0);
+    mRestore.Set(0, 0, 0, 0);
+    mpVScroll = NULL;
+    mpHScroll = NULL;
+    mpTransControl = NULL;
+    mpWallpaper = NULL;
+    mWallpaper = 0;
+    mIcon = 0;
+    mBlendSurface = 0;
+    mBlendMode = 0;
+    mBlendRatio = 0;
+    mModal = 0;
+    mMaximized = 0;
+    mMoveFrame = 0;
+    mTileFill = 0;
+    mScrollMode = 0;
+    mMoveMode = 0;
+    mShowPointer = 0;
+    mMoveRect = mReal;
+
+    mType = OBJ_WINDOW;
+    mColorId[0] = CID_CLIENT;
+    mColorId[1] = CID_CLIENT;
+    mColorId[2] = CID_NORMAL_TEXT;
+    mColorId[3] = CID_HIGH_TEXT;
+    AddStatus(STAT_OWNS_VIEWPORTS | STAT_WINDOW | STAT_INPUT_TARGET);
+    if (mStyle & FRAME_THICK) {
+        AddStatus(STAT_SIZEABLE | STAT_MOVEABLE);
+    }
+    if (mStyle & STYLE_TRANSPARENT) {
+        RemoveStatus(STAT_OWNS_VIEWPORTS);
+    }
+    InitClient();
+}
+
+KexWindow::~KexWindow()
+{
+    if (mBlendMode && mBlendSurface > 0 && Screen()) {
+        Screen()->DestroyDrawSurface(mBlendSurface);
+    }
+}
+
+void KexWindow::InitClient()
+{
+    KexThing::InitClient();
+}
+
+void KexWindow::SetWallpaper(KEXINT Wallpaper, KEXUBYTE Tile)
+{
+    mWallpaper = (KEXUINT)Wallpaper;
+    mpWallpaper = NULL;
+    mTileFill = Tile;
+    Invalidate();
+}
+
+void KexWindow::SetWallpaper(KexBitmap* pWallpaper, KEXUBYTE Tile)
+{
+    mWallpaper = 0;
+    mpWallpaper = pWallpaper;
+    mTileFill = Tile;
+    Invalidate();
+}
+
+void KexWindow::Add(KexThing* Who, KEXBOOL Redraw)
+{
+    if (!Who) {
+        return;
+    }
+    KEXBOOL WasShown = StatusIs(STAT_VISIBLE) && !Who->StatusIs(STAT_VISIBLE);
+    if (First() != Who) {
+        KexThing::Add(Who, Redraw);
+        if (WasShown && Who->Parent() == this && StatusIs(STAT_CURRENT) &&
+            Who->StatusIs(STAT_ACCEPTS_FOCUS) && !Who->StatusIs(STAT_NONCLIENT) &&
+            Presentation()) {
+            Presentation()->MoveFocusTree(Who);
+        }
+    }
+    if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
+        CheckAutoScroll();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void KexWindow::Draw(const KexRect& Invalid)
+{
+    KEXINT Code = BeginDraw(Invalid);
+    if (Code == 0) {
+        const KexBitmap* pPaper =
+            mWallpaper ? KexResourceManager::GetBitmap(mWallpaper) : mpWallpaper;
+        if (mStyle & STYLE_TRANSPARENT) {
+            DrawFrame(FALSE);
+            if (pPaper) {
+                if (mTileFill) {
+                    KexRect Tile = mClient;
+                    BitmapFill(Tile, pPaper);
+                } else {
+                    KexPoint At((mClient.Left + mClient.Right + 1) / 2 - pPaper->Width / 2,
+                                (mClient.Top + mClient.Bottom + 1) / 2 - pPaper->Height / 2);
+                    Bitmap(At, pPaper);
+                }
+            }
+            DrawChildren(Invalid);
+            EndDraw();
+            return;
+        }
+        if (pPaper) {
+            DrawFrame(!(mTileFill && !(pPaper->Flags & BITMAP_TRANSPARENT)));
+            BeginDraw(Invalid & mClient);
+            if (mTileFill) {
+                KexRect Tile = mClient;
+                BitmapFill(Tile, pPaper);
+            } else {
+                KexPoint At((mClient.Left + mClient.Right + 1) / 2 - pPaper->Width / 2,
+                            (mClient.Top + mClient.Bottom + 1) / 2 - pPaper->Height / 2);
+                Bitmap(At, pPaper);
+            }
+            EndDraw();
+        } else {
+            DrawFrame(TRUE);
+        }
+    }
+    if (Code == 0 || Code == -3) {
+        DrawChildren(Invalid);
+        if (mpVScroll && mpHScroll) {
+            FillScrollCorner();
+        }
+    }
+    EndDraw();
+}
+
+static KEXCOLOR Colour(KEXUINT Id)
+{
+    return KexResourceManager::GetColor(Id);
+}
+
+void KexWindow::DrawFrame(KEXBOOL Fill)
+{
+    KexScreen* pScreen = Screen();
+    KexBrush Brush(Colour(CID_BORDER), Colour(mColorId[0]), Fill ? BRUSH_FILL : 0, 1);
+    const KEXINT L = mReal.Left, T = mReal.Top, R = mReal.Right, B = mReal.Bottom;
+    const KEXINT cL = mClient.Left, cT = mClient.Top, cR = mClient.Right, cB = mClient.Bottom;
+    const KEXULONG Kind = mStyle & FRAME_MASK;
+
+    if (pScreen->NumColors() == 2) {
+        Rectangle(mReal, Brush);
+        if (Kind == FRAME_RAISED) {
+            Line(L + 1, B - 1, R - 1, B - 1, Brush);
+            Line(R - 1, T + 1, R - 1, B - 1, Brush);
+        } else if (Kind == FRAME_RECESSED) {
+            Line(L + 1, T + 1, L + 1, B - 1, Brush);
+            Line(L + 1, T + 1, R - 1, T + 1, Brush);
+        } else if (Kind == FRAME_THICK) {
+            Line(cL - 1, cT - 1, cR + 1, cT - 1, Brush);
+            Line(cL - 1, cB + 1, cR + 1, cB + 1, Brush);
+            Line(cL - 1, cT, cL - 1, cB, Brush);
+            Line(cR + 1, cT, cR + 1, cB, Brush);
+        }
+        return;
+    }
+
+    if (Kind == FRAME_THIN) {
+        Brush.LineColor = Colour(CID_SHADOW);
+        Rectangle(mReal, Brush);
+    } else if (Kind == FRAME_THICK) {
+        Brush.LineColor = Colour(CID_DIALOG);
+        Brush.Width = 5;
+        Rectangle(mReal, Brush);
+        Brush.Width = 1;
+    } else if (Fill) {
+        Brush.Width = 0;
+        Rectangle(mReal, Brush);
+        Brush.Width = 1;
+    }
+    Brush.Style = 0;
+    if (mStyle & (FRAME_RAISED | FRAME_THICK)) {
+        Brush.LineColor = Colour(CID_HIGHLIGHT);
+        Line(L + 1, T + 1, L + 1, B, Brush);
+        Line(L + 2, T + 1, R - 1, T + 1, Brush);
+        Brush.LineColor = Colour(CID_LOWLIGHT);
+        Line(R - 1, T + 1, R - 1, B - 1, Brush);
+        Line(L + 1, B - 1, R - 1, B - 1, Brush);
+        Brush.LineColor = Colour(CID_SHADOW);
+        Line(R, T, R, B, Brush);
+        Line(L, B, R, B, Brush);
+    }
+    if (mStyle & FRAME_RECESSED) {
+        Brush.LineColor = Colour(CID_HIGHLIGHT);
+        Line(L, B, R, B, Brush);
+        Line(R, T, R, B, Brush);
+        Brush.LineColor = Colour(CID_LOWLIGHT);
+        Line(L, T, R, T, Brush);
+        Line(L, T + 1, L, B, Brush);
+        Brush.LineColor = Colour(CID_SHADOW);
+        Line(L + 1, T + 1, R - 2, T + 1, Brush);
+        Line(L + 1, T + 1, L + 1, B - 1, Brush);
+        Brush.LineColor = Colour(CID_DIALOG);
+        Line(L + 1, B - 1, R - 1, B - 1, Brush);
+        Line(R - 1, T + 1, R - 1, B - 1, Brush);
+    }
+    if (mStyle & FRAME_THICK) {
+        Brush.LineColor = Colour(CID_HIGHLIGHT);
+        Line(R - 3, T + 4, R - 3, B - 3, Brush);
+        Line(L + 4, B - 3, R - 3, B - 3, Brush);
+        Brush.LineColor = Colour(CID_LOWLIGHT);
+        Line(L + 4, cT - 1, R - 5, cT - 1, Brush);
+        Line(cL - 1, cT, cL - 1, B - 4, Brush);
+    }
+}
+
+void KexWindow::FillScrollCorner()
+{
+    // The corner between two scroll bars belongs to the scroll-bar widget,
+    // which supplies the bars' geometry; without both bars there is none.
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void KexWindow::StartMove(KEXUBYTE Mode, KexPoint Point)
+{
+    mMoveMode = Mode;
+    mMoveFrame = 0;
+    CapturePointer();
+    mStartMove = Point;
+    mMovePoint = Point;
+    mMoveRect = mReal;
+}
+
+static KEXBOOL IsCloseButtonId(KEXUSHORT Id)
+{
+    return Id == 1000 || (Id >= 1002 && Id <= 1008);
+}
+
+KEXINT KexWindow::Message(const KexMessage& Mesg)
+{
+    switch (Mesg.Type) {
+    case PM_CLOSE:
+        Destroy(this);
+        return 1000;
+    case PM_SHOW:
+        if (mBlendSurface) {
+            mSurface = mBlendSurface;
+        }
+        if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
+            CheckAutoScroll();
+        }
+        if (mpTransControl) {
+            BeginEnterTransition();
+        }
+        return KexThing::Message(Mesg);
+    case PM_POINTER_MOVE:
+        if (mMoveMode) {
+            CheckMove(Mesg);
+            return 0;
+        }
+        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+            static const KEXUBYTE Shapes[11] = {0, 1, 1, 0, 2, 3, 4, 0, 2, 4, 3};
+            KEXUBYTE Mode = BorderContains(Mesg.Point);
+            if (Mode != mShowPointer) {
+                mShowPointer = Mode;
+                SetPointerType(Mode <= 10 ? Shapes[Mode] : 0);
+            }
+        }
+        return mpParent ? mpParent->Message(Mesg) : 0;
+    case PM_LBUTTONDOWN:
+        if (mMoveMode) {
+            return 0;
+        }
+        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+            KEXUBYTE Mode = BorderContains(Mesg.Point);
+            if (Mode) {
+                StartMove(Mode, Mesg.Point);
+                return 0;
+            }
+        }
+        return KexTextThing::Message(Mesg);
+    case PM_LBUTTONUP:
+        if (mMoveMode) {
+            CheckMove(Mesg);
+            return 0;
+        }
+        return KexTextThing::Message(Mesg);
+    case PM_CURRENT:
+        KexThing::Message(Mesg);
+        if (Presentation() && Presentation()->GetCurrentThing() == this &&
+            !StatusIs(STAT_KEEPS_FOCUS)) {
+            MoveFocusToFirstClientChild();
+        }
+        if (mBlendSurface && Screen()) {
+            Screen()->SurfaceToFront(mBlendSurface);
+        }
+        return 0;
+    case PM_POINTER_EXIT:
+        if (mShowPointer) {
+            SetPointerType(0);
+            mShowPointer = 0;
+        }
+        return 0;
+    case PM_ADDICON:
+        AddIcon(static_cast<KexIcon*>(Mesg.pData));
+        return 0;
+    case PM_BEGIN_MOVE:
+        if (!mMoveMode && StatusIs(STAT_MOVEABLE)) {
+            StartMove((KEXUBYTE)Mesg.Param, Mesg.Point);
+            if (mMoveMode == 10) {
+                SetPointerType(3);
+                mShowPointer = 1;
+            }
+        }
+        return 0;
+    case PM_VSCROLL:
+        MoveClientObjects(0, Mesg.ExtParams[1] - Mesg.ExtParams[0], TRUE);
+        return 0;
+    case PM_HSCROLL:
+        MoveClientObjects(Mesg.ExtParams[1] - Mesg.ExtParams[0], 0, TRUE);
+        return 0;
+    case PM_MAXIMIZE:
+        if (StatusIs(STAT_SIZEABLE) && !mMaximized && mpParent) {
+            mMaximized = 1;
+            mRestore = mReal;
+            KexMessage Size(this, PM_SIZE);
+            Size.pSource = this;
+            Size.Rect = mpParent->GetClient();
+            Message(Size);
+        }
+        return 0;
+    case PM_MINIMIZE:
+        if (StatusIs(STAT_SIZEABLE) && !mModal && mpParent) {
+            KexIcon* pIcon = new KexIcon(this, mIcon, 0, 1);
+            pIcon->SetId(mId);
+            if (StatusIs(STAT_TOPMOST)) {
+                pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
+            }
+            KexMessage AddIcon(mpParent, PM_ADDICON);
+            AddIcon.pSource = this;
+            AddIcon.Param = 0;
+            AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
+            AddIcon.pData = pIcon;
+            MessageQueue()->Push(&AddIcon);
+            mpParent->Remove(this);
+        }
+        return 0;
+    case PM_RESTORE:
+        if (StatusIs(STAT_SIZEABLE) && mMaximized) {
+            mMaximized = 0;
+            KexMessage Size(this, PM_SIZE);
+            Size.pSource = this;
+            Size.Rect = mRestore;
+            Message(Size);
+        }
+        return 0;
+    case PM_TIMER:
+        if (Mesg.Param == 1001) {
+            if (mpTransControl) {
+                DoTransition();
+            } else {
+                KillTimer(1001);
+            }
+            return 0;
+        }
+        break;
+    default:
+        if (Mesg.Type >= FIRST_SIGNAL && (Mesg.Type & 0x0F) == PSF_CLICKED &&
+            Mesg.pSource && Mesg.pSource->Parent() == this && IsCloseButtonId(Mesg.Param)) {
+            Destroy(this);
+            return Mesg.Param;
+        }
+        break;
+    }
+    return KexTextThing::Message(Mesg);
+}
+
+// ---------------------------------------------------------------------------
+// Modal loop
+
+KEXINT KexWindow::Execute(KEXBOOL AutoAdd)
+{
+    KexPresentationManager* pPM = Presentation();
+    mModal = 1;
+    KEXBOOL InGui = _task_get_id() == tBaseKexTask;
+    if (!InGui) {
+        pPM->BeginSubTaskExecute(this);
+    }
+    if (AutoAdd) {
+        if (StatusIs(STAT_VISIBLE)) {
+            if (!StatusIs(STAT_TOPMOST) && mpParent) {
+                AddStatus(STAT_TOPMOST);
+                mpParent->Add(this, TRUE);
+            }
+        } else {
+            AddStatus(STAT_TOPMOST);
+            pPM->Add(this, TRUE);
+        }
+    }
+    for (;;) {
+        KexMessage Mesg;
+        MessageQueue()->Pop(&Mesg);
+        KEXINT Result = 0;
+        if (!DispatchModal(Mesg, InGui, &Result)) {
+            continue;
+        }
+        if (Result != 0) {
+            pPM->EndSubTaskExecute(this);
+            return Result;
+        }
+    }
+}
+
+// Offers one message of the modal loop to its receiver; FALSE when it was
+// routed elsewhere or dropped.
+KEXBOOL KexWindow::DispatchModal(KexMessage& Mesg, KEXBOOL InGui, KEXINT* pResult)
+{
+    KexPresentationManager* pPM = Presentation();
+    if (InGui && pPM->RouteMessageToTask(&Mesg)) {
+        return FALSE;
+    }
+    switch (Mesg.Type) {
+    case PM_POINTER_MOVE:
+        if (mReal.Contains(Mesg.Point) || pPM->IsPointerCaptured()) {
+            pPM->DispatchMessage(pPM, &Mesg);
+        }
+        return FALSE;
+    case PM_LBUTTONDOWN:
+    case PM_LBUTTONUP:
+    case PM_RBUTTONDOWN:
+    case PM_RBUTTONUP: {
+        KEXBOOL Deliver = mReal.Contains(Mesg.Point) || pPM->IsPointerCaptured();
+        if (!Deliver) {
+            KexThing* pTop = this;
+            while (pTop->Parent() && pTop->Parent() != pPM) {
+                pTop = pTop->Parent();
+            }
+            for (KexThing* p = pPM->First(); p && p != pTop; p = p->Next()) {
+                if (p->StatusIs(STAT_WINDOW) && p->GetReal().Contains(Mesg.Point)) {
+                    Deliver = TRUE;
+                    break;
+                }
+            }
+        }
+        if (!Deliver) {
+            return FALSE;
+        }
+        *pResult = pPM->DispatchMessage(pPM, &Mesg);
+        return TRUE;
+    }
+    default:
+        *pResult = pPM->DispatchMessage(this, &Mesg);
+        return TRUE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+KEXBOOL KexWindow::CheckAutoScroll()
+{
+    // Bars appear and disappear with the scroll-bar widget; until a bar can
+    // be created nothing about the client area changes.
+    KEXBOOL Changed = FALSE;
+    if ((mScrollMode & WSM_AUTOHSCROLL) && !mpHScroll) {
+        KexScrollInfo Info;
+        GetHScrollInfo(&Info);
+        if (Info.Max - Info.Min >= Info.Visible) {
+            mpHScroll = CreateHScroll();
+            Changed = mpHScroll != NULL;
+        }
+    }
+    if ((mScrollMode & WSM_AUTOVSCROLL) && !mpVScroll) {
+        KexScrollInfo Info;
+        GetVScrollInfo(&Info);
+        if (Info.Max - Info.Min >= Info.Visible) {
+            mpVScroll = CreateVScroll();
+            Changed = Changed || mpVScroll != NULL;
+        }
+    }
+    return Changed;
+}
+
+KexScroll* KexWindow::CreateHScroll()
+{
+    return NULL;
+}
+
+KexScroll* KexWindow::CreateVScroll()
+{
+    return NULL;
+}
+
+void KexWindow::GetHScrollInfo(KexScrollInfo* Put)
+{
+    Put->Visible = mClient.Width();
+    Put->Min = 0x7FFF;
+    Put->Max = -32767;
+    KEXBOOL Any = FALSE;
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (p->StatusIs(STAT_NONCLIENT)) {
+            continue;
+        }
+        Any = TRUE;
+        if (p->GetReal().Left < Put->Min) {
+            Put->Min = p->GetReal().Left;
+        }
+        if (p->GetReal().Right > Put->Max) {
+            Put->Max = p->GetReal().Right;
+        }
+    }
+    if (!Any) {
+        Put->Min = mClient.Left;
+        Put->Max = mClient.Right;
+    }
+    Put->Current = mClient.Left;
+    Put->Step = mClient.Width() / 10;
+}
+
+void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
+{
+    Put->Visible = mClient.Height();
+    Put->Min = 0x7FFF;
+    Put->Max = -32767;
+    KEXBOOL Any = FALSE;
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (p->StatusIs(STAT_NONCLIENT)) {
+            continue;
+        }
+        Any = TRUE;
+        if (p->GetReal().Top < Put->Min) {
+            Put->Min = p->GetReal().Top;
+        }
+        if (p->GetReal().Bottom > Put->Max) {
+            Put->Max = p->GetReal().Bottom;
+        }
+    }
+    if (!Any) {
+        Put->Min = mClient.Top;
+        Put->Max = mClient.Bottom;
+    }
+    Put->Current = mClient.Top;
+    Put->Step = mClient.Height() / 10;
+}
+
+void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
+{
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (!p->StatusIs(STAT_NONCLIENT)) {
+            KexRect Moved = p->GetReal();
+            Moved.Shift(xShift, yShift);
+            p->Resize(Moved);
+        }
+    }
+    if (!Redraw || !StatusIs(STAT_VISIBLE)) {
+        return;
+    }
+    KEXBOOL Moved = FALSE;
+    if (!(mStyle & STYLE_TRANSPARENT)) {
+        BeginDraw(mClient);
+        Moved = RectMove(mClient, mClient, xShift, yShift);
+        EndDraw();
+    }
+    if (!Moved) {
+        Invalidate();
+        return;
+    }
+    KexRect Strip = mClient & mClip;
+    if (xShift > 0) {
+        Strip.Right = (KEXSHORT)(Strip.Left + xShift - 1);
+    } else if (xShift < 0) {
+        Strip.Left = (KEXSHORT)(Strip.Right + xShift + 1);
+    } else if (yShift > 0) {
+        Strip.Bottom = (KEXSHORT)(Strip.Top + yShift - 1);
+    } else if (yShift < 0) {
+        Strip.Top = (KEXSHORT)(Strip.Bottom + yShift + 1);
+    }
+    Draw(Strip);
+}
+
+// ---------------------------------------------------------------------------
+// Moving and resizing
+
+KEXUBYTE KexWindow::BorderContains(KexPoint Point)
+{
+    if (!StatusIs(STAT_SIZEABLE)) {
+        return 0;
+    }
+    KEXUBYTE Mode = 0;
+    if (Point.x >= mReal.Left && Point.x <= mReal.Left + 5) {
+        Mode |= MOVE_LEFT;
+    } else if (Point.x >= mReal.Right - 5 && Point.x <= mReal.Right) {
+        Mode |= MOVE_RIGHT;
+    }
+    if (Point.y >= mReal.Top && Point.y <= mReal.Top + 5) {
+        Mode |= MOVE_TOP;
+    } else if (Point.y >= mReal.Bottom - 5 && Point.y <= mReal.Bottom) {
+        Mode |= MOVE_BOTTOM;
+    }
+    return Mode;
+}
+
+void KexWindow::CheckMove(const KexMessage& InMesg)
+{
+    KEXBOOL Up = InMesg.Type == PM_LBUTTONUP;
+    if (Up) {
+        SetPointerType(0);
+        ReleasePointer();
+        if (!StatusIs(STAT_KEEPS_FOCUS)) {
+            MoveFocusToFirstClientChild();
+        }
+    }
+    mMovePoint = InMesg.Point;
+    if (mMovePoint == mStartMove) {
+        if (Up) {
+            mMoveMode = 0;
+        }
+        return;
+    }
+    KEXINT xShift = mMovePoint.x - mStartMove.x;
+    KEXINT yShift = mMovePoint.y - mStartMove.y;
+    KexRect NewSize = mMoveRect;
+    if (mMoveMode == MOVE_WHOLE) {
+        NewSize.Shift(xShift, yShift);
+    } else {
+        if (mMoveMode & MOVE_TOP) {
+            NewSize.Top = (KEXSHORT)(NewSize.Top + yShift);
+        }
+        if (mMoveMode & MOVE_BOTTOM) {
+            NewSize.Bottom = (KEXSHORT)(NewSize.Bottom + yShift);
+        }
+        if (mMoveMode & MOVE_LEFT) {
+            NewSize.Left = (KEXSHORT)(NewSize.Left + xShift);
+        }
+        if (mMoveMode & MOVE_RIGHT) {
+            NewSize.Right = (KEXSHORT)(NewSize.Right + xShift);
+        }
+    }
+    CheckResizeRect(NewSize);
+    mMoveRect = NewSize;
+    KexMessage Size(this, PM_SIZE);
+    Size.pSource = this;
+    Size.Param = 0;
+    Size.Rect = NewSize;
+    MessageQueue()->Fold(&Size);
+    mStartMove = mMovePoint;
+    if (Up) {
+        mMoveMode = 0;
+    }
+}
+
+void KexWindow::CheckResizeRect(KexRect& NewSize)
+{
+    if (mMoveMode == MOVE_WHOLE) {
+        return;
+    }
+    KEXINT OldWidth = mMoveRect.Width();
+    KEXINT Allowed = (mType == OBJ_WINDOW)
+                         ? mClient.Width() - 4
+                         : mReal.Width() - 5 * (Presentation() ? Presentation()->VScrollWidth() : 16);
+    if (OldWidth - NewSize.Width() > Allowed) {
+        KEXINT Keep = OldWidth - Allowed;
+        if (mMoveMode == 4 || mMoveMode == 5 || mMoveMode == 6) {
+            NewSize.Left = (KEXSHORT)(NewSize.Right - Keep + 1);
+        } else {
+            NewSize.Right = (KEXSHORT)(NewSize.Left + Keep - 1);
+        }
+    }
+    KEXINT OldHeight = mMoveRect.Height();
+    KEXINT AllowedV = mClient.Height();
+    if (OldHeight - NewSize.Height() > AllowedV) {
+        KEXINT Keep = OldHeight - AllowedV;
+        if (mMoveMode == 1 || mMoveMode == 5 || mMoveMode == 9) {
+            NewSize.Top = (KEXSHORT)(NewSize.Bottom - Keep + 1);
+        } else {
+            NewSize.Bottom = (KEXSHORT)(NewSize.Top + Keep - 1);
+        }
+    }
+}
+
+void KexWindow::Resize(const KexRect& NewSize)
+{
+    KexThing::Resize(NewSize);
+    mMoveRect = mReal;
+    if ((mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) && CheckAutoScroll()) {
+        UpdateChildClipping();
+        if (StatusIs(STAT_VISIBLE) && Presentation()) {
+            Presentation()->ViewportChange(this);
+            Invalidate(mReal);
+        }
+    }
+    KexMessage Sized(NULL, PM_PARENTSIZED);
+    Sized.pSource = this;
+    for (KexThing* p = First(); p; p = p->Next()) {
+        Sized.pTarget = p;
+        p->Message(Sized);
+    }
+}
+
+void KexWindow::AddIcon(KexIcon* pIcon)
+{
+    if (!pIcon) {
+        return;
+    }
+    KEXSHORT Width = 0;
+    KEXSHORT Height = 0;
+    KexResourceManager::GetBitmapWidthHeight(pIcon->GetIcon(), Width, Height);
+    KEXINT x = mClient.Left + 10;
+    KEXINT y = mClient.Bottom - Height - 10;
+    EnterCriticalSection();
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (p->Type() == OBJ_ICON && p->GetReal().Right > x) {
+            x = p->GetReal().Right + 10;
+        }
+    }
+    KexMessage Size(pIcon, PM_SIZE);
+    Size.pSource = this;
+    Size.Rect.Set(x, y, x + Width, y + Height);
+    pIcon->Message(Size);
+    Add(pIcon, TRUE);
+    ExitCriticalSection();
+}
+
+// ---------------------------------------------------------------------------
+// Transitions (state carried here; the effects belong to the transition
+// feature, which overrides these steps).
+
+void KexWindow::BeginEnterTransition() {}
+void KexWindow::BeginExitTransition() {}
+void KexWindow::DoTransition() {}
+void KexWindow::EnterTransitionComplete() {}
+void KexWindow::ExitTransitionComplete() {}

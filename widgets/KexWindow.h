@@ -1,0 +1,103 @@
+// KexWindow: the container every screen is built from: a frame, a client
+// area filled with a colour or a wallpaper, moving and resizing by the
+// border, maximise, minimise to an icon and restore, and a modal loop.
+#ifndef KEX_WIDGETS_KEXWINDOW_H
+#define KEX_WIDGETS_KEXWINDOW_H
+
+#include "widgets/KexTextThing.h"
+
+class KexIcon;
+class KexScroll;
+struct KexTransControl;
+
+// Scroll mode bits.
+const KEXUBYTE WSM_AUTOVSCROLL = 0x02;
+const KEXUBYTE WSM_AUTOHSCROLL = 0x08;
+
+// Move modes (border hit codes).
+const KEXUBYTE MOVE_TOP = 1;
+const KEXUBYTE MOVE_BOTTOM = 2;
+const KEXUBYTE MOVE_LEFT = 4;
+const KEXUBYTE MOVE_RIGHT = 8;
+const KEXUBYTE MOVE_WHOLE = 128;
+
+// Ids of the standard buttons whose click closes a window.
+const KEXUSHORT IDB_CLOSE = 1000;
+
+class KexWindow : public KexTextThing {
+public:
+    KexWindow(const KexRect& Rect, KEXULONG Style = FRAME_NONE);
+    explicit KexWindow(KEXULONG Style = FRAME_NONE);
+    ~KexWindow() override;
+
+    void   Add(KexThing* Who, KEXBOOL Redraw = TRUE) override;
+    void   Draw(const KexRect& Invalid) override;
+    KEXINT Message(const KexMessage& Mesg) override;
+    void   Resize(const KexRect& NewSize) override;
+
+    // Virtual slots added, in this order.
+    virtual void       AddIcon(KexIcon* pIcon);
+    virtual void       BeginEnterTransition();
+    virtual void       BeginExitTransition();
+    virtual KexScroll* CreateHScroll();
+    virtual KexScroll* CreateVScroll();
+    virtual void       DrawFrame(KEXBOOL Fill);
+    virtual KEXINT     Execute(KEXBOOL AutoAdd = TRUE);
+    virtual void       GetHScrollInfo(KexScrollInfo* Put);
+    virtual KEXUINT    GetIcon() { return mIcon; }
+    virtual KEXUINT    GetScrollMode() { return mScrollMode; }
+    virtual void       GetVScrollInfo(KexScrollInfo* Put);
+    virtual void       InitClient();
+    virtual void       SetIcon(KEXUINT IconId) { mIcon = IconId; }
+    virtual void       SetScrollMode(KEXUINT Mode) { mScrollMode = (KEXUBYTE)Mode; }
+    virtual void       SetWallpaper(KEXINT Wallpaper, KEXUBYTE Tile);
+    virtual void       SetWallpaper(KexBitmap* pWallpaper, KEXUBYTE Tile);
+    virtual KEXUBYTE   BorderContains(KexPoint Point);
+    virtual void       DoTransition();
+    virtual void       EnterTransitionComplete();
+    virtual void       ExitTransitionComplete();
+    virtual void       MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw);
+
+    KEXBOOL  CheckAutoScroll();
+    void     CheckMove(const KexMessage& InMesg);
+    void     CheckResizeRect(KexRect& NewSize);
+    void     FillScrollCorner();
+    KEXBOOL  IsModal() const { return mModal != 0; }
+    KEXBOOL  IsMaximized() const { return mMaximized != 0; }
+    KEXUBYTE BlendMode() const { return mBlendMode; }
+    KEXUBYTE MoveMode() const { return mMoveMode; }
+    KexScroll* VScroll() const { return mpVScroll; }
+    KexScroll* HScroll() const { return mpHScroll; }
+
+protected:
+    KexPoint         mStartMove;
+    KexPoint         mMovePoint;
+    KexRect          mRestore;
+    KexScroll*       mpVScroll;
+    KexScroll*       mpHScroll;
+    KexTransControl* mpTransControl;
+    KexBitmap*       mpWallpaper;
+    KEXUINT          mWallpaper;
+    KEXUINT          mIcon;
+    KEXINT           mBlendSurface;
+    KEXUBYTE         mBlendMode;
+    KEXUBYTE         mBlendRatio;
+    KEXUBYTE         mModal;
+    KEXUBYTE         mMaximized;
+    KEXUBYTE         mMoveFrame;
+    KEXUBYTE         mTileFill;
+    KEXUBYTE         mScrollMode;
+    KEXUBYTE         mMoveMode;
+    KEXUBYTE         mShowPointer;
+
+private:
+    // Rectangle last requested by a move or resize step; the base of the
+    // next step, so that steps folded in the queue are not lost.
+    KexRect          mMoveRect;
+
+    void WindowInit();
+    void StartMove(KEXUBYTE Mode, KexPoint Point);
+    KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
+};
+
+#endif  // KEX_WIDGETS_KEXWINDOW_H
