@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,35 +17,6 @@
 #include "screendrv/KexSysFonts.h"
 
 namespace {
-
-// The loader reads through IsOpen, Read and Seek only; this file object
-// serves them from the host's disk.
-class HostFile : public KexFile
-{
-public:
-    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
-    ~HostFile() override { Close(); }
-    void Close() override
-    {
-        if (mpHost) {
-            std::fclose(mpHost);
-            mpHost = nullptr;
-        }
-    }
-    KEXBOOL IsOpen() override { return mpHost != nullptr; }
-    KEXUINT Read(void* pBuffer, KEXUINT Size) override
-    {
-        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
-    }
-    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
-    {
-        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
-        return std::fseek(mpHost, Offset, Origin) == 0;
-    }
-
-private:
-    std::FILE* mpHost;
-};
 
 // A 32-bit bitmap, native or run-length encoded, unpacked into rows of
 // pixel words. A stream that does not cover exactly Width pixels a row with
@@ -187,9 +157,12 @@ class ResourceFile : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Opened and read the way start-up does it: read-only binary, the
+        // name resolved on the first file system (here the host's).
         KexResourceManager::Initialize();
-        HostFile File(KEX_RESOURCE_FILE);
-        ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
+        KexFile File;
+        ASSERT_TRUE(File.Open(KEX_RESOURCE_FILE, KEX_FILE_READ | KEX_FILE_BINARY, 3))
+            << "missing " << KEX_RESOURCE_FILE;
         Loaded = KexResourceManager::LoadResourceFile(&File, FALSE);
         const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
         if (pTable && pTable->pBitmapTable) {
