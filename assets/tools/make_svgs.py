@@ -574,8 +574,9 @@ def tilt_pieces():
 
     # Goal, 62 x 62: a green cup with a flag.
     d = rad("gh", [(0, "#02140a"), (0.7, "#0b3d22"), (1, "#1d7a45")])
-    b = '<circle cx="31" cy="31" r="29" fill="%s" fill-opacity="0.35"/>\n' % GREEN
-    b += '<circle cx="31" cy="31" r="26" fill="none" stroke="%s" stroke-width="3" stroke-dasharray="6 4"/>\n' % GREEN_DARK
+    b = '<circle cx="31" cy="31" r="29.5" fill="%s" fill-opacity="0.55"/>\n' % GREEN
+    b += '<circle cx="31" cy="31" r="25" fill="none" stroke="#ffffff" stroke-width="3" stroke-dasharray="5 4"/>\n'
+    b += '<circle cx="31" cy="31" r="29" fill="none" stroke="%s" stroke-width="1.5"/>\n' % GREEN_DARK
     b += '<circle cx="31" cy="31" r="17" fill="url(#gh)" stroke="#ffffff" stroke-width="2"/>\n'
     b += '<rect x="30" y="4" width="3" height="28" rx="1" fill="#f4f4f4"/>\n'
     b += '<path d="M33 5 L51 11 L33 17 Z" fill="%s" stroke="#8a0f1c" stroke-width="1"/>\n' % P1_RED
