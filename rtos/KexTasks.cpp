@@ -66,33 +66,3 @@ void KexTimerTask(uint_32 Param)
         }
     }
 }
-
-void KexCreateFramework(const KexRect& Rect)
-{
-    KexThing::SetScreenPtr(CreateKexScreen(Rect));
-    KexResourceManager::Initialize();
-    KexThing::SetMessageQueuePtr(new KexMessageQueue);
-    KexThing::SetPresentationManagerPtr(new KexPresentationManager(Rect));
-    KexThing::SetTimerManager(new KexTimerManager);
-}
-
-void KexDestroyFramework()
-{
-    KexResourceManager::destroyall();
-    if (KexThing::Presentation()) {
-        delete KexThing::Presentation();
-        KexThing::SetPresentationManagerPtr(NULL);
-    }
-    if (KexThing::MessageQueue()) {
-        delete KexThing::MessageQueue();
-        KexThing::SetMessageQueuePtr(NULL);
-    }
-    if (KexThing::Screen()) {
-        delete KexThing::Screen();
-        KexThing::SetScreenPtr(NULL);
-    }
-    if (KexThing::TimerManager()) {
-        delete KexThing::TimerManager();
-        KexThing::SetTimerManager(NULL);
-    }
-}

@@ -1,0 +1,144 @@
+// Shared fixtures of the core and RTOS tests: a memory screen that composes
+// into a frame buffer of its own, a framework built without the GUI task,
+// and a probe thing that records what reaches it.
+#ifndef KEX_TESTS_CORE_KEXTESTSUPPORT_H
+#define KEX_TESTS_CORE_KEXTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/kex.h"
+#include "screendrv/L32Screen.h"
+
+namespace kextest {
+
+// A 32-bit screen whose display is a plain array; counts presents.
+class MemScreen : public L32Screen {
+public:
+    explicit MemScreen(const KexRect& Rect)
+        : L32Screen(Rect), mFrame((size_t)Rect.Width() * Rect.Height(), 0u)
+    {
+        CreateDrawSurface(SURF_SCREEN, Rect.Width(), Rect.Height(), 0, 0, -1, NULL);
+    }
+    KEXUBYTE* GetVideoAddress() override { return reinterpret_cast<KEXUBYTE*>(mFrame.data()); }
+    void MemoryToScreen() override
+    {
+        mMemoryToScreenCalls++;
+        KexRect All(0, 0, mHRes - 1, mVRes - 1);
+        if (BuildCompositeSurface(All, GetVideoAddress())) {
+            mPresents++;
+        }
+    }
+    KEXCOLOR Pixel(int x, int y) const { return mFrame[(size_t)y * mHRes + x]; }
+    // Pixel of the base surface (what the tree drew, before composition).
+    KEXCOLOR SurfacePixel(int x, int y) const { return mpSurfaceList->pScanPointers[y][x]; }
+
+    std::vector<KEXCOLOR> mFrame;
+    int mMemoryToScreenCalls = 0;
+    int mPresents = 0;
+};
+
+// The five services without the GUI task: screen, resources, queue,
+// presentation manager, timers. The calling thread acts as the GUI task.
+class Framework {
+public:
+    Framework();
+    ~Framework();
+    KexPresentationManager* PM() const { return KexThing::Presentation(); }
+    MemScreen* Screen() const { return mScreen; }
+    KexMessageQueue* Queue() const { return KexThing::MessageQueue(); }
+    // Pops and dispatches every pending message (no blocking on empty).
+    int Pump();
+    int Pending() const { return KexQueueLength(gpKexMesgQueue); }
+
+private:
+    MemScreen* mScreen;
+};
+
+// Records messages, draws and signals; optionally answers a fixed result.
+class Probe : public KexThing {
+public:
+    Probe(const KexRect& Rect, KEXUSHORT Id = 0, KEXULONG Style = 0)
+        : KexThing(Rect, Id, Style) {}
+    KEXINT Message(const KexMessage& Mesg) override
+    {
+        mTypes.push_back(Mesg.Type);
+        if (Mesg.Type == PM_TIMER && Mesg.pTarget == this) {
+            mTimers.push_back(Mesg.Param);
+            return 0;
+        }
+        if (Mesg.Type >= FIRST_SIGNAL && Mesg.pTarget == this) {
+            mSignals.push_back(Mesg.Type);
+            return mSignalResult;
+        }
+        return KexThing::Message(Mesg);
+    }
+    void Draw(const KexRect& Invalid) override
+    {
+        mDraws.push_back(Invalid);
+        KexThing::Draw(Invalid);
+    }
+    int Count(KEXUSHORT Type) const
+    {
+        int n = 0;
+        for (KEXUSHORT t : mTypes) n += (t == Type);
+        return n;
+    }
+    void Clear() { mTypes.clear(); mDraws.clear(); mSignals.clear(); mTimers.clear(); }
+    using KexThing::mStatus;
+    std::vector<KEXUSHORT> mTypes;
+    std::vector<KexRect> mDraws;
+    std::vector<KEXUSHORT> mSignals;
+    std::vector<KEXUSHORT> mTimers;
+    KEXINT mSignalResult = 0;
+};
+
+// A window that records its draws and the messages it sees.
+class ProbeWindow : public KexWindow {
+public:
+    ProbeWindow(const KexRect& Rect, KEXULONG Style = FRAME_NONE) : KexWindow(Rect, Style) {}
+    KEXINT Message(const KexMessage& Mesg) override
+    {
+        mTypes.push_back(Mesg.Type);
+        if (Mesg.Type >= FIRST_SIGNAL && Mesg.pTarget == this) {
+            mSignals.push_back(Mesg.Type);
+        }
+        return KexWindow::Message(Mesg);
+    }
+    void Draw(const KexRect& Invalid) override
+    {
+        mDraws.push_back(Invalid);
+        KexWindow::Draw(Invalid);
+    }
+    std::vector<KEXUSHORT> mTypes;
+    std::vector<KexRect> mDraws;
+    std::vector<KEXUSHORT> mSignals;
+};
+
+inline std::vector<KexRect> InvalidRects(KexPresentationManager* pm)
+{
+    std::vector<KexRect> out;
+    for (Viewport* v = pm->InvalidList(); v; v = v->pNext) {
+        if (v->pOwner) out.push_back(v->View);
+    }
+    return out;
+}
+
+inline std::vector<KexRect> ViewportRects(const KexThing* t)
+{
+    std::vector<KexRect> out;
+    for (Viewport* v = t->ViewportList(); v; v = v->pNext) out.push_back(v->View);
+    return out;
+}
+
+}  // namespace kextest
+
+// Readable rectangles in failure messages.
+inline std::ostream& operator<<(std::ostream& os, const KexRect& r)
+{
+    return os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
+}
+
+#endif  // KEX_TESTS_CORE_KEXTESTSUPPORT_H
