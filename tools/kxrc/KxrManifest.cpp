@@ -1,0 +1,457 @@
+// The manifest: top level, themes, images, fonts, colours, palette, strings.
+#include "tools/kxrc/KxrManifest.h"
+
+#include "tools/kxrc/KxrFont.h"
+#include "tools/kxrc/KxrImage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace kxr {
+
+namespace {
+
+using json = nlohmann::json;
+
+// An error in one entry; the reader adds the manifest's name in front.
+struct EntryError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& Where, const std::string& What)
+{
+    throw EntryError(Where + ": " + What);
+}
+
+std::string Folder(const std::string& Path)
+{
+    size_t Slash = Path.find_last_of('/');
+    return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash == 0 ? 1 : Slash);
+}
+
+std::string Resolve(const std::string& Base, const std::string& Path)
+{
+    return !Path.empty() && Path[0] == '/' ? Path : Base + "/" + Path;
+}
+
+bool EndsWith(const std::string& s, const std::string& Tail)
+{
+    if (s.size() < Tail.size()) return false;
+    std::string End = s.substr(s.size() - Tail.size());
+    for (char& c : End) c = char(tolower((unsigned char)c));
+    return End == Tail;
+}
+
+void OnlyKeys(const json& Obj, const std::string& Where, std::initializer_list<const char*> Keys)
+{
+    if (!Obj.is_object()) {
+        Fail(Where, "must be an object");
+    }
+    std::set<std::string> Allowed(Keys.begin(), Keys.end());
+    for (auto it = Obj.begin(); it != Obj.end(); ++it) {
+        if (!Allowed.count(it.key())) {
+            Fail(Where, "unknown key \"" + it.key() + "\"");
+        }
+    }
+}
+
+uint64_t Unsigned(const json& Obj, const char* Key, const std::string& Where, uint64_t Min,
+                  uint64_t Max)
+{
+    if (!Obj.contains(Key)) {
+        Fail(Where, std::string("\"") + Key + "\" is missing");
+    }
+    const json& v = Obj[Key];
+    if (!v.is_number_integer() || (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() < 0)) {
+        Fail(Where, std::string("\"") + Key + "\" must be a whole number from " +
+                        std::to_string(Min) + " to " + std::to_string(Max));
+    }
+    uint64_t n = v.get<uint64_t>();
+    if (n < Min || n > Max) {
+        Fail(Where, std::string("\"") + Key + "\" is " + std::to_string(n) + "; it must be from " +
+                        std::to_string(Min) + " to " + std::to_string(Max));
+    }
+    return n;
+}
+
+std::string Text(const json& Obj, const char* Key, const std::string& Where, const std::string& Default,
+                 bool Required = false)
+{
+    if (!Obj.contains(Key)) {
+        if (Required) Fail(Where, std::string("\"") + Key + "\" is missing");
+        return Default;
+    }
+    if (!Obj[Key].is_string()) {
+        Fail(Where, std::string("\"") + Key + "\" must be a text");
+    }
+    return Obj[Key].get<std::string>();
+}
+
+bool Flag(const json& Obj, const char* Key, const std::string& Where)
+{
+    if (!Obj.contains(Key)) return false;
+    if (!Obj[Key].is_boolean()) Fail(Where, std::string("\"") + Key + "\" must be true or false");
+    return Obj[Key].get<bool>();
+}
+
+// "#rrggbb" (alpha 255) or "#aarrggbb".
+uint32_t ColorValue(const json& v, const std::string& Where)
+{
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            uint32_t n = uint32_t(std::stoul(s.substr(1), nullptr, 16));
+            return s.size() == 7 ? (0xFF000000u | n) : n;
+        }
+    }
+    Fail(Where, "a colour is written \"#rrggbb\" or \"#aarrggbb\"");
+}
+
+json ParseFile(const std::string& Path, const std::string& What)
+{
+    std::ifstream In(Path);
+    if (!In) {
+        throw EntryError(What + ": cannot open " + Path);
+    }
+    try {
+        return json::parse(In);
+    } catch (const json::parse_error& e) {
+        throw EntryError(Path + ": not valid JSON: " + e.what());
+    }
+}
+
+std::string EntryName(const json& Obj, const std::string& Where)
+{
+    if (Obj.is_object() && Obj.contains("name") && Obj["name"].is_string()) {
+        return Where + " (" + Obj["name"].get<std::string>() + ")";
+    }
+    return Where;
+}
+
+kexhost::RgbaImage LoadPicture(const std::string& Path, const json& Obj, const std::string& Where)
+{
+    const bool HasSize = Obj.contains("width") || Obj.contains("height");
+    uint32_t W = 0, H = 0;
+    if (HasSize) {
+        W = uint32_t(Unsigned(Obj, "width", Where, 1, 65535));
+        H = uint32_t(Unsigned(Obj, "height", Where, 1, 65535));
+    }
+    try {
+        if (EndsWith(Path, ".svg")) {
+            if (!HasSize) Fail(Where, "an SVG source needs \"width\" and \"height\"");
+            return kexhost::RenderSvg(Path, W, H);
+        }
+        kexhost::RgbaImage Img = kexhost::ReadPng(Path);
+        if (HasSize && (Img.Width != W || Img.Height != H)) {
+            Fail(Where, Path + " is " + std::to_string(Img.Width) + "x" + std::to_string(Img.Height) +
+                            ", the entry says " + std::to_string(W) + "x" + std::to_string(H));
+        }
+        return Img;
+    } catch (const EntryError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(Where, e.what());
+    }
+}
+
+Image ReadImage(const json& Obj, const std::string& Base, const std::string& At, Manifest& M)
+{
+    const std::string Where = EntryName(Obj, At);
+    OnlyKeys(Obj, Where, {"id", "name", "source", "frames", "width", "height", "encoding",
+                          "transparency", "transparent_color", "compress"});
+    Image Img;
+    Img.Id = uint32_t(Unsigned(Obj, "id", Where, 1, 0xFFFFFFFFu));
+    Img.Zipped = Flag(Obj, "compress", Where);
+
+    ImageOptions Opt;
+    const std::string Enc = Text(Obj, "encoding", Where, "native");
+    if (Enc == "native") Opt.Enc = Encoding::Native;
+    else if (Enc == "rle") Opt.Enc = Encoding::Rle;
+    else if (Enc == "alpha8") Opt.Enc = Encoding::Alpha8;
+    else Fail(Where, "\"encoding\" is \"" + Enc + "\"; use \"native\", \"rle\" or \"alpha8\"");
+    const std::string Trans = Text(Obj, "transparency", Where, "opaque");
+    if (Trans == "opaque") Opt.Trans = Transparency::Opaque;
+    else if (Trans == "color") Opt.Trans = Transparency::Color;
+    else if (Trans == "alpha") Opt.Trans = Transparency::Alpha;
+    else Fail(Where, "\"transparency\" is \"" + Trans + "\"; use \"opaque\", \"color\" or \"alpha\"");
+    if (Opt.Enc == Encoding::Alpha8 && Obj.contains("transparency") && Trans != "opaque") {
+        Fail(Where, "\"transparency\" does not apply to \"alpha8\" images");
+    }
+    if (Obj.contains("transparent_color")) {
+        if (Opt.Trans != Transparency::Color) {
+            Fail(Where, "\"transparent_color\" needs \"transparency\": \"color\"");
+        }
+        Opt.TransColor = 0xFF000000u | ColorValue(Obj["transparent_color"], Where);
+    }
+
+    std::vector<std::string> Sources;
+    if (Obj.contains("source") == Obj.contains("frames")) {
+        Fail(Where, "give either \"source\" or \"frames\"");
+    }
+    if (Obj.contains("source")) {
+        Sources.push_back(Text(Obj, "source", Where, ""));
+    } else {
+        const json& Frames = Obj["frames"];
+        if (!Frames.is_array() || Frames.empty() || Frames.size() > 0xFFFF) {
+            Fail(Where, "\"frames\" must be a list of 1 to 65535 file names");
+        }
+        for (const json& f : Frames) {
+            if (!f.is_string()) Fail(Where, "\"frames\" must be a list of file names");
+            Sources.push_back(f.get<std::string>());
+        }
+    }
+    for (size_t i = 0; i < Sources.size(); i++) {
+        const std::string Path = Resolve(Base, Sources[i]);
+        M.Inputs.push_back(Path);
+        const std::string FrameWhere = Sources.size() > 1 ? Where + " frame " + std::to_string(i) : Where;
+        kexhost::RgbaImage Pic = LoadPicture(Path, Obj, FrameWhere);
+        try {
+            Img.Frames.push_back(EncodeFrame(Pic, Opt));
+        } catch (const std::exception& e) {
+            Fail(FrameWhere, e.what());
+        }
+    }
+    return Img;
+}
+
+Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, Manifest& M)
+{
+    const std::string Where = EntryName(Obj, At);
+    OnlyKeys(Obj, Where, {"name", "source", "pixel_size", "compress", "pages"});
+    FontSpec Spec;
+    Spec.Name = Text(Obj, "name", Where, "");
+    if (Spec.Name.size() > 39) Fail(Where, "\"name\" is longer than 39 bytes");
+    Spec.Source = Resolve(Base, Text(Obj, "source", Where, "", true));
+    Spec.PixelSize = uint32_t(Unsigned(Obj, "pixel_size", Where, 4, 200));
+    Spec.Compress = Flag(Obj, "compress", Where);
+    M.Inputs.push_back(Spec.Source);
+    if (!Obj.contains("pages") || !Obj["pages"].is_array() || Obj["pages"].empty()) {
+        Fail(Where, "\"pages\" must be a list of at least one character range");
+    }
+    const json& Pages = Obj["pages"];
+    for (size_t i = 0; i < Pages.size(); i++) {
+        const std::string PageWhere = Where + " pages[" + std::to_string(i) + "]";
+        OnlyKeys(Pages[i], PageWhere, {"first", "last", "type"});
+        PageSpec p;
+        p.First = uint32_t(Unsigned(Pages[i], "first", PageWhere, 0, 65535));
+        p.Last = uint32_t(Unsigned(Pages[i], "last", PageWhere, 0, 65535));
+        if (p.Last < p.First) Fail(PageWhere, "\"last\" is below \"first\"");
+        if (p.Last - p.First > 65533) Fail(PageWhere, "a page covers at most 65534 characters");
+        const std::string Type = Text(Pages[i], "type", PageWhere, "", true);
+        if (Type == "mono") p.Type = GlyphType::Mono;
+        else if (Type == "outline") p.Type = GlyphType::Outline;
+        else if (Type == "aa4") p.Type = GlyphType::Aa4;
+        else Fail(PageWhere, "\"type\" is \"" + Type + "\"; use \"mono\", \"outline\" or \"aa4\"");
+        for (const PageSpec& q : Spec.Pages) {
+            if (p.First <= q.Last && q.First <= p.Last) {
+                Fail(PageWhere, "its range overlaps an earlier page");
+            }
+        }
+        Spec.Pages.push_back(p);
+    }
+    try {
+        return RenderFont(Spec);
+    } catch (const std::exception& e) {
+        Fail(Where, e.what());
+    }
+}
+
+void ReadStrings(const json& Strings, const std::string& Where, size_t NumLanguages, ResourceFile& F)
+{
+    if (!Strings.is_object()) Fail(Where, "the strings must be an object of ids");
+    std::map<uint32_t, std::vector<std::u16string>> ById;
+    for (auto it = Strings.begin(); it != Strings.end(); ++it) {
+        const std::string IdWhere = Where + " \"" + it.key() + "\"";
+        if (it.key().empty() || it.key().find_first_not_of("0123456789") != std::string::npos ||
+            it.key().size() > 6) {
+            Fail(IdWhere, "a string id is a number from 100 to 65634");
+        }
+        const uint32_t Id = uint32_t(std::stoul(it.key()));
+        if (Id < 100 || Id > 65634) Fail(IdWhere, "a string id is a number from 100 to 65634");
+        const std::string EntryWhere = EntryName(it.value(), IdWhere);
+        OnlyKeys(it.value(), EntryWhere, {"name", "text"});
+        const json& Texts = it.value().contains("text") ? it.value()["text"] : json();
+        if (!Texts.is_array()) Fail(EntryWhere, "\"text\" must be a list, one text per language");
+        if (Texts.size() > NumLanguages) {
+            Fail(EntryWhere, "has " + std::to_string(Texts.size()) + " texts for " +
+                                 std::to_string(NumLanguages) + " languages");
+        }
+        std::vector<std::u16string> Out;
+        for (size_t L = 0; L < Texts.size(); L++) {
+            if (Texts[L].is_null()) {
+                Out.emplace_back();
+                continue;
+            }
+            if (!Texts[L].is_string()) Fail(EntryWhere, "texts must be strings or null");
+            try {
+                Out.push_back(Utf8To16(Texts[L].get<std::string>()));
+            } catch (const std::exception& e) {
+                Fail(EntryWhere + " language " + std::to_string(L), e.what());
+            }
+        }
+        ById[Id] = Out;
+    }
+    F.NumStringIds = ById.empty() ? 0 : uint16_t(ById.rbegin()->first - 99);
+    for (Language& Lang : F.Languages) {
+        Lang.Texts.assign(F.NumStringIds, std::u16string());
+    }
+    for (const auto& Entry : ById) {
+        for (size_t L = 0; L < Entry.second.size(); L++) {
+            F.Languages[L].Texts[Entry.first - 100] = Entry.second[L];
+        }
+    }
+}
+
+void ReadTheme(const json& Obj, const std::string& Base, const std::string& Where, Manifest& M)
+{
+    OnlyKeys(Obj, Where, {"images", "fonts", "colors", "palette"});
+    Theme T;
+    auto List = [&](const char* Key) -> const json& {
+        static const json Empty = json::array();
+        if (!Obj.contains(Key)) return Empty;
+        if (!Obj[Key].is_array()) Fail(Where, std::string("\"") + Key + "\" must be a list");
+        return Obj[Key];
+    };
+    const json& Images = List("images");
+    for (size_t i = 0; i < Images.size(); i++) {
+        T.Images.push_back(ReadImage(Images[i], Base, Where + ".images[" + std::to_string(i) + "]", M));
+    }
+    const json& Fonts = List("fonts");
+    for (size_t i = 0; i < Fonts.size(); i++) {
+        T.Fonts.push_back(ReadFont(Fonts[i], Base, Where + ".fonts[" + std::to_string(i) + "]", M));
+    }
+    const json& Colors = List("colors");
+    std::set<uint32_t> Seen;
+    for (size_t i = 0; i < Colors.size(); i++) {
+        const std::string At = EntryName(Colors[i], Where + ".colors[" + std::to_string(i) + "]");
+        OnlyKeys(Colors[i], At, {"id", "name", "value"});
+        Color c;
+        c.Id = uint32_t(Unsigned(Colors[i], "id", At, 1, 0xFFFFFFFFu));
+        if (!Seen.insert(c.Id).second) Fail(At, "colour id " + std::to_string(c.Id) + " is given twice");
+        if (!Colors[i].contains("value")) Fail(At, "\"value\" is missing");
+        c.Value = ColorValue(Colors[i]["value"], At);
+        T.Colors.push_back(c);
+    }
+    if (T.Colors.size() > 0xFFFF) Fail(Where, "more than 65535 colours");
+    const json& Palette = List("palette");
+    if (Palette.size() > 256) Fail(Where, "a palette has at most 256 colours");
+    if (!Palette.empty()) {
+        T.Palette.assign(768, 0);
+        for (size_t i = 0; i < Palette.size(); i++) {
+            const uint32_t v = ColorValue(Palette[i], Where + ".palette[" + std::to_string(i) + "]");
+            T.Palette[i * 3] = uint8_t(v >> 16);
+            T.Palette[i * 3 + 1] = uint8_t(v >> 8);
+            T.Palette[i * 3 + 2] = uint8_t(v);
+        }
+    }
+    M.File.Themes.push_back(std::move(T));
+}
+
+}  // namespace
+
+std::u16string Utf8To16(const std::string& Text)
+{
+    std::u16string Out;
+    size_t i = 0;
+    while (i < Text.size()) {
+        const uint8_t c = uint8_t(Text[i]);
+        uint32_t cp;
+        size_t Len;
+        if (c < 0x80) { cp = c; Len = 1; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; Len = 2; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; Len = 3; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; Len = 4; }
+        else throw std::runtime_error("the text is not valid UTF-8");
+        if (i + Len > Text.size()) throw std::runtime_error("the text is not valid UTF-8");
+        for (size_t k = 1; k < Len; k++) {
+            const uint8_t d = uint8_t(Text[i + k]);
+            if ((d & 0xC0) != 0x80) throw std::runtime_error("the text is not valid UTF-8");
+            cp = cp << 6 | (d & 0x3F);
+        }
+        static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[Len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            throw std::runtime_error("the text is not valid UTF-8");
+        }
+        char Hex[16];
+        snprintf(Hex, sizeof(Hex), "U+%04X", cp);
+        if (cp > 0xFFFF) {
+            throw std::runtime_error(std::string("character ") + Hex +
+                                     " lies outside the 16-bit range the display uses");
+        }
+        if (cp == 0) {
+            throw std::runtime_error("the text holds the character U+0000");
+        }
+        Out.push_back(char16_t(cp));
+        i += Len;
+    }
+    return Out;
+}
+
+Manifest ReadManifest(const std::string& Path, ByteOrder Order)
+{
+    Manifest M;
+    try {
+        M.Inputs.push_back(Path);
+        const std::string Base = Folder(Path);
+        json Root = ParseFile(Path, "manifest");
+        OnlyKeys(Root, "top level", {"byte_order", "user_string", "languages", "strings", "themes"});
+        ResourceFile& F = M.File;
+
+        const std::string Bo = Text(Root, "byte_order", "top level", "native");
+        if (Bo == "little") F.BigEndian = false;
+        else if (Bo == "big") F.BigEndian = true;
+        else if (Bo == "native") F.BigEndian = HostIsBigEndian();
+        else Fail("top level", "\"byte_order\" is \"" + Bo + "\"; use \"little\", \"big\" or \"native\"");
+        if (Order == ByteOrder::Little) F.BigEndian = false;
+        if (Order == ByteOrder::Big) F.BigEndian = true;
+
+        F.UserString = Text(Root, "user_string", "top level", "");
+        if (F.UserString.size() > 119) Fail("top level", "\"user_string\" is longer than 119 bytes");
+
+        if (Root.contains("languages")) {
+            const json& Langs = Root["languages"];
+            if (!Langs.is_array() || Langs.empty() || Langs.size() > 0xFFFF) {
+                Fail("languages", "must be a list of language names");
+            }
+            for (size_t i = 0; i < Langs.size(); i++) {
+                const std::string At = "languages[" + std::to_string(i) + "]";
+                if (!Langs[i].is_string()) Fail(At, "a language name is a text");
+                Language L;
+                L.Name = Langs[i].get<std::string>();
+                if (L.Name.size() > 39) Fail(At, "longer than 39 bytes");
+                F.Languages.push_back(L);
+            }
+            F.HasStrings = true;
+        }
+        if (Root.contains("strings")) {
+            if (F.Languages.empty()) Fail("strings", "needs \"languages\"");
+            if (Root["strings"].is_string()) {
+                const std::string StringsPath = Resolve(Base, Root["strings"].get<std::string>());
+                M.Inputs.push_back(StringsPath);
+                ReadStrings(ParseFile(StringsPath, "strings"), StringsPath, F.Languages.size(), F);
+            } else {
+                ReadStrings(Root["strings"], "strings", F.Languages.size(), F);
+            }
+        }
+
+        if (!Root.contains("themes") || !Root["themes"].is_array()) {
+            Fail("top level", "\"themes\" must be a list (it may be empty)");
+        }
+        const json& Themes = Root["themes"];
+        if (Themes.size() > 0xFFFF) Fail("themes", "more than 65535 themes");
+        for (size_t t = 0; t < Themes.size(); t++) {
+            ReadTheme(Themes[t], Base, "themes[" + std::to_string(t) + "]", M);
+        }
+    } catch (const EntryError& e) {
+        throw std::runtime_error(Path + ": " + e.what());
+    } catch (const json::exception& e) {
+        throw std::runtime_error(Path + ": " + e.what());
+    }
+    return M;
+}
+
+}  // namespace kxr
