@@ -1,0 +1,441 @@
+// The loader on hand-made files: layout, byte order, ids, and the sound
+// handling of damaged or hostile files.
+#include "ResTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <zlib.h>
+
+using restest::Bytes;
+using restest::Load;
+using restest::Str;
+using restest::Words;
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KexResourceManager::Initialize();
+        KexHostPostedChanges().clear();
+    }
+    void TearDown() override { KexResourceManager::destroyall(); }
+
+    static const KexResourceTable* Table(int i) { return KexResourceManager::GetResourceTable(i); }
+    static size_t BitmapCount(const KexResourceTable* t)
+    {
+        size_t n = 0;
+        while (t->pBitmapTable && t->pBitmapTable[n].pBitmap) n++;
+        return n;
+    }
+};
+
+// A small valid theme: one 2x1 native image (id 64), a one-page font, two
+// colours and a palette.
+Bytes& SmallTheme(Bytes& b)
+{
+    b.Theme();
+    b.ImageModule(64, 1, false).Frame(0, 32, 2, 1, 0, Words({0xFF112233, 0xFF445566}), false);
+    b.FontModule(1).FontPage(0x01, 4, 1, 65, 66, {0, 3, 7});
+    b.Colors({{90, 0xFF0000AA}, {91, 0xFF0000BB}});
+    b.Palette(7);
+    return b;
+}
+
+TEST_F(LoaderTest, HeaderByteOrderAndVersion)
+{
+    struct Case { const char* What; std::vector<uint8_t> Header; bool Loads; };
+    const Case Cases[] = {
+        {"own order", {0xEF, 0xBE, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x34, 0x12}, true},
+        {"swapped", {0xBE, 0xEF, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0x12, 0x34}, true},
+        {"swapped tag, own mark", {0xBE, 0xEF, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x34, 0x12}, false},
+        {"version 0x0200", {0xEF, 0xBE, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0x34, 0x12}, false},
+        {"version 0x0202", {0xEF, 0xBE, 0x02, 0x02, 0, 0, 0, 0, 0, 0, 0x34, 0x12}, false},
+        {"short header", {0xEF, 0xBE, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x34}, false},
+    };
+    for (const Case& c : Cases) {
+        EXPECT_EQ(Load(c.Header), c.Loads) << c.What;
+        EXPECT_EQ(Table(0), nullptr) << c.What;
+    }
+}
+
+TEST_F(LoaderTest, ThemesEndAtTheNextThemeOrTheEndOfTheFile)
+{
+    Bytes Empty;
+    Empty.FileHeader(1, 0).Theme();
+    ASSERT_TRUE(Load(Empty.b));
+    const KexResourceTable* t = Table(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pBitmapTable, nullptr);
+    EXPECT_EQ(t->pFontTable, nullptr);
+    EXPECT_EQ(t->pColorTable, nullptr);
+    EXPECT_EQ(t->pThemePalette, nullptr);
+    EXPECT_EQ(t->pStringTable, nullptr);
+    EXPECT_EQ(Table(1), nullptr);
+    EXPECT_EQ(Table(-1), nullptr);
+
+    for (bool Big : {false, true}) {
+        Bytes Two(Big);
+        Two.FileHeader(2, 0);
+        SmallTheme(Two);
+        Two.Theme(1).Colors({{95, 0xFF00FF00}});
+        ASSERT_TRUE(Load(Two.b)) << Big;
+        ASSERT_NE(Table(1), nullptr);
+        EXPECT_EQ(BitmapCount(Table(0)), 1u);
+        EXPECT_EQ(Table(0)->pBitmapTable[0].pBitmap->pStart[0], 0x33);  // 32-bit words as stored
+        EXPECT_EQ(Table(0)->pColorTable[1].Color, 0xFF0000BBu);
+        EXPECT_EQ(Table(0)->pThemePalette[767], 7);
+        EXPECT_EQ(Table(1)->pBitmapTable, nullptr);
+        EXPECT_EQ(Table(1)->pColorTable[0].ColorId, 95u);
+        EXPECT_EQ(Table(1)->pColorTable[1].ColorId, 0u);
+        EXPECT_EQ(Table(2), nullptr);
+    }
+
+    Bytes None;
+    None.FileHeader(0, 0);
+    EXPECT_TRUE(Load(None.b));
+    EXPECT_EQ(Table(0), nullptr);
+}
+
+TEST_F(LoaderTest, RecordTypesThatDoNotBelongInAThemeFailTheLoad)
+{
+    for (uint32_t Type : {1u, 2u, 8u, 0u}) {
+        Bytes b;
+        b.FileHeader(1, 0).Theme().U16(0xBEEF).U16(Type).Zeros(64);
+        EXPECT_FALSE(Load(b.b)) << Type;
+        EXPECT_EQ(Table(0), nullptr);
+    }
+    Bytes WrongTag;
+    WrongTag.FileHeader(1, 0).Theme().U16(0xBEEE).U16(3).Zeros(64);
+    EXPECT_FALSE(Load(WrongTag.b));
+    // One to three bytes after a module are a record cut short.
+    for (size_t Extra = 1; Extra <= 3; Extra++) {
+        Bytes Cut;
+        Cut.FileHeader(1, 0).Theme().Colors({{90, 1}}).Zeros(Extra);
+        EXPECT_FALSE(Load(Cut.b)) << Extra;
+    }
+}
+
+TEST_F(LoaderTest, StringTableGivesIdsFromOneHundredInEveryLanguage)
+{
+    for (bool Big : {false, true}) {
+        KexHostPostedChanges().clear();
+        Bytes b(Big);
+        b.FileHeader(0, 1).StringTable(2, 4);
+        b.Language("English", {u"Yes", u"", u"No"});       // id 103 missing at the end
+        b.Language("Deutsch", {u"Ja", u"Leer", u"Nein", u"\u00fcber"});
+        ASSERT_TRUE(Load(b.b)) << Big;
+
+        EXPECT_EQ(Str(KexResourceManager::LookupString(100)), u"Yes");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(101)), u"<null>");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(102)), u"No");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(103)), u"<null>");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(104)), u"<null>");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(7)), u"Close");
+        KexResourceManager::SetCurrentLanguage(1);
+        EXPECT_EQ(Str(KexResourceManager::LookupString(101)), u"Leer");
+        EXPECT_EQ(Str(KexResourceManager::LookupString(103)), u"\u00fcber");
+        KexResourceManager::SetCurrentLanguage(0);
+
+        EXPECT_EQ(KexResourceManager::GetNumLanguages(), 2u);
+        EXPECT_STREQ(KexResourceManager::GetLanguageName(1), "Deutsch");
+        ASSERT_EQ(KexHostPostedChanges().size(), 1u);
+        EXPECT_EQ(KexHostPostedChanges()[0], PM_LANGUAGE_CHANGE);
+        EXPECT_EQ(KexResourceManager::GetResStringCount(), 4);
+    }
+    // The second load retired the first load's page: one system page, one loaded.
+    int Pages = 0;
+    for (const KexStringTablePage* p = KexResourceManager::StringPages(); p; p = p->pNext) Pages++;
+    EXPECT_EQ(Pages, 2);
+}
+
+TEST_F(LoaderTest, AFailedLoadLeavesStringsAndLanguagesAsTheyWere)
+{
+    Bytes Good;
+    Good.FileHeader(0, 1).StringTable(1, 1).Language("English", {u"Old"});
+    ASSERT_TRUE(Load(Good.b));
+    KexHostPostedChanges().clear();
+
+    struct Case { const char* What; Bytes File; };
+    std::vector<Case> Cases(4);
+    Cases[0].What = "bad theme after a good string table";
+    Cases[0].File.FileHeader(1, 1).StringTable(1, 1).Language("Other", {u"New"}).Theme().U16(0xBEEF).U16(9);
+    Cases[1].What = "string without its terminator";
+    Cases[1].File.FileHeader(0, 1).StringTable(1, 1).U16(0xBEEF).U16(2).Zeros(40).U16(0).U32(4).U16('N').U16('o');
+    Cases[2].What = "string data shorter than stated";
+    Cases[2].File.FileHeader(0, 1).StringTable(1, 1).U16(0xBEEF).U16(2).Zeros(40).U16(0).U32(0x7FFFFFF0).U16('N');
+    Cases[3].What = "second language block with a wrong type";
+    Cases[3].File.FileHeader(0, 1).StringTable(2, 1).Language("A", {u"a"}).U16(0xBEEF).U16(3).Zeros(46);
+    for (const Case& c : Cases) {
+        EXPECT_FALSE(Load(c.File.b)) << c.What;
+        EXPECT_EQ(Str(KexResourceManager::LookupString(100)), u"Old") << c.What;
+        EXPECT_STREQ(KexResourceManager::GetLanguageName(0), "English") << c.What;
+        EXPECT_EQ(KexResourceManager::GetNumLanguages(), 1u) << c.What;
+    }
+    EXPECT_TRUE(KexHostPostedChanges().empty());
+}
+
+TEST_F(LoaderTest, FramesShareTheirIdAndTheLastOneIsInstalled)
+{
+    Bytes b;
+    b.FileHeader(1, 0).Theme().ImageModule(70, 2, true);
+    b.Frame(0, 32, 1, 1, 0, Words({0xFF0000FF}), true);
+    b.Frame(0x10, 32, 1, 2, 0xFFFF00FF, Words({0xFFFF00FF, 0xFF00FF00}), true);
+    ASSERT_TRUE(Load(b.b));
+    const KexResourceTable* t = Table(0);
+    ASSERT_EQ(BitmapCount(t), 2u);
+    EXPECT_EQ(t->pBitmapTable[0].BitmapId, 70u);
+    EXPECT_EQ(t->pBitmapTable[1].BitmapId, 70u);
+    EXPECT_EQ(t->pBitmapTable[1].Flags, 0);
+    const KexBitmap* Second = t->pBitmapTable[1].pBitmap;
+    EXPECT_EQ(Second->Flags, 0x10);
+    EXPECT_EQ(Second->Height, 2);
+    EXPECT_EQ(Second->TransColor, 0xFFFF00FFu);
+
+    KexResourceManager::InstallResourcesFromTable(t, FALSE);
+    EXPECT_EQ(KexResourceManager::GetBitmap(70), Second);
+}
+
+TEST_F(LoaderTest, FontsTakeIdsFromThirtyTwoWhateverTheirHeaderSays)
+{
+    Bytes b(true);
+    b.FileHeader(1, 0).Theme();
+    for (uint32_t i = 0; i < 3; i++) {
+        b.FontModule(1, 7).FontPage(0x04, 5, 8, 32, 126, std::vector<uint16_t>(96, 0), i == 1);
+    }
+    b.FontModule(0, 99);  // no pages: no font
+    b.FontModule(2).FontPage(0x01, 3, 1, 'a', 'b', {0, 2, 5}).FontPage(0x01, 3, 1, 'x', 'x', {0, 8});
+    ASSERT_TRUE(Load(b.b));
+    const KexFontTableEntry* f = Table(0)->pFontTable;
+    ASSERT_NE(f, nullptr);
+    for (uint32_t i = 0; i < 4; i++) {
+        ASSERT_NE(f[i].pFont, nullptr) << i;
+        EXPECT_EQ(f[i].FontId, 32u + i);
+    }
+    EXPECT_EQ(f[4].pFont, nullptr);
+    EXPECT_EQ(f[1].pFont->Type, 0x04);  // the compressed bit is cleared
+    EXPECT_EQ(f[1].pFont->pData[39], 0x5A);
+    EXPECT_EQ(f[0].pFont->LastChar, 126);
+    const KexFont* p = f[3].pFont;
+    EXPECT_EQ(p->pOffsets[2], 5);
+    ASSERT_NE(p->pNext, nullptr);
+    EXPECT_EQ(p->pNext->FirstChar, 'x');
+    EXPECT_EQ(p->pNext->pNext, nullptr);
+}
+
+TEST_F(LoaderTest, MalformedFontPagesAreRefused)
+{
+    struct Case {
+        const char* What; uint8_t Type; uint16_t Bpl, First, Last; std::vector<uint16_t> Offsets;
+    };
+    const Case Cases[] = {
+        {"offset count one short", 0x01, 1, 32, 126, std::vector<uint16_t>(95, 0)},
+        {"offset count one long", 0x01, 1, 32, 126, std::vector<uint16_t>(97, 0)},
+        {"range backwards", 0x01, 1, 5, 3, {0, 0, 0, 0, 0}},
+        {"offsets decrease", 0x01, 2, 1, 2, {0, 5, 4}},
+        {"glyph beyond the 1-bit strip", 0x01, 1, 1, 1, {0, 9}},
+        {"glyph beyond the 4-bit strip", 0x04, 2, 1, 1, {0, 5}},
+        {"glyph beyond the 2-bit strip", 0x02, 2, 1, 1, {2, 9}},
+    };
+    for (const Case& c : Cases) {
+        Bytes b;
+        b.FileHeader(1, 0).Theme().FontModule(1).FontPage(c.Type, 2, c.Bpl, c.First, c.Last, c.Offsets);
+        EXPECT_FALSE(Load(b.b)) << c.What;
+    }
+    // A second page deeper than the first is drawn at the first's depth.
+    Bytes Mixed;
+    Mixed.FileHeader(1, 0).Theme().FontModule(2).FontPage(0x04, 2, 2, 1, 1, {0, 4})
+        .FontPage(0x01, 2, 2, 2, 2, {0, 16});
+    EXPECT_FALSE(Load(Mixed.b));
+    // Stored glyph size must match BytesPerLine x CharHeight.
+    Bytes Size;
+    Size.FileHeader(1, 0).Theme().FontModule(1);
+    Size.U8(1).U8(2).U8(0).U8(2).U8(0).U8(0).U8(2).U16(1).U16(1).U16(1).Zeros(12).U16(2).U16(0).U16(8);
+    Size.U32(3).Zeros(3);
+    EXPECT_FALSE(Load(Size.b));
+}
+
+TEST_F(LoaderTest, SixteenBitPixelsAreReversedInASwappedFileAndThirtyTwoBitAreNot)
+{
+    for (bool Big : {false, true}) {
+        Bytes b(Big);
+        b.FileHeader(1, 0).Theme().ImageModule(80, 2, false);
+        b.Frame(0, 16, 2, 1, 0, {0x12, 0x34, 0x56, 0x78}, false);
+        b.Frame(0, 32, 1, 1, 0, {0x12, 0x34, 0x56, 0x78}, false);
+        ASSERT_TRUE(Load(b.b));
+        const KexBitmap* p16 = Table(0)->pBitmapTable[0].pBitmap;
+        const KexBitmap* p32 = Table(0)->pBitmapTable[1].pBitmap;
+        const std::vector<uint8_t> Expect16 = Big ? std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56}
+                                                  : std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78};
+        EXPECT_EQ(std::vector<uint8_t>(p16->pStart, p16->pStart + 4), Expect16) << Big;
+        EXPECT_EQ(std::vector<uint8_t>(p32->pStart, p32->pStart + 4),
+                  (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78})) << Big;
+        // A 16-bit bitmap still has room for the 32-bit words it is drawn as.
+        EXPECT_EQ(p16->pStart[7], 0);
+    }
+}
+
+TEST_F(LoaderTest, OnlyTheLastColourModuleAndPaletteCount)
+{
+    Bytes b;
+    b.FileHeader(1, 0).Theme().Colors({{90, 1}, {91, 2}}).Palette(1).Colors({{92, 3}}).Palette(2);
+    ASSERT_TRUE(Load(b.b));
+    const KexColorTableEntry* c = Table(0)->pColorTable;
+    EXPECT_EQ(c[0].ColorId, 92u);
+    EXPECT_EQ(c[0].Color, 3u);
+    EXPECT_EQ(c[1].ColorId, 0u);
+    EXPECT_EQ(Table(0)->pThemePalette[0], 2);
+}
+
+TEST_F(LoaderTest, UnzipMeasuresInflatesAndReportsTooSmall)
+{
+    std::vector<uint8_t> Data(20000);
+    for (size_t i = 0; i < Data.size(); i++) Data[i] = uint8_t(i * 7 / 3);
+    const std::vector<uint8_t> Z = kxr::Deflate(Data);
+
+    KEXULONG Len = 0;
+    EXPECT_EQ(KexUnzip(nullptr, &Len, Z.data(), KEXULONG(Z.size())), 0);
+    EXPECT_EQ(Len, 20000u);
+
+    std::vector<uint8_t> Out(20000);
+    Len = 20000;
+    EXPECT_EQ(KexUnzip(Out.data(), &Len, Z.data(), KEXULONG(Z.size())), 0);
+    EXPECT_EQ(Out, Data);
+
+    Len = 19999;
+    EXPECT_EQ(KexUnzip(Out.data(), &Len, Z.data(), KEXULONG(Z.size())), Z_BUF_ERROR);
+
+    std::vector<uint8_t> Bad = Z;
+    Bad[0] ^= 0xFF;
+    Len = 20000;
+    EXPECT_EQ(KexUnzip(Out.data(), &Len, Bad.data(), KEXULONG(Bad.size())), Z_DATA_ERROR);
+    Len = 0;
+    EXPECT_EQ(KexUnzip(nullptr, &Len, Z.data(), KEXULONG(Z.size() / 2)), Z_BUF_ERROR);
+
+    unsigned char Odd[5] = {1, 2, 3, 4, 5};
+    SWAP_BUFFER(Odd, 5);
+    EXPECT_EQ(std::vector<uint8_t>(Odd, Odd + 5), (std::vector<uint8_t>{2, 1, 4, 3, 5}));
+}
+
+TEST_F(LoaderTest, SizesTheFileCannotHoldFailWithoutAllocatingThem)
+{
+    // Under the address sanitizer an attempt to allocate such sizes is
+    // itself reported, so these cases also prove nothing was allocated.
+    struct Case { const char* What; Bytes File; };
+    std::vector<Case> Cases(6);
+    Cases[0].What = "4 GB of stored pixels";
+    Cases[0].File.FileHeader(1, 0).Theme().ImageModule(64, 1, false)
+        .U16(0xBEEF).U32(0).U32(0xFFFFFFF0).U8(0).U8(32).U16(65535).U16(65535).U32(0).U32(0).Zeros(100);
+    Cases[1].What = "compressed pixels claiming 4 GB";
+    Cases[1].File.FileHeader(1, 0).Theme().ImageModule(64, 1, true)
+        .U16(0xBEEF).U32(16).U32(0xFFFFFFF0).U8(0).U8(32).U16(65535).U16(65535).U32(0).U32(0)
+        .Raw(kxr::Deflate(std::vector<uint8_t>(4, 0)));
+    Cases[2].What = "a 4 GB compressed stream";
+    Cases[2].File.FileHeader(1, 0).Theme().ImageModule(64, 1, true)
+        .U16(0xBEEF).U32(0xFFFFFFF0).U32(4).U8(0).U8(32).U16(1).U16(1).U32(0).U32(0).Zeros(10);
+    Cases[3].What = "65535 frames of nothing";
+    Cases[3].File.FileHeader(1, 0).Theme().ImageModule(64, 65535, false);
+    Cases[4].What = "65535 colours";
+    Cases[4].File.FileHeader(1, 0).Theme().U16(0xBEEF).U16(5).U16(65535).Zeros(8);
+    Cases[5].What = "a huge strip";
+    Cases[5].File.FileHeader(1, 0).Theme().FontModule(1);
+    Cases[5].File.U8(1).U8(0).U8(0).U8(255).U8(0).U8(0).U8(0).U16(65535).U16(1).U16(1).Zeros(12)
+        .U16(2).U16(0).U16(1).U32(65535u * 255u).Zeros(10);
+    for (const Case& c : Cases) {
+        EXPECT_FALSE(Load(c.File.b)) << c.What;
+        EXPECT_EQ(Table(0), nullptr) << c.What;
+    }
+}
+
+TEST_F(LoaderTest, PixelDataMustBeCompleteAndInflateToItsStatedSize)
+{
+    const std::vector<uint8_t> Px = Words({0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004});
+    std::vector<uint8_t> Z = kxr::Deflate(Px);
+    std::vector<uint8_t> Corrupt = Z;
+    Corrupt[Corrupt.size() / 2] ^= 0x55;
+    Corrupt.back() ^= 0x55;  // the checksum at least
+
+    struct Case { const char* What; uint32_t ZipSize, UnzipSize; std::vector<uint8_t> Data; bool Zipped; uint16_t W, H; };
+    const Case Cases[] = {
+        {"stored data cut short", 0, 16, std::vector<uint8_t>(Px.begin(), Px.begin() + 12), false, 2, 2},
+        {"stored data smaller than the image", 0, 12, std::vector<uint8_t>(Px.begin(), Px.begin() + 12), false, 2, 2},
+        {"stream inflates to less", uint32_t(Z.size()), 20, Z, true, 2, 2},
+        {"stream inflates to more", uint32_t(Z.size()), 12, Z, true, 2, 2},
+        {"corrupt stream", uint32_t(Z.size()), 16, Corrupt, true, 2, 2},
+        {"stream cut short", uint32_t(Z.size()), 16, std::vector<uint8_t>(Z.begin(), Z.end() - 3), true, 2, 2},
+    };
+    for (const Case& c : Cases) {
+        Bytes b;
+        b.FileHeader(1, 0).Theme().ImageModule(64, 1, c.Zipped)
+            .U16(0xBEEF).U32(c.ZipSize).U32(c.UnzipSize).U8(0).U8(32).U16(c.W).U16(c.H).U32(0).U32(0)
+            .Raw(c.Data);
+        EXPECT_FALSE(Load(b.b)) << c.What;
+    }
+    Bytes Good;
+    Good.FileHeader(1, 0).Theme().ImageModule(64, 1, true).Frame(0, 32, 2, 2, 0, Px, true);
+    ASSERT_TRUE(Load(Good.b));
+    EXPECT_EQ(memcmp(Table(0)->pBitmapTable[0].pBitmap->pStart, Px.data(), 16), 0);
+}
+
+TEST_F(LoaderTest, RunLengthStreamsAreCheckedAtLoad)
+{
+    const uint32_t L = 0x8000;  // literal flag
+    struct Case { const char* What; uint16_t W, H; std::vector<uint32_t> Stream; bool Loads; };
+    const Case Cases[] = {
+        {"repeat and literal rows", 3, 2, {2, 0xFFAA0000, L | 1, 1, 2, 0, 9}, true},
+        {"1000-pixel repeat", 1000, 1, {999, 7}, true},
+        {"1001-pixel repeat", 1001, 1, {1000, 7}, false},
+        {"run across the row end", 2, 2, {3, 7}, false},
+        {"upper bits in a control word", 2, 1, {0x10001, 7}, false},
+        {"literal beyond the data", 4, 1, {L | 3, 1, 2}, false},
+        {"rows missing", 2, 2, {1, 7}, false},
+        {"repeat without its pixel", 2, 1, {1}, false},
+        {"empty stream for a real image", 1, 1, {}, false},
+    };
+    for (bool Zipped : {false, true}) {
+        for (const Case& c : Cases) {
+            Bytes b;
+            b.FileHeader(1, 0).Theme().ImageModule(64, 1, Zipped)
+                .Frame(0x01, 32, c.W, c.H, 0, Words(c.Stream), Zipped);
+            EXPECT_EQ(Load(b.b), c.Loads) << c.What << " zipped " << Zipped;
+        }
+    }
+    // A stream whose byte count is not a whole number of words.
+    Bytes Odd;
+    Odd.FileHeader(1, 0).Theme().ImageModule(64, 1, false);
+    std::vector<uint8_t> Data = Words({0, 7});
+    Data.push_back(0);
+    Odd.Frame(0x01, 32, 1, 1, 0, Data, false);
+    EXPECT_FALSE(Load(Odd.b));
+}
+
+TEST_F(LoaderTest, EveryCutOfAFileInsideARecordFails)
+{
+    Bytes Whole;
+    Whole.FileHeader(1, 1).StringTable(1, 2).Language("English", {u"One", u"Two"});
+    const size_t ThemeStart = Whole.b.size();
+    SmallTheme(Whole);
+    std::vector<size_t> Ends;  // where a module ends: a clean end of the file
+    {
+        Bytes Probe;
+        Probe.Theme();
+        Ends.push_back(ThemeStart + Probe.b.size());
+        Probe.ImageModule(64, 1, false).Frame(0, 32, 2, 1, 0, Words({0, 0}), false);
+        Ends.push_back(ThemeStart + Probe.b.size());
+        Probe.FontModule(1).FontPage(0x01, 4, 1, 65, 66, {0, 3, 7});
+        Ends.push_back(ThemeStart + Probe.b.size());
+        Probe.Colors({{90, 0}, {91, 0}});
+        Ends.push_back(ThemeStart + Probe.b.size());
+        Ends.push_back(Whole.b.size());
+    }
+    ASSERT_TRUE(Load(Whole.b));
+    for (size_t Cut = 0; Cut < Whole.b.size(); Cut++) {
+        std::vector<uint8_t> Part(Whole.b.begin(), Whole.b.begin() + Cut);
+        const bool Clean = std::find(Ends.begin(), Ends.end(), Cut) != Ends.end();
+        EXPECT_EQ(Load(Part), Clean) << "cut at " << Cut;
+        EXPECT_EQ(Str(KexResourceManager::LookupString(101)), u"Two") << "cut at " << Cut;
+    }
+}
+
+}  // namespace
