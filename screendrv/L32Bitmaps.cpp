@@ -129,7 +129,8 @@ KEXULONG KexRleStreamWords(const KexBitmap* pMap, KEXULONG MaxWords)
             }
             const KEXULONG C = *pGet++;
             const KEXINT N = KexRleRunLength(C);
-            if (N <= 0 || N > pMap->Width - Done) {
+            if (N <= 0 || N > pMap->Width - Done ||
+                (!(C & KEX_RLE_LITERAL) && N > KEX_RLE_MAX_REPEAT)) {
                 return 0;
             }
             const KEXULONG Words = (C & KEX_RLE_LITERAL) ? (KEXULONG)N : 1u;

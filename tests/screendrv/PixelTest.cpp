@@ -1,0 +1,303 @@
+// Spans, blending, native and run-length bitmaps, alpha maps.
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+#include "screendrv/KexRle.h"
+
+namespace {
+
+const KEXCOLOR RED = 0xFFFF0000, BLUE = 0xFF0000FF, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF;
+
+TEST(Spans, HorizontalAndVerticalBlocks)
+{
+    MemoryScreen Screen(64, 32);
+    Canvas C(Screen, 12, 8);
+    const std::map<KEXCOLOR, char> Key = {{0, '.'}, {RED, 'R'}, {BLUE, 'B'}};
+    Screen.HorizontalLine(5, 4, 1, RED, 3);   // empty span
+    EXPECT_EQ(C.Count(RED), 0);
+    Screen.HorizontalLine(5, 5, 1, RED, 3);   // one column, three rows
+    Screen.HorizontalLine(7, 10, 0, BLUE, 2);
+    Screen.VerticalLine(5, 7, 0, BLUE, 3);
+    EXPECT_EQ(C.Art(0, 0, 11, 7, Key), Rows({
+        ".......BBBB.",
+        ".....R.BBBB.",
+        ".....R......",
+        ".....R......",
+        "............",
+        "BBB.........",
+        "BBB.........",
+        "BBB.........",
+    }));
+}
+
+TEST(Blending, TrueAliasAndBlendColors)
+{
+    MemoryScreen Screen(8, 8, false);
+    const struct { KEXCOLOR Under, Over; KEXINT Alpha; KEXCOLOR Result; } Alias[] = {
+        {0xFF0000FF, 0xFFFF0000, 128, 0xFF7F007F},  // red at half over blue
+        {0xFF123456, 0x00000000, 255, 0xFF123456},  // an upper colour of 0 is nothing
+        {0xFF123456, 0xFF000000, 255, 0xFF000000},  // opaque black is a colour
+        {0xFF123456, 0xFFFFFFFF, 0, 0xFF123456},
+        {0x40808080, 0x00FFFFFF, 64, 0x409F9F9F},   // Under's alpha byte is kept
+        {0xFF000000, 0x00FF0000, 256, 0xFFFF0000},  // alpha 256: Over's channels exactly
+    };
+    for (const auto& c : Alias) {
+        EXPECT_EQ(Screen.TrueAlias(c.Under, c.Over, c.Alpha), c.Result)
+            << std::hex << c.Under << " " << c.Over << " " << std::dec << c.Alpha;
+    }
+    const struct { KEXCOLOR Fore, Back, Result; } Blend[] = {
+        {0x80FF0000, 0x00000000, 0x80FF0000},  // never-written pixel takes Fore whole
+        {0x80FF0000, 0x00123456, 0x80FF0000},
+        {0x80FF0000, 0xFF0000FF, 0xFF7F007F},  // opaque pixel blends and stays opaque
+        {0xFF00FF00, 0xFF0000FF, 0xFF00FF00},
+        {0x00FF0000, 0xFF0000FF, 0xFF0000FF},
+    };
+    for (const auto& c : Blend) {
+        EXPECT_EQ(Screen.BlendColors(c.Fore, c.Back), c.Result) << std::hex << c.Fore << " " << c.Back;
+    }
+}
+
+// A bitmap record over caller-owned words.
+KexBitmap MakeBitmap(std::vector<KEXULONG>& Words, int Width, int Height, KEXUBYTE Flags,
+                     KEXULONG Trans = 0)
+{
+    KexBitmap b;
+    b.Flags = Flags;
+    b.BitsPix = 32;
+    b.Width = (KEXUSHORT)Width;
+    b.Height = (KEXUSHORT)Height;
+    b.TransColor = Trans;
+    b.pStart = (KEXUBYTE*)Words.data();
+    return b;
+}
+
+// Encodes native pixels as runs the way a resource compiler would: repeats
+// of 3 or more (at most 1000) and literals for the rest.
+std::vector<KEXULONG> Encode(const std::vector<KEXULONG>& Px, int Width, int Height)
+{
+    std::vector<KEXULONG> Out;
+    for (int y = 0; y < Height; ++y) {
+        const KEXULONG* r = &Px[(size_t)y * Width];
+        int x = 0;
+        while (x < Width) {
+            int n = 1;
+            while (x + n < Width && r[x + n] == r[x] && n < KEX_RLE_MAX_REPEAT) ++n;
+            if (n >= 3) {
+                Out.push_back((KEXULONG)(n - 1));
+                Out.push_back(r[x]);
+                x += n;
+                continue;
+            }
+            int s = x;
+            while (x < Width) {
+                int m = 1;
+                while (x + m < Width && r[x + m] == r[x]) ++m;
+                if (m >= 3) break;
+                x += m;
+            }
+            Out.push_back(0x8000u | (KEXULONG)(x - s - 1));
+            Out.insert(Out.end(), r + s, r + x);
+        }
+    }
+    return Out;
+}
+
+TEST(NativeBitmap, CopyTransparentAndAlpha)
+{
+    MemoryScreen Screen(64, 32);
+    Canvas C(Screen, 8, 4);
+    std::vector<KEXULONG> Px = {RED, 0, BLUE, 0x80FF0000};
+    const std::map<KEXCOLOR, char> Key = {{0, '.'}, {RED, 'R'}, {BLUE, 'B'}, {WHITE, 'W'},
+                                          {0x80FF0000, 'h'}, {0xFFFF7F7F, 'p'}};
+    C.Fill(0);
+    for (int x = 4; x < 8; ++x) C.At(x, 0) = C.At(x, 1) = C.At(x, 2) = C.At(x, 3) = WHITE;
+
+    KexBitmap Copy = MakeBitmap(Px, 2, 2, 0);
+    Screen.Bitmap(KexPoint(0, 0), &Copy);
+    Screen.Bitmap(KexPoint(4, 0), &Copy);
+    KexBitmap Trans = MakeBitmap(Px, 2, 2, BITMAP_TRANSPARENT | BITMAP_ALPHA);  // transparency wins
+    Screen.Bitmap(KexPoint(2, 2), &Trans);
+    Screen.Bitmap(KexPoint(6, 2), &Trans);
+    KexBitmap Alpha = MakeBitmap(Px, 2, 2, BITMAP_ALPHA);
+    Screen.Bitmap(KexPoint(0, 2), &Alpha);
+    Screen.Bitmap(KexPoint(4, 2), &Alpha);
+    EXPECT_EQ(C.Art(0, 0, 7, 3, Key), Rows({
+        "R...R.WW",  // a plain copy writes its 0 pixels too
+        "Bh..BhWW",
+        "R.R.RWRW",  // transparent 0 skipped; alpha 0 over white leaves white
+        "BhBhBpBh",  // alpha over cleared pixels copies them; over white it blends
+    }));
+}
+
+TEST(NativeBitmap, ViewPicksTheMatchingSourcePixels)
+{
+    MemoryScreen Screen(64, 32);
+    Canvas C(Screen, 10, 10);
+    std::vector<KEXULONG> Px(6 * 5);
+    for (size_t i = 0; i < Px.size(); ++i) Px[i] = 0xFF000000u | (KEXULONG)i;
+    KexBitmap b = MakeBitmap(Px, 6, 5, 0);
+    // Drawn at (-2, -1) the canvas shows columns 2.. and rows 1.. of the bitmap.
+    Screen.Bitmap(KexPoint(-2, -1), &b);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(C.At(x, y), Px[(y + 1) * 6 + x + 2]) << x << "," << y;
+    EXPECT_EQ(C.At(4, 0), 0u);
+    EXPECT_EQ(C.At(0, 4), 0u);
+}
+
+// Run-length and native drawing agree pixel for pixel, in every mode, for
+// random pictures and random views.
+TEST(RleBitmap, MatchesNativeForEveryModeAndView)
+{
+    std::mt19937 Rng(1234);
+    const KEXCOLOR Palette[] = {0, RED, BLUE, 0x80FF0000, 0x4000FF00, GREEN};
+    for (int Round = 0; Round < 40; ++Round) {
+        const int W = 1 + (int)(Rng() % 40), H = 1 + (int)(Rng() % 12);
+        std::vector<KEXULONG> Px((size_t)W * H);
+        for (auto& p : Px) {
+            // Long stretches of one colour and noisy stretches.
+            p = (Rng() % 4 == 0) ? Palette[Rng() % 6] : (&p == Px.data() ? Palette[0] : *(&p - 1));
+        }
+        std::vector<KEXULONG> Rle = Encode(Px, W, H);
+        const KEXUBYTE Modes[] = {0, BITMAP_TRANSPARENT, BITMAP_ALPHA, BITMAP_TRANSPARENT | BITMAP_ALPHA};
+        for (KEXUBYTE Mode : Modes) {
+            const KEXULONG Trans = Mode & BITMAP_TRANSPARENT ? RED : 0;
+            KexBitmap Native = MakeBitmap(Px, W, H, Mode, Trans);
+            KexBitmap Packed = MakeBitmap(Rle, W, H, Mode | BITMAP_RLE, Trans);
+            ASSERT_EQ(KexRleStreamWords(&Packed, (KEXULONG)Rle.size()), Rle.size());
+            MemoryScreen Screen(64, 32, false);
+            const int l = (int)(Rng() % W), t = (int)(Rng() % H);
+            const KexRect View(5 + l, 3 + t, 5 + l + (int)(Rng() % (W - l)), 3 + t + (int)(Rng() % (H - t)));
+            Canvas A(Screen, 50, 20);
+            A.Fill(0xFF404040);
+            Screen.BitmapView(KexPoint(5, 3), &Native, View);
+            std::vector<KEXCOLOR> Expected((KEXCOLOR*)A.Surface()->pMap->pStart,
+                                           (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
+            A.Fill(0xFF404040);
+            Screen.BitmapView(KexPoint(5, 3), &Packed, View);
+            std::vector<KEXCOLOR> Got((KEXCOLOR*)A.Surface()->pMap->pStart,
+                                      (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
+            ASSERT_EQ(Got, Expected) << "round " << Round << " mode " << int(Mode);
+        }
+    }
+}
+
+TEST(RleBitmap, SkipsRowsAboveAndReadsNothingBelowTheView)
+{
+    // 4 x 20 picture; row r is one repeat run of colour r. Only the rows up
+    // to 12 are in memory: drawing rows 10..12 must not read further.
+    std::vector<KEXULONG> Rle;
+    for (int r = 0; r <= 12; ++r) {
+        Rle.push_back(3);
+        Rle.push_back(0xFF000000u | (KEXULONG)r);
+    }
+    MemoryScreen Screen(64, 32, false);
+    Canvas C(Screen, 8, 24);
+    KexBitmap b = MakeBitmap(Rle, 4, 20, BITMAP_RLE);
+    Screen.BitmapView(KexPoint(2, 0), &b, KexRect(3, 10, 4, 12));
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool In = x >= 3 && x <= 4 && y >= 10 && y <= 12;
+            EXPECT_EQ(C.At(x, y), In ? 0xFF000000u | (KEXULONG)y : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST(RleBitmap, TransparentRepeatRunsAdvanceWithoutWriting)
+{
+    // One row of 10: literal (R, B), repeat of 5 transparent, repeat of 3 green.
+    std::vector<KEXULONG> Rle = {0x8001, RED, BLUE, 4, WHITE, 2, GREEN};
+    const std::map<KEXCOLOR, char> Key = {{0xFF101010, '.'}, {RED, 'R'}, {BLUE, 'B'}, {GREEN, 'G'}};
+    MemoryScreen Screen(64, 32, false);
+    Canvas C(Screen, 12, 1);
+    C.Fill(0xFF101010);
+    KexBitmap b = MakeBitmap(Rle, 10, 1, BITMAP_RLE | BITMAP_TRANSPARENT, WHITE);
+    Screen.BitmapView(KexPoint(1, 0), &b, KexRect(2, 0, 9, 0));  // view starts inside the literal
+    EXPECT_EQ(C.Art(0, 0, 11, 0, Key), Rows({"..B.....GG.."}));
+}
+
+TEST(RleBitmap, MalformedStreamsStayInsideDataAndView)
+{
+    // Each stream holds exactly its words (the sanitizer build checks the
+    // reads); whatever the stream says, nothing outside the view changes.
+    // A stream cut short cannot be told from a long one by the renderer;
+    // loaders reject it with KexRleStreamWords, so it is only checked there.
+    const struct { const char* What; std::vector<KEXULONG> Words; int Height; bool Draw; } Streams[] = {
+        {"control word with upper bits", {0x00010002, RED, 2, BLUE}, 2, true},
+        {"repeat run overruns the row", {1, RED, 7, BLUE}, 2, true},
+        {"literal run overruns the row", {0x8009, RED, RED, RED}, 1, true},
+        {"stream ends inside a row", {1, RED}, 2, false},
+        {"stream shorter than its literal", {0x8002, RED}, 1, false},
+        {"repeat longer than 1000 in a wide row", {1200, RED}, 1, true},
+    };
+    for (const auto& s : Streams) {
+        std::vector<KEXULONG> Words = s.Words;
+        const int W = s.Words[0] == 1200 ? 1201 : 4;
+        KexBitmap b = MakeBitmap(Words, W, s.Height, BITMAP_RLE);
+        EXPECT_EQ(KexRleStreamWords(&b, (KEXULONG)Words.size()), 0u) << s.What;
+        if (!s.Draw) {
+            continue;
+        }
+        MemoryScreen Screen(64, 32, false);
+        Canvas C(Screen, 8, 4);
+        if (W == 4) {
+            Screen.BitmapView(KexPoint(1, 1), &b, KexRect(2, 1, 3, 1));  // first row only
+        } else {
+            Screen.BitmapView(KexPoint(-100, 1), &b, KexRect(0, 1, 7, 1));
+        }
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (!(y == 1 && x >= 2 && x <= 3)) {
+                    EXPECT_EQ(C.At(x, y), 0u) << s.What << " " << x << "," << y;
+                }
+    }
+}
+
+TEST(AliasMap, BlendsLineColourByCoverage)
+{
+    MemoryScreen Screen(64, 32, false);
+    Canvas C(Screen, 4, 2);
+    C.Fill(0xFF0000FF);
+    std::vector<KEXUBYTE> Cover = {0, 128, 255, 64};
+    KexBitmap Map;
+    Map.Flags = BITMAP_ALPHA;
+    Map.BitsPix = 8;
+    Map.Width = 2;
+    Map.Height = 2;
+    Map.TransColor = 0;
+    Map.pStart = Cover.data();
+    KexBrush Brush(0xFFFF0000, 0, 0, 1);
+    Screen.DrawAliasMap(KexPoint(1, 0), &Map, Brush);
+    EXPECT_EQ(C.At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(C.At(1, 0), 0xFF0000FFu);  // coverage 0
+    EXPECT_EQ(C.At(2, 0), 0xFF7F007Fu);
+    EXPECT_EQ(C.At(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(C.At(2, 1), 0xFF3F00BFu);
+}
+
+TEST(L32Screen, PaletteAndCreateBitmap)
+{
+    MemoryScreen Screen(64, 32, false);
+    EXPECT_EQ(Screen.NumColors(), 0x07FFFFFFu);
+    Screen.SetPalette(0, 256, DefPalette256);
+    const struct { int i; KEXCOLOR c; } Entries[] = {
+        {0, 0xFF000000}, {1, 0xFFBF0000}, {7, 0xFFC0C0C0}, {15, 0xFFFFFFFF},
+        {16, 0xFF000000}, {17, 0xFF330000}, {16 + 6, 0xFF003300}, {16 + 36, 0xFF000033},
+        {231, 0xFFFFFFFF}, {232, 0xFF000000}, {233, 0xFF111111}, {247, 0xFFFFFFFF}, {255, 0xFF000000},
+    };
+    for (const auto& e : Entries) EXPECT_EQ(Screen.Palette()[e.i], e.c) << e.i;
+
+    EXPECT_EQ(Screen.CreateBitmap(0, 5, 0), nullptr);
+    EXPECT_EQ(Screen.CreateBitmap(5, 0, 0), nullptr);
+    KexBitmap* b = Screen.CreateBitmap(3, 2, BITMAP_TRANSPARENT);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Flags, BITMAP_TRANSPARENT);
+    EXPECT_EQ(b->BitsPix, 32);
+    EXPECT_EQ(b->TransColor, 0u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(((KEXCOLOR*)b->pStart)[i], 0u);
+    Screen.DestroyBitmap(b);
+}
+
+}  // namespace
