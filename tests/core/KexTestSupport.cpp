@@ -2,7 +2,7 @@
 
 namespace kextest {
 
-Framework::Framework()
+Framework::Framework(MakePM make)
 {
     giCriticalNesting = 0;
     tKexLockTask = 0;
@@ -15,7 +15,7 @@ Framework::Framework()
     KexThing::SetScreenPtr(mScreen);
     KexResourceManager::Initialize();
     KexThing::SetMessageQueuePtr(new KexMessageQueue);
-    KexThing::SetPresentationManagerPtr(new KexPresentationManager(Rect));
+    KexThing::SetPresentationManagerPtr(make ? make(Rect) : new KexPresentationManager(Rect));
     KexThing::SetTimerManager(new KexTimerManager);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ public:
 // presentation manager, timers. The calling thread acts as the GUI task.
 class Framework {
 public:
-    Framework();
+    typedef KexPresentationManager* (*MakePM)(const KexRect& Rect);
+    explicit Framework(MakePM make = nullptr);
     ~Framework();
     KexPresentationManager* PM() const { return KexThing::Presentation(); }
     MemScreen* Screen() const { return mScreen; }
