@@ -1,0 +1,20 @@
+// PNG files of 0xAARRGGBB pixels (libpng).
+#ifndef KEX_SIM_FRONTEND_PNG_H
+#define KEX_SIM_FRONTEND_PNG_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kexsim {
+
+// Writes an RGB image (alpha dropped); false with a reason on failure.
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height,
+              std::string* error);
+// Reads any PNG as 0xFFRRGGBB pixels (for tests and tools).
+bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height,
+             std::string* error);
+
+}  // namespace kexsim
+
+#endif  // KEX_SIM_FRONTEND_PNG_H

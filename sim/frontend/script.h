@@ -1,0 +1,59 @@
+// kexsim scripts: one step a line, times in virtual milliseconds.
+//
+//   wait MS
+//   tap X Y [HOLD_MS]      pen down at screen pixel (X, Y), held HOLD_MS (default 100), then up
+//   down X Y | move X Y | up
+//   tilt XDEG YDEG         board tilt in degrees; 0 0 is flat; +X tilts right, +Y tilts up
+//   card in | card out
+//   shot FILE.png          the panel as shown now, 480 x 272, written under the screenshot folder
+//   quit
+//
+// '#' starts a comment; blank lines are skipped. A script that ends without
+// quit ends the run at the time of its last step.
+#ifndef KEX_SIM_FRONTEND_SCRIPT_H
+#define KEX_SIM_FRONTEND_SCRIPT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kexsim {
+
+class Kernel;
+
+struct ScriptStep {
+  enum Op { Wait, Tap, Down, Move, Up, Tilt, CardIn, CardOut, Shot, Quit };
+  Op op;
+  int line = 0;
+  int x = 0, y = 0;          // tap, down, move
+  uint64_t ms = 0;           // wait; hold time of tap
+  double tilt_x = 0, tilt_y = 0;
+  std::string file;          // shot
+};
+
+struct Script {
+  std::string name;          // file name for messages
+  std::vector<ScriptStep> steps;
+};
+
+// Parses text; on a bad line returns false with "<name>:<line>: <what>" in *error.
+bool ParseScript(const std::string& text, const std::string& name, Script* out, std::string* error);
+// Reads and parses a file; a file that cannot be read is an error too.
+bool LoadScript(const std::string& path, Script* out, std::string* error);
+
+// Puts the steps on the kernel's timeline from time 0. Screenshots are written
+// under shot_dir; a screenshot that cannot be written stops the run (Stop with
+// code 1, the reason in *shot_error). Returns the time of the last step.
+uint64_t ScheduleScript(Kernel& kernel, const Script& script, const std::string& shot_dir,
+                        std::string* shot_error);
+
+// Writes the 480 x 272 frame shown now to path; false with a reason on failure.
+bool SaveScreenshot(Kernel& kernel, const std::string& path, std::string* error);
+
+// A screenshot name is a plain relative path ending in ".png" with no ".."
+// part: shots never leave their folder.
+bool ValidShotName(const std::string& name);
+
+}  // namespace kexsim
+
+#endif  // KEX_SIM_FRONTEND_SCRIPT_H

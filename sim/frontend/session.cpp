@@ -1,0 +1,265 @@
+#include "sim/frontend/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "sim/devices.h"
+#include "sim/frontend/script.h"
+#include "sim/frontend/window.h"
+#include "sim/kernel.h"
+
+namespace kexsim {
+
+std::string Usage() {
+  return "usage: kexsim [options]\n"
+         "Runs the Kex firmware on the host board.\n"
+         "  --sdcard DIR          the SD card (a folder) is in the slot at power-up\n"
+         "  --headless            no window, even when a display exists\n"
+         "  --script FILE         run the steps of FILE (wait, tap, down, move, up, tilt,\n"
+         "                        card in|out, shot FILE.png, quit); the run ends with it\n"
+         "  --screenshot-dir DIR  where shot steps and the screenshot key write (default .)\n"
+         "  --realtime            virtual time follows the wall clock (always in the window)\n"
+         "  --scale N             window pixels per panel pixel (default 2)\n"
+         "  --auto-calibrate      a simulated finger touches the four calibration targets\n"
+         "  --record FILE         write the window session as a script\n"
+         "  --time-limit MS       stop after MS virtual milliseconds\n"
+         "  --heap-limit BYTES    simulate a heap of this size (exhaustion stops the run)\n"
+         "  --touch-noise N       add seeded noise of +-N to raw touch readings\n"
+         "  --quiet               do not echo the console to standard output\n"
+         "  --help                this text\n"
+         "Window keys: mouse = pen, arrows (or right-button drag) tilt the board,\n"
+         "S screenshot, C pulls / reinserts the card, Esc quits.\n"
+         "Exit status: 0 done, the code of _mqx_exit, 1 screenshot failed, 2 bad option\n"
+         "or script line, 3 deadlock, 4 fatal error.\n";
+}
+
+int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) {
+        *text = "kexsim: " + a + " needs a value\n" + Usage();
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    auto number = [&](uint64_t lo, uint64_t hi, uint64_t* out) {
+      std::string v;
+      if (!value(&v)) return false;
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end || v[0] == '-' || n < lo || n > hi) {
+        *text = "kexsim: " + a + " needs a number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not \"" + v + "\"\n";
+        return false;
+      }
+      *out = n;
+      return true;
+    };
+    uint64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      *text = Usage();
+      return 1;
+    } else if (a == "--sdcard") {
+      if (!value(&o->sdcard)) return 2;
+    } else if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--script") {
+      if (!value(&o->script)) return 2;
+    } else if (a == "--screenshot-dir") {
+      if (!value(&o->shot_dir)) return 2;
+    } else if (a == "--realtime") {
+      o->realtime = true;
+    } else if (a == "--scale") {
+      if (!number(1, 8, &n)) return 2;
+      o->scale = static_cast<int>(n);
+    } else if (a == "--auto-calibrate") {
+      o->auto_calibrate = true;
+    } else if (a == "--record") {
+      if (!value(&o->record)) return 2;
+    } else if (a == "--time-limit") {
+      if (!number(1, 1000000000000ull, &n)) return 2;
+      o->time_limit_ms = n;
+    } else if (a == "--heap-limit") {
+      if (!number(1, 1ull << 40, &n)) return 2;
+      o->heap_limit = static_cast<size_t>(n);
+    } else if (a == "--touch-noise") {
+      if (!number(0, 500, &n)) return 2;
+      o->touch_noise = static_cast<int>(n);
+    } else if (a == "--quiet") {
+      o->quiet = true;
+    } else {
+      *text = "kexsim: unknown option \"" + a + "\"\n" + Usage();
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// ---- automatic calibration ------------------------------------------------------
+
+bool FindCalibrationTarget(const std::vector<uint32_t>& frame, int* corner, int* x, int* y) {
+  const int W = Display::kWidth, H = Display::kHeight, R = 100;  // corner region size
+  if (frame.size() != static_cast<size_t>(W) * H) return false;
+  auto px = [&](int cx, int cy) { return frame[static_cast<size_t>(cy) * W + cx] & 0xFFFFFFu; };
+  // Region c, seen from its own corner: (i, j) steps inwards.
+  auto at = [&](int c, int i, int j) {
+    int cx = (c == 1 || c == 2) ? W - 1 - i : i;
+    int cy = (c >= 2) ? H - 1 - j : j;
+    return px(cx, cy);
+  };
+  auto same = [&](int a, int b) {
+    for (int j = 0; j < R; ++j)
+      for (int i = 0; i < R; ++i)
+        if (at(a, i, j) != at(b, i, j)) return false;
+    return true;
+  };
+  int odd = -1;
+  for (int c = 0; c < 4; ++c) {
+    int o1 = (c + 1) % 4, o2 = (c + 2) % 4, o3 = (c + 3) % 4;
+    if (same(o1, o2) && same(o2, o3) && !same(c, o1)) {
+      odd = c;
+      break;
+    }
+  }
+  if (odd < 0) return false;
+  int ref = (odd + 2) % 4;
+  int max_i = -1, max_j = -1;
+  for (int j = 0; j < R; ++j)
+    for (int i = 0; i < R; ++i)
+      if (at(odd, i, j) != at(ref, i, j)) {
+        if (i > max_i) max_i = i;
+        if (j > max_j) max_j = j;
+      }
+  // The target starts at its corner (the calibration places it there, one
+  // pixel in on the far sides); its middle is half its extent in.
+  int ci = max_i / 2, cj = max_j / 2;
+  *corner = odd;
+  *x = (odd == 1 || odd == 2) ? W - 1 - ci : ci;
+  *y = (odd >= 2) ? H - 1 - cj : cj;
+  return true;
+}
+
+namespace {
+struct AutoCal {
+  Kernel* k;
+  int done = 0;
+  uint64_t next_free_ms = 0;
+};
+
+void AutoCalStep(std::shared_ptr<AutoCal> ac) {
+  Kernel& k = *ac->k;
+  uint64_t now = k.NowMs();
+  int corner, x, y;
+  if (now >= ac->next_free_ms && FindCalibrationTarget(k.Lcd().Frame(), &corner, &x, &y) &&
+      corner == ac->done) {
+    k.Touch().PenDown(x, y);
+    k.At(now + 300, [ac] { ac->k->Touch().PenUp(); });
+    ac->next_free_ms = now + 800;
+    ++ac->done;
+  }
+  if (ac->done < 4) k.At(now + 50, [ac] { AutoCalStep(ac); });
+}
+}  // namespace
+
+void StartAutoCalibrate(Kernel& k) {
+  auto ac = std::make_shared<AutoCal>();
+  ac->k = &k;
+  k.At(k.NowMs() + 50, [ac] { AutoCalStep(ac); });
+}
+
+// ---- recording ------------------------------------------------------------------
+
+void Recorder::Add(uint64_t t_ms, const std::string& step) { steps_.emplace_back(t_ms, step); }
+
+std::string Recorder::Text(uint64_t end_ms) const {
+  std::string out = "# recorded by kexsim\n";
+  uint64_t t = 0;
+  for (const auto& [at, step] : steps_) {
+    if (at > t) out += "wait " + std::to_string(at - t) + "\n";
+    if (at > t) t = at;
+    out += step + "\n";
+  }
+  if (end_ms > t) out += "wait " + std::to_string(end_ms - t) + "\n";
+  out += "quit\n";
+  return out;
+}
+
+// ---- sessions -----------------------------------------------------------------------
+
+namespace {
+int StatusOf(const RunResult& r, const std::string& shot_error) {
+  switch (r.reason) {
+    case Stop::Exit: return r.exit_code;
+    case Stop::Requested:
+      if (r.exit_code != 0 && !shot_error.empty()) {
+        std::fprintf(stderr, "kexsim: %s\n", shot_error.c_str());
+        return kExitScreenshot;
+      }
+      return r.exit_code;
+    case Stop::AllTasksEnded:
+    case Stop::TimeLimit:
+    case Stop::Running:
+      return kExitOk;
+    case Stop::Deadlock:
+      std::fprintf(stderr, "kexsim: %s\n", r.message.c_str());
+      return kExitDeadlock;
+    case Stop::Fatal:
+      std::fprintf(stderr, "kexsim: fatal error: %s\n", r.message.c_str());
+      return kExitFatal;
+  }
+  return kExitFatal;
+}
+
+bool DisplayExists() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+}  // namespace
+
+int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
+  Script script;
+  std::string error;
+  if (!o.script.empty() && !LoadScript(o.script, &script, &error)) {
+    std::fprintf(stderr, "kexsim: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  bool window = !o.headless && DisplayExists() && WindowAvailable();
+  Options ko;
+  ko.realtime = o.realtime || window;
+  ko.time_limit_ms = o.time_limit_ms;
+  ko.heap_limit = o.heap_limit;
+  ko.echo_console = !o.quiet;
+  Kernel k(ko);
+  if (o.touch_noise) {
+    TouchPanel::Map m = k.Touch().map();
+    m.noise = o.touch_noise;
+    k.Touch().SetMap(m);
+  }
+  k.Card().SetFolder(o.sdcard);
+  if (!o.sdcard.empty()) k.Card().Insert(o.sdcard);
+  std::string shot_error;
+  if (!o.script.empty()) ScheduleScript(k, script, o.shot_dir, &shot_error);
+  if (o.auto_calibrate) StartAutoCalibrate(k);
+  RunResult r;
+  if (window) {
+    Recorder rec;
+    r = RunWindow(k, list, o, o.record.empty() ? nullptr : &rec);
+    if (!o.record.empty()) {
+      std::ofstream f(o.record, std::ios::binary);
+      f << rec.Text(r.time_ms);
+      if (!f) std::fprintf(stderr, "kexsim: cannot write %s\n", o.record.c_str());
+    }
+  } else {
+    if (!o.record.empty())
+      std::fprintf(stderr, "kexsim: --record needs the window; nothing is recorded\n");
+    r = k.Run(list);
+  }
+  return StatusOf(r, shot_error);
+}
+
+}  // namespace kexsim

@@ -1,0 +1,69 @@
+// kexsim sessions: command line, headless runs with scripts and screenshots,
+// the window, automatic touch calibration and session recording.
+#ifndef KEX_SIM_FRONTEND_SESSION_H
+#define KEX_SIM_FRONTEND_SESSION_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/mqx.h"
+
+namespace kexsim {
+
+class Kernel;
+
+struct SessionOptions {
+  std::string sdcard;          // --sdcard DIR: card in the slot at power-up
+  bool headless = false;       // --headless
+  std::string script;          // --script FILE
+  std::string shot_dir = ".";  // --screenshot-dir DIR
+  bool realtime = false;       // --realtime (always on in the window)
+  int scale = 2;               // --scale N
+  bool auto_calibrate = false; // --auto-calibrate
+  std::string record;          // --record FILE
+  uint64_t time_limit_ms = 0;  // --time-limit MS
+  size_t heap_limit = 0;       // --heap-limit BYTES
+  int touch_noise = 0;         // --touch-noise N
+  bool quiet = false;          // --quiet: console only to the log, not to stdout
+};
+
+// Exit statuses of kexsim.
+enum ExitStatus {
+  kExitOk = 0,
+  kExitScreenshot = 1,  // a screenshot could not be written
+  kExitUsage = 2,       // bad option or script line
+  kExitDeadlock = 3,
+  kExitFatal = 4,       // heap exhausted, misuse of the kernel
+};
+
+std::string Usage();
+// 0: run; 1: --help was given (usage in *text); 2: bad command line (*text says why).
+int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text);
+
+// Runs the firmware whose task template list is given; returns the exit
+// status (the code of _mqx_exit when a task ends the system).
+int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list);
+
+// Finds the touch calibration target: the one corner of the frame that differs
+// from the other three (which agree); its middle in *x, *y and the corner in
+// *corner (0 upper-left, 1 upper-right, 2 lower-right, 3 lower-left).
+bool FindCalibrationTarget(const std::vector<uint32_t>& frame, int* corner, int* x, int* y);
+// Lets a simulated finger touch the four calibration targets as they appear
+// (upper-left, upper-right, lower-right, lower-left), then stops.
+void StartAutoCalibrate(Kernel& k);
+
+// Turns what a person did in the window into a script: each call adds the
+// step at virtual time t_ms (with a wait before it when time has passed).
+class Recorder {
+ public:
+  void Add(uint64_t t_ms, const std::string& step);
+  std::string Text(uint64_t end_ms) const;  // ends with quit at end_ms
+
+ private:
+  std::vector<std::pair<uint64_t, std::string>> steps_;
+};
+
+}  // namespace kexsim
+
+#endif  // KEX_SIM_FRONTEND_SESSION_H

@@ -1,0 +1,22 @@
+// The SDL2 window of kexsim (built only when SDL2 is found).
+#ifndef KEX_SIM_FRONTEND_WINDOW_H
+#define KEX_SIM_FRONTEND_WINDOW_H
+
+#include "platform/mqx.h"
+#include "sim/kernel.h"
+
+namespace kexsim {
+
+struct SessionOptions;
+class Recorder;
+
+// TRUE when this kexsim has a window.
+bool WindowAvailable();
+// Runs list on k (in real time) behind a window until the firmware ends or
+// the window closes. Video is initialised only here.
+RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOptions& o,
+                    Recorder* rec);
+
+}  // namespace kexsim
+
+#endif  // KEX_SIM_FRONTEND_WINDOW_H

@@ -1,0 +1,9 @@
+// kexsim without SDL2: headless only.
+#include "sim/frontend/window.h"
+
+namespace kexsim {
+bool WindowAvailable() { return false; }
+RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOptions&, Recorder*) {
+  return k.Run(list);
+}
+}  // namespace kexsim

@@ -1,0 +1,280 @@
+// kexsim's front end: the script language, headless runs with screenshots,
+// the automatic calibration finger, the session recorder and the command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kex_platform.h"
+#include "sim/devices.h"
+#include "sim/frontend/png.h"
+#include "sim/frontend/script.h"
+#include "sim/frontend/session.h"
+#include "sim/kernel.h"
+
+using namespace kexsim;
+
+namespace {
+
+std::string TempDir(const std::string& name) {
+  std::string d = ::testing::TempDir() + "kexsim_" + name + "_" + std::to_string(getpid());
+  mkdir(d.c_str(), 0755);
+  return d;
+}
+
+TEST(Script, BadLinesNameFileLineAndWhat) {
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+      {"wait 10\njump 3\n", "s.txt:2: unknown step \"jump\" (wait, tap, down, move, up, tilt, card, shot, quit)"},
+      {"wait\n", "s.txt:1: \"wait\" takes MS (got 0 arguments)"},
+      {"wait -5\n", "s.txt:1: wait needs milliseconds >= 0, not \"-5\""},
+      {"# c\n\ntap 10\n", "s.txt:3: \"tap\" takes X Y [HOLD_MS] (got 1 argument)"},
+      {"tap 1 2 0\n", "s.txt:1: HOLD_MS must be milliseconds > 0, not \"0\""},
+      {"down 1.5 2\n", "s.txt:1: X must be a whole number of pixels, not \"1.5\""},
+      {"up now\n", "s.txt:1: \"up\" takes no arguments (got 1 argument)"},
+      {"tilt 95 0\n", "s.txt:1: XDEG must be degrees from -90 to 90, not \"95\""},
+      {"card sideways\n", "s.txt:1: card takes \"in\" or \"out\", not \"sideways\""},
+      {"shot ../x.png\n", "s.txt:1: shot needs a relative FILE.png inside the screenshot folder, not \"../x.png\""},
+      {"shot /tmp/x.png\n", "s.txt:1: shot needs a relative FILE.png inside the screenshot folder, not \"/tmp/x.png\""},
+      {"shot x.bmp\n", "s.txt:1: shot needs a relative FILE.png inside the screenshot folder, not \"x.bmp\""},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    std::string err;
+    EXPECT_FALSE(ParseScript(c.text, "s.txt", &s, &err)) << c.text;
+    EXPECT_EQ(err, c.error);
+  }
+  Script s;
+  std::string err;
+  ASSERT_TRUE(ParseScript("wait 5 # settle\ntap 3 4\ntap 5 6 250\ndown 1 2\nmove 3 4\nup\n"
+                          "tilt -12.5 30\ncard out\ncard in\nshot a/b.png\nquit\n",
+                          "ok", &s, &err))
+      << err;
+  ASSERT_EQ(s.steps.size(), 11u);
+  EXPECT_EQ(s.steps[1].ms, 100u);
+  EXPECT_EQ(s.steps[2].ms, 250u);
+  EXPECT_EQ(s.steps[6].tilt_x, -12.5);
+  EXPECT_EQ(s.steps[9].file, "a/b.png");
+  EXPECT_EQ(s.steps[10].line, 11);
+}
+
+// A task list that draws through the register model: every 50 ms it fills the
+// back buffer with red while the panel is touched, else blue, with a white
+// square at the accelerometer's X reading, and shows it.
+uint32_t* g_fb[2];
+void PainterTask(uint_32) {
+  static uint32_t mem[2][480 * 272];
+  g_fb[0] = mem[0];
+  g_fb[1] = mem[1];
+  MQX_FILE_PTR i2c = _io_fopen("i2c0:", nullptr);
+  auto read = [i2c](int dev, uint8_t reg, uint8_t* out, int n) {
+    _io_ioctl(i2c, IO_IOCTL_I2C_SET_DESTINATION_ADDRESS, &dev);
+    _io_write(i2c, &reg, 1);
+    _io_fflush(i2c);
+    _io_ioctl(i2c, IO_IOCTL_I2C_SET_RX_REQUEST, &n);
+    _io_read(i2c, out, n);
+    _io_ioctl(i2c, IO_IOCTL_I2C_STOP, nullptr);
+  };
+  int dev = 0x1D;
+  uint8_t on[2] = {0x2A, 1};
+  _io_ioctl(i2c, IO_IOCTL_I2C_SET_DESTINATION_ADDRESS, &dev);
+  _io_write(i2c, on, 2);
+  _io_fflush(i2c);
+  _io_ioctl(i2c, IO_IOCTL_I2C_STOP, nullptr);
+  for (int n = 0;; ++n) {
+    uint8_t status = 0, acc[6] = {};
+    read(0x49, 1, &status, 1);
+    read(0x1D, 1, acc, 6);
+    uint32_t* fb = g_fb[n & 1];
+    uint32_t c = (status & 0x80) ? 0xFFFF0000u : 0xFF0000FFu;
+    for (int i = 0; i < 480 * 272; ++i) fb[i] = c;
+    int x = 240 + static_cast<int16_t>(acc[0] << 8 | acc[1]) * 200 / 16384;
+    for (int y = 100; y < 110; ++y)
+      for (int i = x; i < x + 10; ++i) fb[y * 480 + i] = 0xFFFFFFFFu;
+    KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(fb));
+    _time_delay(50);
+  }
+}
+TASK_TEMPLATE_STRUCT g_painter[] = {{1, PainterTask, 4096, 9, "Painter", MQX_AUTO_START_TASK, 0, 0},
+                                    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+
+TEST(Headless, ScriptDrivesTheFirmwareAndShotsShowThePanel) {
+  std::string dir = TempDir("headless");
+  std::string script = dir + "/run.txt";
+  std::ofstream(script) << "wait 100\nshot idle.png\ntilt 30 0\ndown 10 10\nwait 100\n"
+                           "shot pressed.png\nup\nwait 100\nshot released.png\nquit\nshot never.png\n";
+  SessionOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.script = script;
+  o.shot_dir = dir;
+  EXPECT_EQ(RunSession(o, g_painter), kExitOk);
+  struct Expect { const char* file; uint32_t fill; int square_x; };
+  const Expect expects[] = {{"idle.png", 0xFF0000FF, 240},
+                            {"pressed.png", 0xFFFF0000, 240 + 8192 * 200 / 16384},
+                            {"released.png", 0xFF0000FF, 340}};
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.file);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    std::string err;
+    ASSERT_TRUE(ReadPng(dir + "/" + e.file, &px, &w, &h, &err)) << err;
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 272);
+    EXPECT_EQ(px[0], e.fill);
+    EXPECT_EQ(px[271 * 480 + 479], e.fill);
+    EXPECT_EQ(px[105 * 480 + e.square_x + 5], 0xFFFFFFFFu);
+    EXPECT_EQ(px[105 * 480 + e.square_x - 1], e.fill);
+  }
+  struct stat st;
+  EXPECT_NE(stat((dir + "/never.png").c_str(), &st), 0);
+}
+
+TEST(Headless, UnwritableShotAndBadScriptGiveTheirStatus) {
+  std::string dir = TempDir("badshot");
+  std::ofstream(dir + "/a.txt") << "wait 60\nshot missing_folder/x.png\nwait 1000\n";
+  std::ofstream(dir + "/b.txt") << "wait 60\ntap 1\n";
+  SessionOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.shot_dir = dir;
+  o.script = dir + "/a.txt";
+  EXPECT_EQ(RunSession(o, g_painter), kExitScreenshot);
+  o.script = dir + "/b.txt";
+  EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
+}
+
+// Frames with a uniform background and a target in one corner.
+std::vector<uint32_t> TargetFrame(int corner, int w, int h) {
+  std::vector<uint32_t> f(480 * 272, 0xFF101010u);
+  int l = (corner == 1 || corner == 2) ? 480 - 1 - w : 0;  // placed one pixel in on far sides
+  int t = corner >= 2 ? 272 - 1 - h : 0;
+  for (int y = t; y < t + h; ++y)
+    for (int x = l; x < l + w; ++x)
+      f[y * 480 + x] = ((x - l) + (y - t)) % 7 ? 0xFFFFFFFFu : 0xFFFF0000u;
+  return f;
+}
+
+TEST(AutoCalibrate, FindsTheOddCornerAndItsMiddle) {
+  struct Case { int corner, w, h, x, y; };
+  const Case cases[] = {{0, 30, 30, 14, 14}, {1, 30, 30, 464, 14}, {2, 40, 20, 459, 261},
+                        {3, 30, 30, 14, 256}};
+  for (const Case& c : cases) {
+    int corner, x, y;
+    ASSERT_TRUE(FindCalibrationTarget(TargetFrame(c.corner, c.w, c.h), &corner, &x, &y)) << c.corner;
+    EXPECT_EQ(corner, c.corner);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  int corner, x, y;
+  EXPECT_FALSE(FindCalibrationTarget(std::vector<uint32_t>(480 * 272, 0xFF000000u), &corner, &x, &y));
+  EXPECT_FALSE(FindCalibrationTarget({}, &corner, &x, &y));
+}
+
+// A calibration in the firmware's manner: show the target in each corner,
+// wait for two touched polls, sample the raw position, wait for release.
+std::vector<std::pair<int, int>> g_samples;
+void CalibrationTask(uint_32) {
+  static uint32_t fb[480 * 272];
+  MQX_FILE_PTR i2c = _io_fopen("i2c0:", nullptr);
+  auto byte = [i2c](uint8_t reg) {
+    int dev = 0x49, n = 1;
+    uint8_t v = 0;
+    _io_ioctl(i2c, IO_IOCTL_I2C_SET_DESTINATION_ADDRESS, &dev);
+    _io_write(i2c, &reg, 1);
+    _io_fflush(i2c);
+    _io_ioctl(i2c, IO_IOCTL_I2C_SET_RX_REQUEST, &n);
+    _io_read(i2c, &v, 1);
+    _io_ioctl(i2c, IO_IOCTL_I2C_STOP, nullptr);
+    return v;
+  };
+  auto wait_state = [&](bool touched) {
+    for (int seen = 0; seen < 2; _time_delay(50))
+      seen = ((byte(1) & 0x80) != 0) == touched ? seen + 1 : 0;
+  };
+  for (int corner = 0; corner < 4; ++corner) {
+    std::vector<uint32_t> f = TargetFrame(corner, 32, 32);
+    std::copy(f.begin(), f.end(), fb);
+    KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(fb));
+    wait_state(true);
+    g_samples.emplace_back(byte(3) * 256 + byte(4), byte(5) * 256 + byte(6));
+    wait_state(false);
+  }
+  _mqx_exit(0);
+}
+
+TEST(AutoCalibrate, TheFingerTouchesTheFourTargetsInTurn) {
+  g_samples.clear();
+  Options o;
+  o.echo_console = false;
+  o.time_limit_ms = 20000;
+  Kernel k(o);
+  StartAutoCalibrate(k);
+  auto r = k.RunTask([] { CalibrationTask(0); }, "KexTouch");
+  EXPECT_EQ(r.reason, Stop::Exit);
+  ASSERT_EQ(g_samples.size(), 4u);
+  const int mid[4][2] = {{15, 15}, {463, 15}, {463, 255}, {15, 255}};
+  for (int c = 0; c < 4; ++c) {
+    uint16_t rx, ry;
+    k.Touch().RawFor(mid[c][0], mid[c][1], &rx, &ry);
+    EXPECT_EQ(g_samples[c].first, rx) << c;
+    EXPECT_EQ(g_samples[c].second, ry) << c;
+  }
+}
+
+TEST(Recorder, WritesWaitsBetweenStepsAndEndsWithQuit) {
+  Recorder rec;
+  rec.Add(120, "down 10 20");
+  rec.Add(120, "move 12 20");
+  rec.Add(300, "up");
+  rec.Add(1000, "card out");
+  EXPECT_EQ(rec.Text(1500),
+            "# recorded by kexsim\nwait 120\ndown 10 20\nmove 12 20\nwait 180\nup\nwait 700\n"
+            "card out\nwait 500\nquit\n");
+  Script s;
+  std::string err;
+  EXPECT_TRUE(ParseScript(rec.Text(1500), "rec", &s, &err)) << err;
+}
+
+TEST(CommandLine, OptionsHelpAndErrors) {
+  SessionOptions o;
+  std::string text;
+  EXPECT_EQ(ParseOptions({"--sdcard", "card", "--headless", "--script", "s.txt", "--screenshot-dir",
+                          "shots", "--realtime", "--scale", "3", "--auto-calibrate", "--record",
+                          "r.txt", "--time-limit", "5000", "--heap-limit", "65536"},
+                         &o, &text),
+            0);
+  EXPECT_EQ(o.sdcard, "card");
+  EXPECT_TRUE(o.headless && o.realtime && o.auto_calibrate);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.time_limit_ms, 5000u);
+  EXPECT_EQ(o.heap_limit, 65536u);
+  EXPECT_EQ(ParseOptions({"--help"}, &o, &text), 1);
+  EXPECT_NE(text.find("--screenshot-dir DIR"), std::string::npos);
+  EXPECT_EQ(ParseOptions({"--scale", "0"}, &o, &text), 2);
+  EXPECT_EQ(text, "kexsim: --scale needs a number from 1 to 8, not \"0\"\n");
+  EXPECT_EQ(ParseOptions({"--script"}, &o, &text), 2);
+  EXPECT_EQ(ParseOptions({"--fast"}, &o, &text), 2);
+  EXPECT_EQ(text.rfind("kexsim: unknown option \"--fast\"\n", 0), 0u);
+}
+
+// The built executable: a bad script line stops it with status 2 and says where.
+TEST(CommandLine, KexsimExecutableReportsBadScripts) {
+  std::string dir = TempDir("exe");
+  std::ofstream(dir + "/bad.txt") << "wait 10\n\nshot x.png extra\n";
+  std::string cmd = std::string(KEXSIM_PATH) + " --headless --script " + dir + "/bad.txt 2>" + dir + "/err.txt";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream err(dir + "/err.txt");
+  std::string line;
+  std::getline(err, line);
+  EXPECT_EQ(line, "kexsim: " + dir + "/bad.txt:3: \"shot\" takes FILE.png (got 2 arguments)");
+}
+
+}  // namespace
