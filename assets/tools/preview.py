@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Renders the demo's images and composes preview screens from them.
 
-    python3 assets/tools/preview.py [OUTDIR]      (default: build-art/preview)
+    python3 assets/tools/preview.py [OUTDIR] [--kxr FILE --kxrdump PROGRAM]
 
-Every image of assets/resources.json is rendered with rsvg-convert at its
-exact size into OUTDIR/images/, and then, with ImageMagick, each screen is put
-together from those images at the positions the screens place them:
+By default every image of assets/resources.json is rendered with rsvg-convert
+at its exact size into OUTDIR/images/ (OUTDIR defaults to build-art/preview).
+With --kxr, the images are instead taken out of a built resources.kxr with
+`kxrdump --extract`, that is, as the firmware's loader reads them. Then, with
+ImageMagick, each screen is put together from those images at the positions
+the screens place them:
 
     title.png, title_pressed.png, ttt.png, c4.png, c4_falling.png, tilt.png,
     tilt_countdown.png, result_p1.png, result_tilt_lose.png, about.png,
@@ -27,8 +30,8 @@ ASSETS = os.path.normpath(os.path.join(HERE, ".."))
 ROOT = os.path.normpath(os.path.join(ASSETS, ".."))
 
 
-def run(cmd):
-    subprocess.run(cmd, check=True)
+def run(cmd, quiet=False):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL if quiet else None)
 
 
 def load_manifest():
@@ -41,6 +44,20 @@ def load_manifest():
         for e in theme["images"]:
             images[e["name"]] = e
     return images, strings
+
+
+def extract_all(images, outdir, kxr, kxrdump):
+    """The images as the loader reads them from the resource file."""
+    folder = os.path.join(outdir, "extract")
+    os.makedirs(folder, exist_ok=True)
+    run([kxrdump, "--extract", folder, kxr], quiet=True)
+    paths = {}
+    for name, e in images.items():
+        path = os.path.join(folder, "theme0_bitmap%d_frame0.png" % e["id"])
+        if not os.path.exists(path):
+            sys.exit("%s (id %d) is not in %s" % (name, e["id"], kxr))
+        paths[name] = path
+    return paths
 
 
 def render_all(images, outdir):
@@ -182,10 +199,20 @@ def contact_sheet(images, paths, outdir):
 
 
 def main():
-    outdir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-art", "preview"))
+    args = sys.argv[1:]
+    opts = {}
+    for key in ("--kxr", "--kxrdump"):
+        if key in args:
+            i = args.index(key)
+            opts[key] = args[i + 1]
+            del args[i:i + 2]
+    outdir = os.path.abspath(args[0] if args else os.path.join(ROOT, "build-art", "preview"))
     os.makedirs(outdir, exist_ok=True)
     images, strings = load_manifest()
-    paths = render_all(images, outdir)
+    if "--kxr" in opts:
+        paths = extract_all(images, outdir, opts["--kxr"], opts.get("--kxrdump", "kxrdump"))
+    else:
+        paths = render_all(images, outdir)
     back = strings["101"]["text"][0]
 
     title_screen(paths).save(os.path.join(outdir, "title.png"))
