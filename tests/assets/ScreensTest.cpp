@@ -1,0 +1,254 @@
+// The demo's screens put together through the 32-bit renderer from the
+// pictures of the built resources.kxr, each picture at the place its screen
+// gives it, and compared pixel for pixel with the reference PNGs in
+// tests/assets/golden/. A mismatch writes <name>_err.png beside the reference;
+// KEX_UPDATE_GOLDENS=1 rewrites the references (look at them before
+// committing).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resources/KexFile.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/DrawSurface.h"
+#include "screendrv/L32Screen.h"
+#include "tools/common/KexImageIo.h"
+
+namespace {
+
+// The loader reads through IsOpen, Read and Seek only; this file object
+// serves them from the host's disk.
+class HostFile : public KexFile
+{
+public:
+    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
+    ~HostFile() override { Close(); }
+    void Close() override
+    {
+        if (mpHost) {
+            std::fclose(mpHost);
+            mpHost = nullptr;
+        }
+    }
+    KEXBOOL IsOpen() override { return mpHost != nullptr; }
+    KEXUINT Read(void* pBuffer, KEXUINT Size) override
+    {
+        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
+    }
+    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
+    {
+        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
+        return std::fseek(mpHost, Offset, Origin) == 0;
+    }
+
+private:
+    std::FILE* mpHost;
+};
+
+// The renderer on a plain block of memory; the screens are drawn into an
+// off-screen surface of the full panel size and read back from there.
+class MemoryScreen : public L32Screen
+{
+public:
+    MemoryScreen() : L32Screen(KexRect(0, 0, 479, 271)), mFrame(480 * 272, 0)
+    {
+        CreateDrawSurface(SURF_SCREEN, 480, 272, 0, 0, -1, nullptr);
+    }
+    KEXUBYTE* GetVideoAddress() override { return reinterpret_cast<KEXUBYTE*>(mFrame.data()); }
+    void MemoryToScreen() override {}
+
+private:
+    std::vector<KEXCOLOR> mFrame;
+};
+
+struct Layer
+{
+    KEXUINT Id;
+    int x, y;
+};
+
+class Screens : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        KexResourceManager::Initialize();
+        HostFile File(KEX_RESOURCE_FILE);
+        ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
+        ASSERT_TRUE(KexResourceManager::LoadResourceFile(&File, FALSE));
+        const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+        ASSERT_NE(pTable, nullptr);
+        KexResourceManager::InstallResourcesFromTable(pTable, FALSE);
+    }
+    static void TearDownTestSuite() { KexResourceManager::destroyall(); }
+
+    // Draws the layers in order, as the screens' draw pass does: every
+    // picture through KexScreen::Bitmap at its top-left corner.
+    static std::vector<KEXCOLOR> Compose(const std::vector<Layer>& Layers)
+    {
+        MemoryScreen Screen;
+        KEXINT Id = Screen.CreateDrawSurface(0, 480, 272, 0, 0, -1, nullptr);
+        DrawSurface* pSurface = Screen.FindSurface(Id);
+        Screen.BeginDraw(nullptr, KexRect(0, 0, 479, 271), Id);
+        for (const Layer& l : Layers) {
+            const KexBitmap* pMap = KexResourceManager::GetBitmap(l.Id);
+            EXPECT_NE(pMap, nullptr) << "bitmap id " << l.Id;
+            if (pMap) {
+                Screen.Bitmap(KexPoint(l.x, l.y), pMap);
+            }
+        }
+        std::vector<KEXCOLOR> Out;
+        for (int y = 0; y < 272; ++y) {
+            for (int x = 0; x < 480; ++x) {
+                Out.push_back(pSurface->pScanPointers[y - pSurface->DrawOffsetY][x]);
+            }
+        }
+        Screen.EndDraw();
+        Screen.DestroyDrawSurface(Id);
+        return Out;
+    }
+
+    static void ExpectGolden(const std::string& Name, const std::vector<KEXCOLOR>& Pixels)
+    {
+        std::string Path = std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png";
+        std::string ErrPath = std::string(KEX_GOLDEN_DIR) + "/" + Name + "_err.png";
+        const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
+        if (pUpdate && std::string(pUpdate) == "1") {
+            kexhost::WritePng(Path, 480, 272, Pixels);
+            std::remove(ErrPath.c_str());
+            return;
+        }
+        std::vector<KEXCOLOR> Golden;
+        std::FILE* f = std::fopen(Path.c_str(), "rb");
+        if (f) {
+            std::fclose(f);
+            kexhost::RgbaImage Png = kexhost::ReadPng(Path);
+            if (Png.Width == 480 && Png.Height == 272) {
+                for (size_t i = 0; i < Png.Rgba.size(); i += 4) {
+                    Golden.push_back(static_cast<KEXCOLOR>(Png.Rgba[i + 3]) << 24 |
+                                     static_cast<KEXCOLOR>(Png.Rgba[i]) << 16 |
+                                     static_cast<KEXCOLOR>(Png.Rgba[i + 1]) << 8 | Png.Rgba[i + 2]);
+                }
+            }
+        }
+        size_t Differ = 0;
+        if (Golden.size() == Pixels.size()) {
+            for (size_t i = 0; i < Pixels.size(); ++i) {
+                Differ += Golden[i] != Pixels[i];
+            }
+        }
+        if (Golden.size() != Pixels.size() || Differ) {
+            kexhost::WritePng(ErrPath, 480, 272, Pixels);
+            ADD_FAILURE() << Name << ": " << (Golden.empty() ? std::string("no reference")
+                                                              : std::to_string(Differ) + " pixels differ")
+                          << "; see " << ErrPath;
+        } else {
+            std::remove(ErrPath.c_str());
+        }
+    }
+};
+
+// The application's bitmap ids, by the names the screens use.
+enum : KEXUINT {
+    ABOUT_BG = 64, BACKGROUND, BUTTON_1P, BUTTON_2P, BUTTON_EXIT, BUTTON_EXIT_sel, BUTTON_INFO,
+    BUTTON_INFO_sel, BUTTON_RESET, BUTTON_RESET_sel, BUTTON_START, BUTTON_START_1, BUTTON_START_2,
+    BUTTON_START_3, BUTTON_START_sel, C4_BLUE, C4_BOARD, C4_BOARD_OVERLAY, C4_RED,
+    GAME_SELECT_C4, GAME_SELECT_C4_sel, GAME_SELECT_TILT, GAME_SELECT_TILT_sel, GAME_SELECT_TTT,
+    GAME_SELECT_TTT_sel, GAME_TITLE_C4, GAME_TITLE_TILT, GAME_TITLE_TTT, KEX_TITLE, TORBA_LOGO,
+    TILT_BALL, TILT_BOARD, TILT_GOAL, TILT_TRAP, TTT_BOARD, TURN_GAME_OVER, TURN_P1, TURN_P2,
+    WINNER_BG_DRAW, WINNER_BG_P1, WINNER_BG_P2, WINNER_BG_TILT_LOSE, WINNER_BG_TILT_WIN, NULL_STRIP,
+    BUTTON_START_GO, TTT_Blank, TTT_O, TTT_X
+};
+
+std::vector<Layer> Title(KEXUINT Tilt, KEXUINT C4, KEXUINT Ttt)
+{
+    return {{BACKGROUND, 0, 0}, {KEX_TITLE, 21, 15}, {TORBA_LOGO, 379, 17},
+            {Tilt, 14, 70}, {C4, 116, 134}, {Ttt, 214, 197}};
+}
+
+// Reset, player count, info and exit, the heading and the turn indicator of
+// the two board games.
+void RightPanel(std::vector<Layer>& l, KEXUINT Heading, KEXUINT Players, KEXUINT Turn)
+{
+    l.insert(l.end(), {{Heading, 278, 0}, {BUTTON_RESET, 282, 93}, {Players, 362, 93},
+                       {BUTTON_INFO, 312, 171}, {BUTTON_EXIT, 392, 171}, {Turn, 306, 46}});
+}
+
+std::vector<Layer> TicTacToe(KEXUINT Turn)
+{
+    std::vector<Layer> l = {{BACKGROUND, 0, 0}, {TTT_BOARD, 0, 0}};
+    const int Cols[3] = {10, 98, 186}, Rows[3] = {6, 96, 187};
+    const char* Marks = "X.XOO..X.";  // square i_j at i * 3 + j
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            char m = Marks[i * 3 + j];
+            l.push_back({m == 'X' ? TTT_X : m == 'O' ? TTT_O : TTT_Blank, Cols[i], Rows[j]});
+        }
+    }
+    RightPanel(l, GAME_TITLE_TTT, BUTTON_1P, Turn);
+    return l;
+}
+
+std::vector<Layer> ConnectFour()
+{
+    std::vector<Layer> l = {{BACKGROUND, 0, 0}, {C4_BOARD, 0, 0}};
+    struct Token { int Column, Row, Player; };
+    const Token Tokens[] = {{4, 1, 1}, {4, 2, 2}, {3, 1, 1}, {5, 1, 2}, {2, 1, 1}, {4, 3, 2},
+                            {1, 1, 1}, {6, 1, 2}, {3, 2, 1}, {7, 1, 2}, {4, 4, 1}};
+    for (const Token& t : Tokens) {
+        l.push_back({t.Player == 1 ? C4_RED : C4_BLUE, 37 * t.Column - 29, 230 - 37 * (t.Row - 1)});
+    }
+    l.push_back({C4_BLUE, 37 * 5 - 29, 110});  // a token on its way down column 5
+    l.push_back({C4_BOARD_OVERLAY, 0, 0});
+    for (int k = 1; k <= 7; ++k) {
+        l.push_back({NULL_STRIP, k == 7 ? 229 : 37 * k - 29, 0});
+    }
+    RightPanel(l, GAME_TITLE_C4, BUTTON_2P, TURN_P2);
+    return l;
+}
+
+std::vector<Layer> TiltMaze(KEXUINT Start, int BallX, int BallY)
+{
+    return {{BACKGROUND, 0, 0}, {TILT_BOARD, 0, 32}, {TILT_GOAL, 32, 58},
+            {TILT_TRAP, 197, 48}, {TILT_TRAP, 151, 201}, {TILT_TRAP, 48, 168},
+            {TILT_TRAP, 246, 162}, {TILT_TRAP, 125, 112}, {TILT_BALL, BallX, BallY},
+            {GAME_TITLE_TILT, 11, 1}, {Start, 389, 33}, {BUTTON_INFO, 389, 114},
+            {BUTTON_EXIT, 389, 193}};
+}
+
+TEST_F(Screens, TitleNormalAndWithConnectFourPressed)
+{
+    ExpectGolden("title", Compose(Title(GAME_SELECT_TILT, GAME_SELECT_C4, GAME_SELECT_TTT)));
+    ExpectGolden("title_c4_pressed",
+                 Compose(Title(GAME_SELECT_TILT, GAME_SELECT_C4_sel, GAME_SELECT_TTT)));
+}
+
+TEST_F(Screens, GameScreens)
+{
+    ExpectGolden("tic_tac_toe", Compose(TicTacToe(TURN_P2)));
+    ExpectGolden("connect_four", Compose(ConnectFour()));
+    ExpectGolden("tilt_maze", Compose(TiltMaze(BUTTON_START, 313, 63)));
+    ExpectGolden("tilt_maze_counting", Compose(TiltMaze(BUTTON_START_2, 200, 140)));
+}
+
+TEST_F(Screens, ResultAndAboutOverAGame)
+{
+    std::vector<Layer> l = TicTacToe(TURN_GAME_OVER);
+    l.push_back({WINNER_BG_P1, 66, 46});
+    ExpectGolden("result_player1", Compose(l));
+
+    l = TiltMaze(BUTTON_START_GO, 140, 128);
+    l.push_back({WINNER_BG_TILT_LOSE, 66, 46});
+    ExpectGolden("result_tilt_lost", Compose(l));
+
+    l = ConnectFour();
+    l.push_back({ABOUT_BG, 39, 29});
+    l.push_back({TORBA_LOGO, 338, 93});
+    ExpectGolden("about", Compose(l));
+}
+
+}  // namespace
