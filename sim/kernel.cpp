@@ -81,7 +81,9 @@ Core::Core(const Options& options, bool is_standalone)
   dev = std::make_unique<Devices>(*this);
 }
 
-Core::~Core() = default;
+Core::~Core() {
+  for (SemInfo* si : sems) delete si;
+}
 
 Task* Core::NewTask(const char* name, unsigned priority, TASK_FPTR entry, uintptr_t param,
                     std::function<void()> body) {

@@ -308,32 +308,36 @@ TEST_F(KernelTest, BlockingOutsideATaskIsFatal) {
 TEST_F(KernelTest, HeapAccountingAndLimit) {
   {
     Kernel k(Quiet());
+    static void* b;
     k.RunTask([] {
       void* a = _mem_alloc(1000);
-      void* b = _mem_alloc(24);
+      b = _mem_alloc(24);
       EXPECT_EQ(static_cast<unsigned char*>(a)[999], 0);
       _mem_free(a);
       void* c = _mem_alloc(10);
       _mem_free(c);
       EXPECT_EQ(_mem_free(nullptr), MQX_INVALID_POINTER);
-      (void)b;
     });
     auto h = k.Heap();
     EXPECT_EQ(h.in_use, 24u);
     EXPECT_EQ(h.peak, 1024u);
     EXPECT_EQ(h.allocations, 3u);
     EXPECT_EQ(h.frees, 2u);
+    _mem_free(b);  // blocks of tasks may be given back by the test afterwards
+    EXPECT_EQ(k.Heap().in_use, 0u);
   }
   {
     Options o = Quiet();
     o.heap_limit = 4096;
     Kernel k(o);
+    static void* blocks[10];
     auto r = k.RunTask([] {
       for (int i = 0; i < 10; ++i) {
-        _mem_alloc(1000);
+        blocks[i] = _mem_alloc(1000);
         Log("got " + std::to_string(i));
       }
     }, "Hungry");
+    for (void* p : blocks) _mem_free(p);
     EXPECT_EQ(r.reason, Stop::Fatal);
     EXPECT_EQ(r.message, "heap exhausted: _mem_alloc(1000) by task \"Hungry\" at 0 ms; 4000 of 4096 bytes in use");
     EXPECT_EQ(g_log.size(), 4u);
