@@ -74,37 +74,6 @@ KexBitmap MakeBitmap(std::vector<KEXULONG>& Words, int Width, int Height, KEXUBY
     return b;
 }
 
-// Encodes native pixels as runs the way a resource compiler would: repeats
-// of 3 or more (at most 1000) and literals for the rest.
-std::vector<KEXULONG> Encode(const std::vector<KEXULONG>& Px, int Width, int Height)
-{
-    std::vector<KEXULONG> Out;
-    for (int y = 0; y < Height; ++y) {
-        const KEXULONG* r = &Px[(size_t)y * Width];
-        int x = 0;
-        while (x < Width) {
-            int n = 1;
-            while (x + n < Width && r[x + n] == r[x] && n < KEX_RLE_MAX_REPEAT) ++n;
-            if (n >= 3) {
-                Out.push_back((KEXULONG)(n - 1));
-                Out.push_back(r[x]);
-                x += n;
-                continue;
-            }
-            int s = x;
-            while (x < Width) {
-                int m = 1;
-                while (x + m < Width && r[x + m] == r[x]) ++m;
-                if (m >= 3) break;
-                x += m;
-            }
-            Out.push_back(0x8000u | (KEXULONG)(x - s - 1));
-            Out.insert(Out.end(), r + s, r + x);
-        }
-    }
-    return Out;
-}
-
 TEST(NativeBitmap, CopyTransparentAndAlpha)
 {
     MemoryScreen Screen(64, 32);

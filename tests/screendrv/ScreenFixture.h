@@ -131,4 +131,35 @@ inline std::string Rows(std::initializer_list<const char*> Lines)
     return s;
 }
 
+// Encodes native pixels as runs the way a resource compiler would: repeats
+// of 3 or more (at most 1000) and literals for the rest.
+inline std::vector<KEXULONG> Encode(const std::vector<KEXULONG>& Px, int Width, int Height)
+{
+    std::vector<KEXULONG> Out;
+    for (int y = 0; y < Height; ++y) {
+        const KEXULONG* r = &Px[(size_t)y * Width];
+        int x = 0;
+        while (x < Width) {
+            int n = 1;
+            while (x + n < Width && r[x + n] == r[x] && n < KEX_RLE_MAX_REPEAT) ++n;
+            if (n >= 3) {
+                Out.push_back((KEXULONG)(n - 1));
+                Out.push_back(r[x]);
+                x += n;
+                continue;
+            }
+            int s = x;
+            while (x < Width) {
+                int m = 1;
+                while (x + m < Width && r[x + m] == r[x]) ++m;
+                if (m >= 3) break;
+                x += m;
+            }
+            Out.push_back(0x8000u | (KEXULONG)(x - s - 1));
+            Out.insert(Out.end(), r + s, r + x);
+        }
+    }
+    return Out;
+}
+
 #endif  // KEX_TESTS_SCREENDRV_SCREENFIXTURE_H
