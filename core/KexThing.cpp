@@ -35,6 +35,11 @@ KexThing::KexThing(KEXUSHORT Id, KEXULONG Style)
 
 KexThing::~KexThing()
 {
+    if (mpPresentation && static_cast<KexThing*>(mpPresentation) != this) {
+        // Nothing the manager holds may point here any more, however the
+        // thing was deleted.
+        mpPresentation->ThingDestroyed(this);
+    }
     if (mpViewportList && mpPresentation) {
         mpPresentation->FreeViewports(this);
     }

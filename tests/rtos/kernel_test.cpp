@@ -101,6 +101,7 @@ TEST(KernelTest, RecursiveLockFreesOnlyAfterTheLastExit)
                  log.push_back("a exit " + std::to_string(i));
              }
              _time_delay(10);
+             _lwsem_destroy(&tKexPresentationSem);
          }},
         {"b", 9, [&] {
              _time_delay(5);
