@@ -7,6 +7,7 @@
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 #include "widgets/KexIcon.h"
+#include "widgets/KexTransition.h"
 
 KexWindow::KexWindow(const KexRect& Rect, KEXULONG Style) : KexTextThing(Rect, 0, 0, Style, 0)
 {
@@ -61,14 +62,10 @@ void KexWindow::WindowInit()
 
 KexWindow::~KexWindow()
 {
+    delete mpTransControl;
     if (mBlendMode && mBlendSurface > 0 && Screen()) {
         Screen()->DestroyDrawSurface(mBlendSurface);
     }
-}
-
-void KexWindow::InitClient()
-{
-    KexThing::InitClient();
 }
 
 void KexWindow::SetWallpaper(KEXINT Wallpaper, KEXUBYTE Tile)
@@ -233,12 +230,6 @@ void KexWindow::DrawFrame(KEXBOOL Fill)
         Line(L + 4, cT - 1, R - 5, cT - 1, Brush);
         Line(cL - 1, cT, cL - 1, B - 4, Brush);
     }
-}
-
-void KexWindow::FillScrollCorner()
-{
-    // The corner between two scroll bars belongs to the scroll-bar widget,
-    // which supplies the bars' geometry; without both bars there is none.
 }
 
 // ---------------------------------------------------------------------------
@@ -480,40 +471,6 @@ KEXBOOL KexWindow::DispatchModal(KexMessage& Mesg, KEXBOOL InGui, KEXINT* pResul
 // ---------------------------------------------------------------------------
 // Scrolling
 
-KEXBOOL KexWindow::CheckAutoScroll()
-{
-    // Bars appear and disappear with the scroll-bar widget; until a bar can
-    // be created nothing about the client area changes.
-    KEXBOOL Changed = FALSE;
-    if ((mScrollMode & WSM_AUTOHSCROLL) && !mpHScroll) {
-        KexScrollInfo Info;
-        GetHScrollInfo(&Info);
-        if (Info.Max - Info.Min >= Info.Visible) {
-            mpHScroll = CreateHScroll();
-            Changed = mpHScroll != NULL;
-        }
-    }
-    if ((mScrollMode & WSM_AUTOVSCROLL) && !mpVScroll) {
-        KexScrollInfo Info;
-        GetVScrollInfo(&Info);
-        if (Info.Max - Info.Min >= Info.Visible) {
-            mpVScroll = CreateVScroll();
-            Changed = Changed || mpVScroll != NULL;
-        }
-    }
-    return Changed;
-}
-
-KexScroll* KexWindow::CreateHScroll()
-{
-    return NULL;
-}
-
-KexScroll* KexWindow::CreateVScroll()
-{
-    return NULL;
-}
-
 void KexWindow::GetHScrollInfo(KexScrollInfo* Put)
 {
     Put->Visible = mClient.Width();
@@ -743,13 +700,3 @@ void KexWindow::AddIcon(KexIcon* pIcon)
     Add(pIcon, TRUE);
     ExitCriticalSection();
 }
-
-// ---------------------------------------------------------------------------
-// Transitions (state carried here; the effects belong to the transition
-// feature, which overrides these steps).
-
-void KexWindow::BeginEnterTransition() {}
-void KexWindow::BeginExitTransition() {}
-void KexWindow::DoTransition() {}
-void KexWindow::EnterTransitionComplete() {}
-void KexWindow::ExitTransitionComplete() {}

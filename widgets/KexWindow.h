@@ -69,7 +69,20 @@ public:
     KexScroll* VScroll() const { return mpVScroll; }
     KexScroll* HScroll() const { return mpHScroll; }
 
+    // Blending and transitions (widgets/KexWindowTransitions.cpp).
+    KEXBOOL  SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio);
+    void     SetBlendRatio(KEXUBYTE Ratio);
+    KEXUBYTE BlendRatio() const { return mBlendRatio; }
+    KEXINT   BlendSurface() const { return mBlendSurface; }
+    // Attaches (or updates) the transition record; State stays NONE.
+    void     SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYTE Steps,
+                               KEXUBYTE Timer, KEXUBYTE BeginAlpha, KEXUBYTE EndAlpha,
+                               KEXBOOL DestroyOnExit, KEXINT HardSurface);
+    KexTransControl* TransControl() const { return mpTransControl; }
+
 protected:
+    void SurfaceChange();
+
     KexPoint         mStartMove;
     KexPoint         mMovePoint;
     KexRect          mRestore;

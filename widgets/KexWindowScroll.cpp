@@ -1,0 +1,132 @@
+// KexWindow: the automatic scroll bars that appear beside the client area
+// while the client children do not fit.
+#include "core/KexPresentationManager.h"
+#include "rtos/KexRtos.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/KexScreen.h"
+#include "widgets/KexHScroll.h"
+#include "widgets/KexVScroll.h"
+#include "widgets/KexWindow.h"
+
+KexScroll* KexWindow::CreateHScroll()
+{
+    return new KexHScroll(NULL);
+}
+
+KexScroll* KexWindow::CreateVScroll()
+{
+    return new KexVScroll(NULL);
+}
+
+void KexWindow::InitClient()
+{
+    KexThing::InitClient();
+    KexMessage Sized(NULL, PM_PARENTSIZED);
+    Sized.pSource = this;
+    if (mpVScroll) {
+        mClient.Right = (KEXSHORT)(mClient.Right - mpVScroll->GetReal().Width());
+        if (StatusIs(STAT_VISIBLE)) {
+            Sized.pTarget = mpVScroll;
+            mpVScroll->Message(Sized);
+        }
+    }
+    if (mpHScroll) {
+        mClient.Bottom = (KEXSHORT)(mClient.Bottom - mpHScroll->GetReal().Height());
+        if (StatusIs(STAT_VISIBLE)) {
+            Sized.pTarget = mpHScroll;
+            mpHScroll->Message(Sized);
+        }
+    }
+}
+
+// Tells a bar that the client area changed.
+static void ParentSized(KexWindow* pWin, KexScroll* pBar)
+{
+    if (pBar && pWin->StatusIs(STAT_VISIBLE)) {
+        KexMessage Sized(pBar, PM_PARENTSIZED);
+        Sized.pSource = pWin;
+        pBar->Message(Sized);
+    }
+}
+
+KEXBOOL KexWindow::CheckAutoScroll()
+{
+    KEXBOOL Changed = FALSE;
+    if (mScrollMode & WSM_AUTOHSCROLL) {
+        KexScrollInfo Info;
+        GetHScrollInfo(&Info);
+        if (Info.Max - Info.Min >= Info.Visible) {
+            if (!mpHScroll) {
+                mpHScroll = CreateHScroll();
+                mClient.Bottom = (KEXSHORT)(mClient.Bottom - mpHScroll->GetReal().Height());
+                KexThing::Add(mpHScroll, TRUE);
+                ParentSized(this, mpVScroll);
+                Changed = TRUE;
+            } else {
+                mpHScroll->Reset();
+            }
+        } else if (mpHScroll) {
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + mpHScroll->GetReal().Height());
+            KexScroll* pBar = mpHScroll;
+            mpHScroll = NULL;
+            Destroy(pBar);
+            ParentSized(this, mpVScroll);
+            KexMessage Back(this, PM_HSCROLL);
+            Back.pSource = this;
+            Back.Param = 0;
+            Back.ExtParams[0] = Info.Min;
+            Back.ExtParams[1] = Info.Current;
+            MessageQueue()->Push(&Back);
+            Changed = TRUE;
+        }
+    }
+    if (mScrollMode & WSM_AUTOVSCROLL) {
+        KexScrollInfo Info;
+        GetVScrollInfo(&Info);
+        if (Info.Max - Info.Min >= Info.Visible) {
+            if (!mpVScroll) {
+                mpVScroll = CreateVScroll();
+                mClient.Right = (KEXSHORT)(mClient.Right - mpVScroll->GetReal().Width());
+                KexThing::Add(mpVScroll, TRUE);
+                ParentSized(this, mpHScroll);
+                mpVScroll->Reset(&Info);
+                Changed = TRUE;
+            } else {
+                mpVScroll->Reset();
+            }
+        } else if (mpVScroll) {
+            mClient.Right = (KEXSHORT)(mClient.Right + mpVScroll->GetReal().Width());
+            KexScroll* pBar = mpVScroll;
+            mpVScroll = NULL;
+            Destroy(pBar);
+            ParentSized(this, mpHScroll);
+            KexMessage Back(this, PM_VSCROLL);
+            Back.pSource = this;
+            Back.Param = 0;
+            Back.ExtParams[0] = Info.Min;
+            Back.ExtParams[1] = Info.Current;
+            MessageQueue()->Push(&Back);
+            Changed = TRUE;
+        }
+    }
+    if (Changed) {
+        CheckAutoScroll();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void KexWindow::FillScrollCorner()
+{
+    if (!mpVScroll || !mpHScroll) {
+        return;
+    }
+    const KexRect& V = mpVScroll->GetReal();
+    const KexRect& H = mpHScroll->GetReal();
+    KexRect Corner(H.Right + 1, V.Bottom + 1, V.Right, H.Bottom);
+    KEXCOLOR Color = KexResourceManager::GetColor(CID_WIDGET_FILL);
+    KexBrush Brush(Color, Color, BRUSH_FILL, 0);
+    BeginDraw(Corner);
+    Rectangle(Corner, Brush);
+    EndDraw();
+}

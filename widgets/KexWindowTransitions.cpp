@@ -1,0 +1,278 @@
+// KexWindow: blending through a surface of the window's own, and the
+// entry and exit transitions (slides and fades) paced by timer 1001.
+#include "core/KexPresentationManager.h"
+#include "screendrv/KexScreen.h"
+#include "widgets/KexTransition.h"
+#include "widgets/KexWindow.h"
+
+static KEXINT Abs(KEXINT v) { return v < 0 ? -v : v; }
+
+// Signed step of a slide; a distance shorter than the number of steps still
+// moves one pixel a step, so that the window always arrives.
+static KEXINT SlideStep(KEXINT Distance, KEXUBYTE Steps)
+{
+    KEXINT Step = Steps ? Distance / Steps : 0;
+    if (Step == 0 && Distance != 0) {
+        Step = Distance < 0 ? -1 : 1;
+    }
+    return Step;
+}
+
+KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
+{
+    if (Mode != BLEND_MODE_NONE) {
+        if (mBlendSurface < 1) {
+            mBlendSurface = Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, mReal.Width(),
+                                                        mReal.Height(), mReal.Left, mReal.Top,
+                                                        -1, NULL);
+            mSurface = mBlendSurface;
+            SurfaceChange();
+        }
+        mBlendRatio = Ratio;
+        mBlendMode = Mode;
+        if (Mode == BLEND_MODE_ALPHA) {
+            AddStatus(STAT_TOPMOST);
+            Screen()->SetSurfaceAlpha(mBlendSurface, Ratio);
+        }
+    } else {
+        if (mBlendMode != 0) {
+            if (mBlendSurface >= 1) {
+                Screen()->DestroyDrawSurface(mBlendSurface);
+                mBlendSurface = 0;
+            }
+            if (mpParent) {
+                mSurface = mpParent->GetSurface();
+                SurfaceChange();
+                Invalidate();
+            }
+        }
+        mBlendMode = 0;
+        mBlendRatio = 255;
+    }
+    return TRUE;
+}
+
+void KexWindow::SetBlendRatio(KEXUBYTE Ratio)
+{
+    mBlendRatio = Ratio;
+    if (mSurface > 0) {
+        Screen()->SetSurfaceAlpha(mSurface, Ratio);
+    }
+}
+
+void KexWindow::SurfaceChange()
+{
+    if (StatusIs(STAT_VISIBLE) && Presentation()) {
+        Presentation()->ViewportChange(Parent());
+    }
+    KexMessage Change(PM_SURFACE_CHANGE);
+    Change.pSource = this;
+    Change.pTarget = NULL;
+    Change.Param = 0;
+    Change.ExtParams[0] = mSurface;
+    Change.ExtParams[1] = 0;
+    MessageChildren(Change);
+}
+
+void KexWindow::SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYTE Steps,
+                                  KEXUBYTE Timer, KEXUBYTE BeginAlpha, KEXUBYTE EndAlpha,
+                                  KEXBOOL DestroyOnExit, KEXINT HardSurface)
+{
+    if (!mpTransControl) {
+        mpTransControl = new KexTransControl;
+        mpTransControl->XStep = 0;
+        mpTransControl->YStep = 0;
+        mpTransControl->TargetPos.Set(mReal.Left, mReal.Top);
+        mpTransControl->ActiveMode = TRANSITION_MODE_NONE;
+        mpTransControl->State = TRANSITION_STATE_NONE;
+    }
+    KexTransControl* t = mpTransControl;
+    t->EnterMode = EnterMode;
+    t->ExitMode = ExitMode;
+    t->Steps = Steps;
+    t->Timer = Timer;
+    t->BeginAlpha = BeginAlpha;
+    t->EndAlpha = EndAlpha;
+    t->DestroyOnExit = DestroyOnExit;
+    t->HardSurface = HardSurface;
+}
+
+void KexWindow::BeginEnterTransition()
+{
+    KexTransControl* t = mpTransControl;
+    if (!t) {
+        return;
+    }
+    KexRect Rect = mReal;
+    t->TargetPos.Set(mReal.Left, mReal.Top);
+    KexRect Parent = mpParent ? mpParent->GetReal() : mReal;
+    switch (t->EnterMode) {
+    case TRANSITION_MODE_NONE:
+        return;
+    case TRANSITION_MODE_SLIDE_LEFT:
+    case TRANSITION_MODE_SLIDE_RIGHT:
+        if (t->EnterMode == TRANSITION_MODE_SLIDE_LEFT) {
+            Rect.MoveTo(Parent.Right, Rect.Top);
+        } else {
+            Rect.MoveTo(Parent.Left - Rect.Width(), Rect.Top);
+        }
+        t->XStep = SlideStep(mReal.Left - Rect.Left, t->Steps);
+        t->YStep = 0;
+        Resize(Rect);
+        break;
+    case TRANSITION_MODE_SLIDE_UP:
+    case TRANSITION_MODE_SLIDE_DN:
+        if (t->EnterMode == TRANSITION_MODE_SLIDE_UP) {
+            Rect.MoveTo(Rect.Left, Parent.Bottom);
+        } else {
+            Rect.MoveTo(Rect.Left, Parent.Top - Rect.Height());
+        }
+        t->XStep = 0;
+        t->YStep = SlideStep(mReal.Top - Rect.Top, t->Steps);
+        Resize(Rect);
+        break;
+    case TRANSITION_MODE_FADE_IN:
+        mBlendSurface = t->HardSurface;
+        SetBlendMode(BLEND_MODE_ALPHA, t->BeginAlpha);
+        break;
+    default:
+        break;
+    }
+    t->ActiveMode = t->EnterMode;
+    t->State = TRANSITION_STATE_ENTERING;
+    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+}
+
+void KexWindow::BeginExitTransition()
+{
+    KexTransControl* t = mpTransControl;
+    if (!t) {
+        return;
+    }
+    t->ActiveMode = t->ExitMode;
+    t->State = TRANSITION_STATE_EXITING;
+    KexRect Parent = mpParent ? mpParent->GetReal() : mReal;
+    t->TargetPos.Set(mReal.Left, mReal.Top);
+    switch (t->ExitMode) {
+    case TRANSITION_MODE_SLIDE_LEFT:
+        t->TargetPos.x = (KEXSHORT)(Parent.Left - mReal.Width());
+        break;
+    case TRANSITION_MODE_SLIDE_RIGHT:
+        t->TargetPos.x = Parent.Right;
+        break;
+    case TRANSITION_MODE_SLIDE_UP:
+        t->TargetPos.y = (KEXSHORT)(Parent.Top - mReal.Height());
+        break;
+    case TRANSITION_MODE_SLIDE_DN:
+        t->TargetPos.y = Parent.Bottom;
+        break;
+    case TRANSITION_MODE_FADE_IN:
+    case TRANSITION_MODE_FADE_OUT:
+        // Blend from the start alpha: through the supplied surface, the one
+        // the window already blends through, or a new one.
+        if (t->HardSurface >= 1) {
+            mBlendSurface = t->HardSurface;
+        }
+        SetBlendMode(BLEND_MODE_ALPHA, t->BeginAlpha);
+        // The window now draws into its own surface: redraw the area under
+        // it in the parent's surface and the window in its own.
+        if (mpParent) {
+            mpParent->Invalidate(mReal);
+        }
+        Invalidate();
+        break;
+    default:
+        t->State = TRANSITION_STATE_NONE;
+        ExitTransitionComplete();
+        return;
+    }
+    t->XStep = SlideStep(t->TargetPos.x - mReal.Left, t->Steps);
+    t->YStep = SlideStep(t->TargetPos.y - mReal.Top, t->Steps);
+    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+}
+
+// Ends a fade: lets a supplied surface go, leaves blending.
+static void FinishFade(KexWindow* pWin, KexTransControl* t, KEXINT& BlendSurface)
+{
+    t->State = TRANSITION_STATE_NONE;
+    if (t->HardSurface >= 1) {
+        BlendSurface = 0;
+    }
+    pWin->SetBlendMode(BLEND_MODE_NONE, 0);
+    pWin->KillTimer(KEX_TRANSITION_TIMER);
+}
+
+void KexWindow::DoTransition()
+{
+    KexTransControl* t = mpTransControl;
+    if (!t) {
+        return;
+    }
+    if (t->State == TRANSITION_STATE_NONE) {
+        KillTimer(KEX_TRANSITION_TIMER);
+        return;
+    }
+    KexRect Rect = mReal;
+    if (t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT) {
+        KEXBOOL In = t->ActiveMode == TRANSITION_MODE_FADE_IN;
+        if (mBlendSurface == 0) {
+            t->State = TRANSITION_STATE_NONE;
+            KillTimer(KEX_TRANSITION_TIMER);
+            if (In) {
+                EnterTransitionComplete();
+            } else {
+                ExitTransitionComplete();
+            }
+            return;
+        }
+        KEXINT Range = In ? (KEXINT)t->EndAlpha - t->BeginAlpha : (KEXINT)t->BeginAlpha - t->EndAlpha;
+        KEXINT AlphaStep = t->Steps ? Range / t->Steps : 0;
+        if (AlphaStep < 1) {
+            mBlendRatio = t->EndAlpha;
+            AlphaStep = 0;
+        }
+        KEXBOOL Done = In ? (KEXINT)mBlendRatio + AlphaStep >= t->EndAlpha
+                          : (KEXINT)t->EndAlpha >= (KEXINT)mBlendRatio - AlphaStep;
+        if (Done) {
+            FinishFade(this, t, mBlendSurface);
+            if (In) {
+                EnterTransitionComplete();
+            } else {
+                ExitTransitionComplete();
+            }
+        } else {
+            SetBlendRatio((KEXUBYTE)(In ? mBlendRatio + AlphaStep : mBlendRatio - AlphaStep));
+        }
+        return;
+    }
+    if (Abs(t->XStep) < Abs(Rect.Left - t->TargetPos.x) ||
+        Abs(t->YStep) < Abs(Rect.Top - t->TargetPos.y)) {
+        Rect.Shift(t->XStep, t->YStep);
+    } else {
+        Rect.MoveTo(t->TargetPos.x, t->TargetPos.y);
+        KillTimer(KEX_TRANSITION_TIMER);
+        if (t->State == TRANSITION_STATE_EXITING) {
+            ExitTransitionComplete();
+        } else {
+            EnterTransitionComplete();
+        }
+        t->State = TRANSITION_STATE_NONE;
+    }
+    Resize(Rect);
+}
+
+void KexWindow::EnterTransitionComplete() {}
+
+void KexWindow::ExitTransitionComplete()
+{
+    if (!mpTransControl) {
+        return;
+    }
+    if (mpTransControl->DestroyOnExit) {
+        if (StatusIs(STAT_VISIBLE)) {
+            Destroy(this);
+        }
+    } else {
+        Remove(this);
+    }
+}
