@@ -21,8 +21,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 IMAGES = os.path.normpath(os.path.join(HERE, "..", "images"))
 
+# Text is set in DejaVu Sans, book and bold, the faces of Debian's
+# fonts-dejavu-core, so that no other font has to be installed for the
+# pictures to come out the same everywhere.
 FONT = "DejaVu Sans"
-FONT_CONDENSED = "DejaVu Sans Condensed"
 
 # The demo's colours.
 NAVY = "#0e1838"
@@ -83,10 +85,10 @@ def rad(gid, stops, cx="50%", cy="50%", r="50%", fx=None, fy=None):
 
 
 def text(x, y, size, content, fill="#ffffff", weight="bold", anchor="middle",
-         family=FONT, extra=""):
+         extra=""):
     return ('<text x="%s" y="%s" font-family="%s" font-size="%s" '
             'font-weight="%s" text-anchor="%s" fill="%s"%s>%s</text>\n' % (
-                x, y, family, size, weight, anchor, fill, extra, content))
+                x, y, FONT, size, weight, anchor, fill, extra, content))
 
 
 def shadowed_text(x, y, size, content, fill, shadow="#000000", dy=2,
@@ -239,13 +241,13 @@ def winners():
 # ---------------------------------------------------------------- headings
 
 def heading(name, w, h, content, size, grad=("#ffffff", "#ffd86a"),
-            y=None, family=FONT):
+            y=None):
     d = lin("txt", [(0, grad[0]), (1, grad[1])])
     if y is None:
         y = h / 2 + size * 0.36
-    b = text(w / 2, y + 3, size, content, fill="#000000", family=family,
+    b = text(w / 2, y + 3, size, content, fill="#000000",
              extra=' fill-opacity="0.5"')
-    b += text(w / 2, y, size, content, fill="url(#txt)", family=family,
+    b += text(w / 2, y, size, content, fill="url(#txt)",
               extra=' stroke="#1a0f40" stroke-width="1.2" paint-order="stroke"')
     save(name, w, h, b, d)
 
@@ -357,11 +359,9 @@ def buttons():
 
     # Player count: one figure (normal) or two figures (selected toggle).
     one = (icon_fill(person(38, 30, 1.0)) +
-           shadowed_text(38, 63, 12, "1 PLAYER", "#ffffff", dy=1,
-                         family=FONT_CONDENSED))
+           shadowed_text(38, 64, 14, "1P", "#ffffff", dy=1))
     two = (icon_fill(person(29, 30, 0.85) + person(47, 30, 0.85)) +
-           shadowed_text(38, 63, 12, "2 PLAYERS", "#ffffff", dy=1,
-                         family=FONT_CONDENSED))
+           shadowed_text(38, 64, 14, "2P", "#ffffff", dy=1))
     cmd_button("button_1p.svg", PURPLE, PURPLE_DARK, one)
     cmd_button("button_2p.svg", "#f0a818", "#9a6400", two, pressed=True, shade=False)
 
@@ -401,8 +401,8 @@ def game_select(name, color, dark, emblem, title, sub, pressed):
         b += ('<rect x="4" y="%d" width="196" height="50" rx="15" fill="none" '
               'stroke="#ffffff" stroke-opacity="0.45" stroke-width="1.5"/>\n' % (top + 1))
     inner = '<circle cx="31" cy="28" r="21" fill="#ffffff" fill-opacity="0.92"/>\n' + emblem
-    inner += shadowed_text(125, 29, 20, title, "#ffffff", dy=1.5, family=FONT_CONDENSED)
-    inner += text(125, 46, 11.5, sub, fill="#ffffff", weight="normal", family=FONT_CONDENSED,
+    inner += shadowed_text(126, 29, 18, title, "#ffffff", dy=1.5)
+    inner += text(126, 46, 11, sub, fill="#ffffff", weight="normal",
                   extra=' fill-opacity="0.9"')
     b += '<g transform="translate(0 %d)">\n%s</g>\n' % (top - 2, inner)
     save(name, w, h, b, d)
