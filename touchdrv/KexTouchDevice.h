@@ -1,0 +1,119 @@
+// Pointing input of the GUI library: the input device base classes and the
+// touch device, which calibrates a resistive panel against four corner
+// targets, polls it every 50 ms in the touch task and turns raw readings
+// into PM_LBUTTONDOWN, PM_POINTER_MOVE and PM_LBUTTONUP messages for the GUI
+// message queue. The board driver (TandroTouch.h) supplies the hardware
+// access: DetectTouch and OneTouchSample.
+#ifndef KEX_TOUCHDRV_KEXTOUCHDEVICE_H
+#define KEX_TOUCHDRV_KEXTOUCHDEVICE_H
+
+#include "core/KexTypes.h"
+
+class TouchMesgWin;
+
+// Calibration and pen state of a touch device (zeroed by its constructor).
+struct TOUCH_STATE {
+    // Raw X extrapolated to the screen edges: [0] left and [2] right edge
+    // along the top, [1] left and [3] right edge along the bottom.
+    KEXUSHORT RawXVals[4];
+    // Raw Y extrapolated to the screen edges: [0] top and [1] bottom edge
+    // along the left side, [2] top and [3] bottom along the right side.
+    KEXUSHORT RawYVals[4];
+    KEXINT    ScreenWidth;
+    KEXINT    ScreenHeight;
+    KEXINT    CenterX;      // raw centre, set by calibration
+    KEXINT    CenterY;
+    KexPoint  CurPos;       // latest scaled position
+    KexPoint  LastPos;      // position of the last message sent
+    KEXUSHORT LastMessage;  // type of the last message sent
+    KEXBOOL   PenDown;      // pen on the screen at the last poll
+    KEXBOOL   SwapAxis;     // cleared by calibration; not otherwise used
+    KEXBOOL   IsCalibrated;
+    KEXBOOL   IsInitialized;
+};
+
+// Raw calibration data of the four corners.
+struct TOUCH_CALIBRATION_POINT {
+    KEXUSHORT RawX;
+    KEXUSHORT RawY;
+};
+
+struct TOUCH_RAW_DATA {
+    TOUCH_CALIBRATION_POINT UL;
+    TOUCH_CALIBRATION_POINT UR;
+    TOUCH_CALIBRATION_POINT LR;
+    TOUCH_CALIBRATION_POINT LL;
+};
+
+// Texts of the calibration window.
+extern const char TouchCalMesg[];
+extern const char TouchCalPrompt1[];
+extern const char TouchCalPrompt2[];
+extern const char TouchCalPrompt3[];
+extern const char TouchCalPrompt4[];
+
+// Polling period of the touch task and the steps of a pen move that are
+// reported, in milliseconds and pixels.
+const KEXINT KEX_TOUCH_POLL_MS = 50;
+const KEXINT KEX_TOUCH_MOVE_STEP = 3;
+
+class KexInputDevice {
+public:
+    KexInputDevice() {}
+    virtual ~KexInputDevice() {}
+
+    virtual void    Run() = 0;
+    virtual KEXBOOL Initialize() { return TRUE; }
+    virtual KEXBOOL Poll() = 0;
+
+    // Runs in the GUI task during start-up: keeps the screen drawn until the
+    // touch device exists and is calibrated.
+    static KEXBOOL ReadyInputDevices();
+
+private:
+    KexInputDevice(const KexInputDevice&);
+    KexInputDevice& operator=(const KexInputDevice&);
+};
+
+class KexPointingDevice : public KexInputDevice {
+public:
+    KexPointingDevice() {}
+    ~KexPointingDevice() override {}
+};
+
+class KexTouchDevice : public KexPointingDevice {
+public:
+    KexTouchDevice();
+    ~KexTouchDevice() override;
+
+    void    Run() override;
+    KEXBOOL Initialize() override { return TRUE; }
+    KEXBOOL Poll() override;
+
+    // Virtual slots added, in this order.
+    virtual KEXBOOL       Calibrate();
+    virtual KEXBOOL       AverageSample(KEXINT& x, KEXINT& y);
+    virtual void          CheckSendTouchMessage();
+    virtual KexThing*     CreateCalibrationTarget();
+    virtual TouchMesgWin* CreateCalibrationWin();
+    virtual KEXBOOL       DetectTouch() = 0;
+    virtual KEXINT        GetScaledXPos(KEXINT raw);
+    virtual KEXINT        GetScaledYPos(KEXINT raw);
+    virtual KEXBOOL       OneTouchSample(KEXINT& x, KEXINT& y) = 0;
+    virtual void          WaitForTouchState(KEXBOOL Touched);
+
+    KEXBOOL IsCalibrated() const { return mState.IsCalibrated; }
+    const TOUCH_STATE& State() const { return mState; }
+
+protected:
+    TOUCH_STATE mState;
+
+private:
+    // Samples until AverageSample succeeds (the pen is known to be down).
+    void SampleCorner(KEXINT& x, KEXINT& y);
+};
+
+// The board's touch device (TandroTouch.cpp): called by the touch task.
+KexTouchDevice* CreateKexTouchDevice();
+
+#endif  // KEX_TOUCHDRV_KEXTOUCHDEVICE_H
