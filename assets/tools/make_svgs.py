@@ -8,6 +8,7 @@ The SVG files it writes are committed: they are what kxrc reads and what a
 reviewer diffs. After changing this script run it again:
 
     python3 assets/tools/make_svgs.py
+    python3 assets/tools/make_svgs.py --check    # are the SVG files up to date?
 
 Only the Python standard library is used. Every picture has exactly the size
 its widget has on the 480 x 272 panel; the sizes are listed in
@@ -57,12 +58,27 @@ def svg(w, h, body, defs=""):
     return head + body + "</svg>\n"
 
 
+# With --check nothing is written; the files that would change are listed.
+CHECK = "--check" in sys.argv[1:]
+stale = []
+
+
 def save(rel, w, h, body, defs=""):
     path = os.path.join(IMAGES, rel)
+    content = svg(w, h, body, defs)
+    written.append(rel)
+    if CHECK:
+        try:
+            with open(path, encoding="utf-8") as f:
+                if f.read() == content:
+                    return
+        except OSError:
+            pass
+        stale.append(rel)
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(svg(w, h, body, defs))
-    written.append(rel)
+        f.write(content)
 
 
 def lin(gid, stops, x1=0, y1=0, x2=0, y2=1):
@@ -699,6 +715,10 @@ def main():
     tilt_board()
     tilt_pieces()
     sys_images()
+    if CHECK:
+        for rel in stale:
+            print("out of date: images/%s" % rel, file=sys.stderr)
+        sys.exit(1 if stale else 0)
     print("wrote %d SVG files under %s" % (len(written), IMAGES), file=sys.stderr)
 
 
