@@ -73,7 +73,9 @@ KEXBOOL KexTouchDevice::Poll()
         }
         return FALSE;
     }
-    if (mState.PenDown) {
+    // A release still owed because the queue was full is sent now.
+    if (mState.PenDown || mState.LastMessage == PM_LBUTTONDOWN ||
+        mState.LastMessage == PM_POINTER_MOVE) {
         mState.PenDown = FALSE;
         CheckSendTouchMessage();
     }
