@@ -31,9 +31,7 @@ inline void PutRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Tran
             }
         }
     } else {
-        for (KEXINT i = 0; i < n; ++i) {
-            pPut[i] = KexBlendColors(pGet[i], pPut[i]);
-        }
+        KexBlendRow(pPut, pGet, n);
     }
 }
 

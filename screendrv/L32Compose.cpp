@@ -77,15 +77,19 @@ void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCo
 {
     KexRect R;
     const KEXINT Alpha = pSurface->Alpha;
-    if (Alpha == 0 || !SurfaceArea(pSurface, Copy, mHRes, mVRes, R)) {
+    if (Alpha <= 0 || !SurfaceArea(pSurface, Copy, mHRes, mVRes, R)) {
         return;  // alpha 0 leaves every composite pixel as it is
     }
     const KEXINT n = R.Width();
     KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
         const KEXCOLOR* pGet = pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left;
-        for (KEXINT i = 0; i < n; ++i) {
-            pPut[i] = KexTrueAlias(pPut[i], pGet[i], Alpha);
+        if (Alpha < 255) {
+            KexAliasRow(pPut, pGet, n, (KEXULONG)Alpha);
+        } else {
+            for (KEXINT i = 0; i < n; ++i) {
+                pPut[i] = KexTrueAlias(pPut[i], pGet[i], Alpha);
+            }
         }
     }
 }

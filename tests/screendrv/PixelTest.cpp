@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenFixture.h"
+#include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
 
 namespace {
@@ -57,6 +58,37 @@ TEST(Blending, TrueAliasAndBlendColors)
     };
     for (const auto& c : Blend) {
         EXPECT_EQ(Screen.BlendColors(c.Fore, c.Back), c.Result) << std::hex << c.Fore << " " << c.Back;
+    }
+}
+
+TEST(Blending, RowKernelsEqualThePerPixelPrimitives)
+{
+    // Every alpha byte of the source against targets never written, opaque
+    // and half transparent, with random channels and the special words 0.
+    std::mt19937 Rng(99);
+    std::vector<KEXULONG> Src;
+    std::vector<KEXCOLOR> Dst;
+    for (KEXULONG a = 0; a < 256; ++a) {
+        for (KEXULONG Back : {0x00000000u, 0x00123456u, 0xFF000000u, 0x80FFFFFFu}) {
+            for (int k = 0; k < 4; ++k) {
+                Src.push_back(k == 0 ? a << 24 : (a << 24) | (Rng() & 0xFFFFFF));
+                Dst.push_back(k < 2 ? Back : (Back & 0xFF000000u) | (Rng() & 0xFFFFFF));
+            }
+        }
+    }
+    Src.push_back(0);
+    Dst.push_back(0xFF445566);
+    std::vector<KEXCOLOR> Row = Dst;
+    KexBlendRow(Row.data(), Src.data(), (KEXINT)Row.size());
+    for (size_t i = 0; i < Row.size(); ++i) {
+        ASSERT_EQ(Row[i], KexBlendColors(Src[i], Dst[i])) << std::hex << Src[i] << " over " << Dst[i];
+    }
+    for (KEXULONG Alpha = 1; Alpha < 255; ++Alpha) {
+        Row = Dst;
+        KexAliasRow(Row.data(), Src.data(), (KEXINT)Row.size(), Alpha);
+        for (size_t i = 0; i < Row.size(); ++i) {
+            ASSERT_EQ(Row[i], KexTrueAlias(Dst[i], Src[i], (KEXINT)Alpha)) << Alpha << " " << i;
+        }
     }
 }
 
