@@ -24,22 +24,35 @@ const void*         KexResourceManager::mpLoadedStringTable = nullptr;
 static const KEXUINT kGrowStep = 16;
 static const KEXCOLOR kOpaqueBlack = 0xFF000000u;
 
-// Grows an id-indexed table in steps of 16 until Id fits; new entries get Fill.
+// Grows an id-indexed table until Id fits: the new size is the old one plus
+// as many steps of 16 as needed, reached in one allocation. Ids above
+// KEX_MAX_RESOURCE_ID are refused (a stray id from a file must not claim
+// gigabytes), as is growth the heap cannot hold; the table is then unchanged.
 template <typename T>
-static void GrowTable(T*& pTable, KEXUINT& Size, KEXUINT Id, T Fill)
+static bool GrowTable(T*& pTable, KEXUINT& Size, KEXUINT Id, T Fill)
 {
-    while (Id >= Size) {
-        T* pNew = new T[Size + kGrowStep];
-        for (KEXUINT i = 0; i < Size; i++) {
-            pNew[i] = pTable[i];
-        }
-        for (KEXUINT i = Size; i < Size + kGrowStep; i++) {
-            pNew[i] = Fill;
-        }
-        delete[] pTable;
-        pTable = pNew;
-        Size += kGrowStep;
+    if (Id > KEX_MAX_RESOURCE_ID) {
+        return false;
     }
+    if (Id < Size) {
+        return true;
+    }
+    const KEXUINT Steps = (Id - Size) / kGrowStep + 1;
+    const KEXUINT NewSize = Size + Steps * kGrowStep;
+    T* pNew = new (std::nothrow) T[NewSize];
+    if (!pNew) {
+        return false;
+    }
+    for (KEXUINT i = 0; i < Size; i++) {
+        pNew[i] = pTable[i];
+    }
+    for (KEXUINT i = Size; i < NewSize; i++) {
+        pNew[i] = Fill;
+    }
+    delete[] pTable;
+    pTable = pNew;
+    Size = NewSize;
+    return true;
 }
 
 void KexResourceManager::FreeBitmap(const KexBitmap* pMap)
@@ -83,7 +96,9 @@ void KexResourceManager::AddResource(const KexStringTablePage* pRomPage, KEXBOOL
 void KexResourceManager::AddResource(KEXUINT BitmapId, const KexBitmap* pMap, KEXUINT Flags,
                                      KEXBOOL DeleteOld)
 {
-    GrowTable<const KexBitmap*>(mpSystemBitmapTable, mBitmapTableSize, BitmapId, nullptr);
+    if (!GrowTable<const KexBitmap*>(mpSystemBitmapTable, mBitmapTableSize, BitmapId, nullptr)) {
+        return;
+    }
     if (DeleteOld && mpSystemBitmapTable[BitmapId]) {
         DestroyBitmap(BitmapId);
     }
@@ -92,24 +107,56 @@ void KexResourceManager::AddResource(KEXUINT BitmapId, const KexBitmap* pMap, KE
 
 void KexResourceManager::AddResource(KEXUINT ColorId, KEXCOLOR Color)
 {
-    GrowTable<KEXCOLOR>(mpSystemColorTable, mColorTableSize, ColorId, kOpaqueBlack);
+    if (!GrowTable<KEXCOLOR>(mpSystemColorTable, mColorTableSize, ColorId, kOpaqueBlack)) {
+        return;
+    }
     mpSystemColorTable[ColorId] = Color;
 }
 
 void KexResourceManager::AddResource(KEXUINT FontId, KexFont* pFont, KEXUINT Flags,
                                      KEXBOOL DeleteOld)
 {
-    GrowTable<KexFont*>(mpSystemFontTable, mFontTableSize, FontId, nullptr);
+    if (!GrowTable<KexFont*>(mpSystemFontTable, mFontTableSize, FontId, nullptr)) {
+        return;
+    }
     if (DeleteOld) {
         DestroyFont(FontId);
     }
     mpSystemFontTable[FontId] = pFont;
 }
 
+// A bitmap or font that is freed while a loaded theme table still lists it
+// leaves that table, so that the table's own teardown does not free it again.
+void KexResourceManager::ForgetLoaded(const void* pThing)
+{
+    for (KEXINT t = 0; t < mNumLoadedThemes; t++) {
+        KexResourceTable* pTable = mpLoadedResTables[t];
+        if (KexBitmapTableEntry* p = const_cast<KexBitmapTableEntry*>(pTable->pBitmapTable)) {
+            KexBitmapTableEntry* pOut = p;
+            for (; p->pBitmap; p++) {
+                if (p->pBitmap != pThing) {
+                    *pOut++ = *p;
+                }
+            }
+            *pOut = *p;
+        }
+        if (KexFontTableEntry* p = const_cast<KexFontTableEntry*>(pTable->pFontTable)) {
+            KexFontTableEntry* pOut = p;
+            for (; p->pFont; p++) {
+                if (p->pFont != pThing) {
+                    *pOut++ = *p;
+                }
+            }
+            *pOut = *p;
+        }
+    }
+}
+
 void KexResourceManager::DestroyBitmap(KEXUINT BitmapId)
 {
     KexBitmap* pMap = GetBitmap(BitmapId);
     if (pMap) {
+        ForgetLoaded(pMap);
         FreeBitmap(pMap);
         mpSystemBitmapTable[BitmapId] = nullptr;
     }
@@ -130,6 +177,7 @@ void KexResourceManager::DestroyFont(KEXUINT FontId)
 {
     KexFont* pFont = GetFont(FontId);
     if (pFont) {
+        ForgetLoaded(pFont);
         DestroyFont(pFont);
     }
     if (FontId < mFontTableSize) {

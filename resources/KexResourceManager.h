@@ -15,6 +15,9 @@ class KexFile;
 #define GRADIENT_CACHE_MAX 32
 #define FIRST_RES_SID      100  // strings of a resource file: ids 100, 101, ...
 #define FIRST_RES_FID      32   // fonts of a theme: ids 32, 33, ...
+// Highest bitmap, colour and font id the tables take; AddResource ignores
+// higher ones (their lookups answer as for any id without an entry).
+#define KEX_MAX_RESOURCE_ID 0xFFFFu
 
 // One page of strings: ids FirstSID..LastSID in NumLanguages languages.
 // pTable[language][id - FirstSID] is the text, or null.
@@ -129,6 +132,7 @@ private:
     // Releases every cached gradient bitmap and node.
     static void ReleaseGradientCache();
     static void FreeStringPageStrings(KexStringTablePage* pPage);
+    static void ForgetLoaded(const void* pThing);
     static void FreeLoadedTables(KexResourceTable** pTables, KEXINT Count, KEXBOOL Contents);
 
     static const KexBitmap**  mpSystemBitmapTable;

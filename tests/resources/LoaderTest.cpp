@@ -439,3 +439,29 @@ TEST_F(LoaderTest, EveryCutOfAFileInsideARecordFails)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, ALoadedBitmapOrFontFreedThroughTheManagerIsNotFreedAgainAtTeardown)
+{
+    // Under the address sanitizer a second free at destroyall is reported.
+    Bytes b;
+    b.FileHeader(1, 0).Theme().ImageModule(64, 1, false).Frame(0, 32, 1, 1, 0, Words({1}), false);
+    b.ImageModule(65, 1, false).Frame(0, 32, 1, 1, 0, Words({2}), false);
+    b.FontModule(1).FontPage(0x01, 1, 1, 'a', 'a', {0, 1});
+    ASSERT_TRUE(Load(b.b));
+    KexResourceManager::InstallResourcesFromTable(Table(0), FALSE);
+    const KexBitmap* pSecond = KexResourceManager::GetBitmap(65);
+    KexResourceManager::DestroyBitmap(64);
+    KexResourceManager::DestroyFont(32);
+    ASSERT_EQ(BitmapCount(Table(0)), 1u);
+    EXPECT_EQ(Table(0)->pBitmapTable[0].pBitmap, pSecond);
+    EXPECT_EQ(Table(0)->pFontTable[0].pFont, nullptr);
+    // Replacing with DeleteOld frees through the same path.
+    KexBitmap* pNew = new KexBitmap{0, 32, 1, 1, 0, new KEXUBYTE[4]};
+    KexResourceManager::AddResource(65, pNew, 0, TRUE);
+    EXPECT_EQ(BitmapCount(Table(0)), 0u);
+    KexResourceManager::DestroyBitmap(65);
+}
+
+}  // namespace

@@ -94,6 +94,22 @@ TEST_F(ManagerTest, TablesGrowInStepsOfSixteenUntilTheIdFits)
     EXPECT_EQ(KexResourceManager::GetFont(0), &SysFont);
     KexResourceManager::DestroyBitmap(200);
     EXPECT_EQ(KexResourceManager::GetBitmap(200), nullptr);
+
+    // The largest id grows the tables once; beyond it nothing changes.
+    KexResourceManager::AddResource(KEX_MAX_RESOURCE_ID, 0xFF0000FFu);
+    EXPECT_EQ(KexResourceManager::ColorTableSize(), 101u + 4090u * 16u);
+    EXPECT_EQ(KexResourceManager::GetColor(KEX_MAX_RESOURCE_ID), 0xFF0000FFu);
+    KexBitmap Other{};
+    for (KEXUINT Id : {KEX_MAX_RESOURCE_ID + 1, 0x80000043u, 0xFFFFFFFFu}) {
+        KexResourceManager::AddResource(Id, &Other, 0, FALSE);
+        KexResourceManager::AddResource(Id, 0xFF0000FFu);
+        KexResourceManager::AddResource(Id, &SysFont, 0, FALSE);
+        EXPECT_EQ(KexResourceManager::GetBitmap(Id), nullptr) << Id;
+        EXPECT_EQ(KexResourceManager::GetColor(Id), 0xFF000000u) << Id;
+        EXPECT_EQ(KexResourceManager::GetFont(Id), nullptr) << Id;
+    }
+    EXPECT_EQ(KexResourceManager::BitmapTableSize(), 208u);
+    EXPECT_EQ(KexResourceManager::FontTableSize(), 64u);
 }
 
 TEST_F(ManagerTest, DeleteOldFreesTheReplacedBitmapAndFont)

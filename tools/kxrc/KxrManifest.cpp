@@ -164,7 +164,7 @@ Image ReadImage(const json& Obj, const std::string& Base, const std::string& At,
     OnlyKeys(Obj, Where, {"id", "name", "source", "frames", "width", "height", "encoding",
                           "transparency", "transparent_color", "compress"});
     Image Img;
-    Img.Id = uint32_t(Unsigned(Obj, "id", Where, 1, 0xFFFFFFFFu));
+    Img.Id = uint32_t(Unsigned(Obj, "id", Where, 1, 65535));
     Img.Zipped = Flag(Obj, "compress", Where);
 
     ImageOptions Opt;
@@ -330,7 +330,7 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
         const std::string At = EntryName(Colors[i], Where + ".colors[" + std::to_string(i) + "]");
         OnlyKeys(Colors[i], At, {"id", "name", "value"});
         Color c;
-        c.Id = uint32_t(Unsigned(Colors[i], "id", At, 1, 0xFFFFFFFFu));
+        c.Id = uint32_t(Unsigned(Colors[i], "id", At, 1, 65535));
         if (!Seen.insert(c.Id).second) Fail(At, "colour id " + std::to_string(c.Id) + " is given twice");
         if (!Colors[i].contains("value")) Fail(At, "\"value\" is missing");
         c.Value = ColorValue(Colors[i]["value"], At);
