@@ -1,0 +1,41 @@
+// The application's task template list and the GUI task's start-up hook.
+#include "gui_files/kex_app.h"
+
+#include "core/kex.h"
+#include "gui_files/resources_ids.h"
+#include "gui_files/title_scr.h"
+#include "resources/KexFile.h"
+#include "touchdrv/KexTouchDevice.h"
+
+static_assert(BID_C4_BLUE == 79 && BID_KEX_TITLE == 92 && BID_TURN_P1 == 100 &&
+                  BID_Null == 107 && BID_TTT_X == 111,
+              "bitmap ids are those of resources.kxr");
+
+TASK_TEMPLATE_STRUCT MQX_template_list[] = {
+    {MAIN_TASK, KexTaskMain, 8192, 9, "KexTask", MQX_AUTO_START_TASK, 0, 0},
+    {SDCARD_TASK, sdcard_task, 2000, 11, "SDcard", MQX_AUTO_START_TASK, 0, 0},
+    {ACCEL_TASK, Accel_Task, 1000, 12, "Accelerometer", MQX_AUTO_START_TASK, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+void KexAppInitialize(KexPresentationManager* pPresentation)
+{
+    KexFile File;
+
+    while (_io_get_first_valid_fs() == 0) {
+        _time_delay(100);
+    }
+
+    File.Open("resources.kxr", KEX_FILE_READ | KEX_FILE_BINARY, 3);
+    KexResourceManager::LoadResourceFile(&File, 0);
+    KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+    if (pTable) {
+        KexResourceManager::InstallResourcesFromTable(pTable, 0);
+    }
+
+    KexInputDevice::ReadyInputDevices();
+
+    title_scr* pTitle = new title_scr(0, 0);
+    pPresentation->Center(pTitle);
+    pPresentation->Add(pTitle, TRUE);
+}

@@ -1,0 +1,52 @@
+// The application's tasks and its start-up hook: the task template list the
+// operating system boots, the SD card task and the accelerometer task. The
+// GUI task itself (KexTaskMain) belongs to the GUI library.
+#ifndef KEX_GUI_FILES_KEX_APP_H
+#define KEX_GUI_FILES_KEX_APP_H
+
+#include "core/KexTypes.h"
+#include "platform/kex_platform.h"
+
+class KexPresentationManager;
+
+// Template indexes, priorities and stacks of the application's tasks.
+enum {
+    MAIN_TASK = 1,
+    SDCARD_TASK = 2,
+    ACCEL_TASK = 3
+};
+
+// Mounts the FAT file system "a:" of the SD card when a card is in the slot
+// and unmounts it when the card is pulled; never returns.
+void sdcard_task(uint_32 temp);
+
+// Samples the MMA8451Q accelerometer every 300 ms into Sensor; never returns.
+void Accel_Task(uint_32 temp);
+
+// Start-up hook of the GUI task: waits for the card, loads resources.kxr,
+// waits for the touch calibration and shows the title screen.
+void KexAppInitialize(KexPresentationManager* pPresentation);
+
+// ---- accelerometer task parts ------------------------------------------------
+
+// 7-bit I2C address of the MMA8451Q and the registers the task uses.
+const int MMA8451Q_ADDRESS = 0x1D;
+const unsigned char MMA8451Q_OUT_X_MSB = 0x01;
+const unsigned char MMA8451Q_PL_STATUS = 0x10;
+const unsigned char MMA8451Q_PL_CFG = 0x11;
+const unsigned char MMA8451Q_CTRL_REG1 = 0x2A;
+
+// Receive buffer of every read.
+extern unsigned char recv_buffer[8];
+// Debug switch: when non-zero every sample is printed. Cleared at task start.
+extern char print_accel;
+
+void InitializeI2C();
+void InitializeMMA8451Q();
+void write_I2C(int i2c_device_address, unsigned char reg, unsigned char value);
+void read_I2C(int i2c_device_address, int sensor, int length);
+void print_accelerometer_data();
+// One sample: the three axes and the orientation status, published to Sensor.
+void Accel_ReadSample();
+
+#endif  // KEX_GUI_FILES_KEX_APP_H

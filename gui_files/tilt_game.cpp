@@ -1,0 +1,205 @@
+#include "gui_files/tilt_game.h"
+
+#include <math.h>
+
+#include "core/kex.h"
+#include "gui_files/about_scr.h"
+#include "gui_files/resources_ids.h"
+#include "gui_files/title_scr.h"
+#include "gui_files/winner_scr.h"
+#include "widgets/KexBitmapButton.h"
+#include "widgets/KexIcon.h"
+
+namespace {
+
+// Range of the ball's left and top edges (screen coordinates).
+const KEXINT BALL_LEFT_MIN = 0;
+const KEXINT BALL_LEFT_MAX = 336;
+const KEXINT BALL_TOP_MIN = 32;
+const KEXINT BALL_TOP_MAX = 224;
+const KEXINT BALL_SIZE = 48;
+
+KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT r, KEXINT b,
+               KEXUINT Bitmap, KEXUSHORT Id)
+{
+    KexIcon* pIcon = new KexIcon(KexRect(L + l, T + t, L + r, T + b), Bitmap, Id,
+                                 APP_STYLE_OVERLAY);
+    pField->Add(pIcon, TRUE);
+    return pIcon;
+}
+
+}  // namespace
+
+tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
+{
+    SetWallpaper(BID_BACKGROUND, 0);
+    RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
+
+    pTILT_BOARD = new KexWindow(KexRect(L, T + 32, L + 383, T + 271), APP_STYLE_OVERLAY);
+    pTILT_BOARD->SetWallpaper(BID_TILT_BOARD, 0);
+    pTILT_BOARD->RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
+    pTILT_BOARD->SetId(TILT_BOARD);
+
+    pTILT_BALL = Piece(pTILT_BOARD, L, T, 313, 63, 360, 110, BID_TILT_BALL, TILT_BALL);
+    pTILT_GOAL = Piece(pTILT_BOARD, L, T, 32, 58, 93, 119, BID_TILT_GOAL, TILT_GOAL);
+    pTILT_TRAP_A = Piece(pTILT_BOARD, L, T, 197, 48, 258, 109, BID_TILT_TRAP, TILT_TRAP_A);
+    pTILT_TRAP_B = Piece(pTILT_BOARD, L, T, 151, 201, 212, 262, BID_TILT_TRAP, TILT_TRAP_B);
+    pTILT_TRAP_C = Piece(pTILT_BOARD, L, T, 48, 168, 109, 229, BID_TILT_TRAP, TILT_TRAP_C);
+    pTILT_TRAP_D = Piece(pTILT_BOARD, L, T, 246, 162, 307, 223, BID_TILT_TRAP, TILT_TRAP_D);
+    pTILT_TRAP_E = Piece(pTILT_BOARD, L, T, 125, 112, 186, 173, BID_TILT_TRAP, TILT_TRAP_E);
+    Add(pTILT_BOARD, TRUE);
+
+    Add(new KexIcon(KexRect(L + 11, T + 1, L + 160, T + 34), BID_GAME_TITLE_TILT,
+                    TILT_GAME_TITLE, APP_STYLE_PLAIN), TRUE);
+    pSTART_BUTTON = new KexBitmapButton(KexRect(L + 389, T + 33, L + 464, T + 108),
+                                        BID_BUTTON_START, BID_BUTTON_START_sel,
+                                        BID_BUTTON_START, START_BUTTON, APP_STYLE_BUTTON);
+    pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_1);
+    Add(pSTART_BUTTON, TRUE);
+    Add(new KexBitmapButton(KexRect(L + 389, T + 114, L + 464, T + 189), BID_BUTTON_INFO,
+                            BID_BUTTON_INFO_sel, BID_BUTTON_INFO, INFO_BUTTON,
+                            APP_STYLE_BUTTON), TRUE);
+    Add(new KexBitmapButton(KexRect(L + 389, T + 193, L + 464, T + 268), BID_BUTTON_EXIT,
+                            BID_BUTTON_EXIT_sel, BID_BUTTON_EXIT, EXIT_BUTTON,
+                            APP_STYLE_BUTTON), TRUE);
+
+    MoveToFront(pTILT_BALL);  // over goal and traps
+}
+
+tilt_game::~tilt_game()
+{
+}
+
+void tilt_game::Read_Accel()
+{
+    SENSOR_DATA Sample = Sensor.Read();
+    ACC_Value_X = (float)((float)(Sample.accel_x - ACC_Offset_X) / 256.0);
+    ACC_Value_Y = (float)((float)(Sample.accel_y - ACC_Offset_Y) / 256.0);
+    ACC_Value_Z = (float)((float)(Sample.accel_z - ACC_Offset_Z) / 256.0);
+}
+
+void tilt_game::Move_Ball()
+{
+    KexRect Pos_Actual = pTILT_BALL->GetReal();
+    KexRect Pos_New = Pos_Actual;
+
+    if (ACC_Value_X == 0 || ACC_Value_Y == 0 || ACC_Value_Z == 0) {
+        return;
+    }
+
+    float X2 = powf(ACC_Value_X, 2);
+    float Y2 = powf(ACC_Value_Y, 2);
+    float Z2 = powf(ACC_Value_Z, 2);
+    float Pitch = atan2f(ACC_Value_X, sqrtf(Y2 + Z2));
+    float Roll = atan2f(ACC_Value_Y, sqrtf(X2 + Z2));
+    float Module = X2 + Y2 + Z2;
+    float Module_N = Module * 768.0f / 12288.0f;
+    KEXSHORT New_x = (KEXSHORT)(Module_N * sinf(Pitch));
+    KEXSHORT New_y = (KEXSHORT)(-Module_N * sinf(Roll));
+
+    KEXINT Left = Pos_New.Left + New_x;
+    KEXINT Top = Pos_New.Top + New_y;
+    if (Left > BALL_LEFT_MAX) {
+        Left = BALL_LEFT_MAX;
+    } else if (Left < BALL_LEFT_MIN) {
+        Left = BALL_LEFT_MIN;
+    }
+    if (Top > BALL_TOP_MAX) {
+        Top = BALL_TOP_MAX;
+    } else if (Top < BALL_TOP_MIN) {
+        Top = BALL_TOP_MIN;
+    }
+    if (Left == Pos_Actual.Left && Top == Pos_Actual.Top) {
+        return;
+    }
+    Pos_New.Set(Left, Top, Left + BALL_SIZE, Top + BALL_SIZE);
+    pTILT_BALL->Resize(Pos_New);
+}
+
+KEXINT tilt_game::Calculate_Distance(KexIcon* A, KexIcon* B)
+{
+    const KexRect& a = A->GetReal();
+    const KexRect& b = B->GetReal();
+    float dx = (float)(a.Left + a.Right) / 2.0f - (float)((b.Left + b.Right) / 2);
+    float dy = (float)(a.Top + a.Bottom) / 2.0f - (float)((b.Top + b.Bottom) / 2);
+    return (KEXINT)sqrtf(dx * dx + dy * dy);
+}
+
+void tilt_game::EndGame(KEXINT Result)
+{
+    KillTimer(STEP_TIMER);
+    KexThing* pParent = Parent();
+    RunWinnerScreen(pParent, Result);
+    pParent->Add(new tilt_game(0, 0), TRUE);
+    Destroy(this);
+}
+
+void tilt_game::Check_Traps()
+{
+    KexIcon* const Traps[5] = {pTILT_TRAP_A, pTILT_TRAP_B, pTILT_TRAP_C, pTILT_TRAP_D,
+                               pTILT_TRAP_E};
+    for (KEXINT i = 0; i < 5; i++) {
+        if (Calculate_Distance(pTILT_BALL, Traps[i]) < TRAP_DISTANCE) {
+            EndGame(WINNER_TILT_LOSE);
+            return;
+        }
+    }
+}
+
+void tilt_game::Check_Win()
+{
+    if (Calculate_Distance(pTILT_BALL, pTILT_GOAL) < GOAL_DISTANCE) {
+        EndGame(WINNER_TILT_WIN);
+    }
+}
+
+KEXINT tilt_game::Message(const KexMessage& Mesg)
+{
+    switch (Mesg.Type) {
+    case PM_TIMER:
+        if (Mesg.Param == COUNT_TIMER) {
+            KEXUINT Shown = pSTART_BUTTON->GetBitmap(PBMI_DISABLED);
+            if (Shown == BID_BUTTON_START_3) {
+                pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_2);
+            } else if (Shown == BID_BUTTON_START_2) {
+                pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_1);
+            } else if (Shown == BID_BUTTON_START_1) {
+                KillTimer(COUNT_TIMER);
+                pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_GO);
+                SENSOR_DATA Rest = Sensor.Read();
+                ACC_Offset_X = Rest.accel_x;
+                ACC_Offset_Y = Rest.accel_y;
+                ACC_Offset_Z = Rest.accel_z;
+                SetTimer(STEP_TIMER, 2, 1);
+            }
+            pSTART_BUTTON->Disable();
+            return 0;
+        }
+        if (Mesg.Param == STEP_TIMER) {
+            Read_Accel();
+            Move_Ball();
+            Check_Traps();
+            // A maze that has just been replaced by a fresh one checks no more.
+            if (Parent()) {
+                Check_Win();
+            }
+            return 0;
+        }
+        return KexWindow::Message(Mesg);
+    case AppClicked(START_BUTTON):
+        KillTimer(STEP_TIMER);
+        pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_3);
+        pSTART_BUTTON->Disable();
+        SetTimer(COUNT_TIMER, 15, 15);
+        return 0;
+    case AppClicked(INFO_BUTTON):
+        RunAboutScreen();
+        return 0;
+    case AppClicked(EXIT_BUTTON):
+        Parent()->Add(new title_scr(0, 0), TRUE);
+        Destroy(this);
+        return EXIT_BUTTON;
+    default:
+        return KexWindow::Message(Mesg);
+    }
+}

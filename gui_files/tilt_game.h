@@ -1,0 +1,66 @@
+// The tilt maze: a ball steered by the accelerometer rolls over a playfield
+// past five traps towards a goal, after a 3-2-1-GO count-down.
+#ifndef KEX_GUI_FILES_TILT_GAME_H
+#define KEX_GUI_FILES_TILT_GAME_H
+
+#include "gui_files/sensor_data.h"
+#include "widgets/KexWindow.h"
+
+class KexIcon;
+class KexBitmapButton;
+
+class tilt_game : public KexWindow {
+public:
+    enum ChildIds {
+        TILT_BOARD = 1,
+        TILT_BALL = 2,
+        TILT_GOAL = 3,
+        TILT_TRAP_A = 4,
+        TILT_TRAP_B = 5,
+        TILT_TRAP_C = 6,
+        TILT_TRAP_D = 7,
+        TILT_TRAP_E = 8,
+        TILT_GAME_TITLE = 9,
+        START_BUTTON = 10,
+        INFO_BUTTON = 11,
+        EXIT_BUTTON = 12
+    };
+
+    // Game step (every tick once running) and count-down step (15 ticks).
+    static const KEXUSHORT STEP_TIMER = 14;
+    static const KEXUSHORT COUNT_TIMER = 15;
+    // A ball closer than these distances (pixels between centres) to a trap
+    // or to the goal ends the game.
+    static const KEXINT TRAP_DISTANCE = 15;
+    static const KEXINT GOAL_DISTANCE = 10;
+
+    tilt_game(KEXINT L, KEXINT T);
+    ~tilt_game() override;
+
+    KEXINT Message(const KexMessage& Mesg) override;
+
+    void   Read_Accel();
+    void   Move_Ball();
+    void   Check_Traps();
+    void   Check_Win();
+    KEXINT Calculate_Distance(KexIcon* A, KexIcon* B);
+
+    KexIcon* Ball() const { return pTILT_BALL; }
+    KexBitmapButton* StartButton() const { return pSTART_BUTTON; }
+
+private:
+    // Shows the result, then a fresh maze replaces this one.
+    void EndGame(KEXINT Result);
+
+    KexWindow*       pTILT_BOARD;
+    KexIcon*         pTILT_BALL;
+    KexIcon*         pTILT_GOAL;
+    KexIcon*         pTILT_TRAP_A;
+    KexIcon*         pTILT_TRAP_B;
+    KexIcon*         pTILT_TRAP_C;
+    KexIcon*         pTILT_TRAP_D;
+    KexIcon*         pTILT_TRAP_E;
+    KexBitmapButton* pSTART_BUTTON;
+};
+
+#endif  // KEX_GUI_FILES_TILT_GAME_H
