@@ -84,14 +84,12 @@ KEXINT KexScreen::CreateDrawSurface(KEXINT SurfaceType, KEXINT Width, KEXINT Hei
         pSurface->pMap = CreateBitmap(Width, Height,
                                       (SurfaceType & SURF_ALPHA) ? BITMAP_ALPHA : BITMAP_TRANSPARENT);
     }
-    pSurface->pScanPointers = new KEXCOLOR*[pSurface->pMap->Height];
     if (pSurface->pMap->pStart != nullptr) {
+        pSurface->pScanPointers = new KEXCOLOR*[pSurface->pMap->Height];
         FillScanPointers(pSurface);
     } else {
-        // A placeholder without pixels: nothing can be drawn into it.
-        for (KEXINT r = 0; r < pSurface->pMap->Height; ++r) {
-            pSurface->pScanPointers[r] = nullptr;
-        }
+        // A placeholder without pixels has no rows: nothing can be drawn into it.
+        pSurface->pScanPointers = nullptr;
     }
     if (!(SurfaceType & SURF_SCREEN)) {
         pSurface->pView = NewViewport(DrawRect(pSurface));
@@ -146,7 +144,12 @@ void KexScreen::DestroyDrawSurface(KEXINT Surface)
         return;
     }
     if (pSurface->pMap != nullptr) {
-        if (!(pSurface->Type & SURF_HARDWARE)) {
+        // Pixels the display driver supplied for a hardware layer are its
+        // own; a memory bitmap made for a hardware surface (a driver without
+        // layers) is freed like any other.
+        const bool DriverPixels = (pSurface->Type & SURF_HARDWARE) &&
+                                  (pSurface->pMap->Flags & BITMAP_HARDWARE);
+        if (!DriverPixels) {
             delete[] pSurface->pMap->pStart;
         }
         delete pSurface->pMap;

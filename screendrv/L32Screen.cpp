@@ -175,7 +175,8 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     }
     pInfo->SetValid(FALSE);
     const DrawSurface* pSurface = mpContext->pSurface;
-    if (mpContext->pScanPointers == nullptr || pSurface == nullptr) {
+    if (mpContext->pScanPointers == nullptr || pSurface == nullptr ||
+        pSurface->pMap->pStart == nullptr) {
         return;
     }
     // Never read beyond the target surface, whatever the caller passed.

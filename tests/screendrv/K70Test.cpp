@@ -89,6 +89,10 @@ TEST(K70Screen, ConstructionSetsUpTheControllerAndShowsBlackBufferA)
     }
     EXPECT_TRUE(regs.Unknown().empty());
     EXPECT_TRUE(k.Lcd().Running());
+    // The driver has no hardware layers: such a surface gets memory pixels.
+    const KEXINT h = s->CreateDrawSurface(SURF_HARDWARE, 4, 4, 0, 0, 1, nullptr);
+    EXPECT_EQ(s->FindSurface(h)->pMap->BitsPix, 32);
+    EXPECT_NE(s->FindSurface(h)->pMap->pStart, nullptr);
     delete pScreen;
 }
 

@@ -74,6 +74,26 @@ TEST_F(SurfaceTest, IdsTypesAndViewports)
     EXPECT_EQ(mScreen->GetSurfaceBitmapAndClose(99), nullptr);
 }
 
+TEST_F(SurfaceTest, HardwareSurfacesGetAPlaceholderWithoutRows)
+{
+    const KEXINT h = mScreen->CreateDrawSurface(SURF_HARDWARE, 10, 8, 0, 0, 2, nullptr);
+    DrawSurface* p = mScreen->FindSurface(h);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pMap->Flags, BITMAP_HARDWARE);
+    EXPECT_EQ(p->pMap->BitsPix, 16);
+    EXPECT_EQ(p->pMap->Width, 10);
+    EXPECT_EQ(p->pMap->pStart, nullptr);
+    EXPECT_EQ(p->HardwareLayer, 2);
+    EXPECT_EQ(p->pScanPointers, nullptr);
+    mScreen->BeginDraw(nullptr, KexRect(0, 0, 9, 7), h);  // nothing drawable
+    KexBrush Brush(RED, RED, BRUSH_FILL, 1);
+    mScreen->Rectangle(KexRect(0, 0, 9, 7), Brush);
+    mScreen->PutPixel(1, 1, RED);
+    mScreen->EndDraw();
+    mScreen->DestroyDrawSurface(h);
+    EXPECT_EQ(mScreen->FindSurface(h), nullptr);
+}
+
 TEST_F(SurfaceTest, GetSurfaceBitmapAndCloseHandsOverAPen)
 {
     const KEXINT Pen = mScreen->CreateDrawSurface(0, 5, 5, 0, 0, -1, nullptr);
