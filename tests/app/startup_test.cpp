@@ -1,0 +1,130 @@
+// Power-up: the SD card task's mount and unmount sequences with their
+// console texts, the start-up hook waiting for the card, and the
+// accelerometer task's samples.
+#include <string>
+
+#include "AppHarness.h"
+#include "gui_files/kex_app.h"
+#include "gui_files/resources_ids.h"
+#include "gui_files/sensor_data.h"
+
+using namespace apptest;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+// With a card in the slot (with or without a partition table) the first poll
+// mounts it, the resources load and the title screen is the only screen.
+TEST(Startup, CardAtPowerUpMountsAndShowsTheTitle)
+{
+    for (bool partitioned : {true, false}) {
+        SCOPED_TRACE(partitioned ? "partition table" : "whole card");
+        AppRun run(kTitleUp + 100);
+        run.kernel().Card().SetPartitioned(partitioned);
+        std::vector<Screen> screens;
+        KexThing* pTitle = nullptr;
+        bool haveBackground = false;
+        run.At(kTitleUp, [&] {
+            screens = Screens();
+            pTitle = FindScreen(Screen::Title);
+            haveBackground = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr;
+        });
+        run.Shot(kTitleUp, "title");
+        ASSERT_TRUE(run.Run());
+        EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\n", run.Console());
+        EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
+        EXPECT_TRUE(haveBackground);
+        ASSERT_NE(nullptr, pTitle);
+        EXPECT_TRUE(MatchesGolden(run.Frame("title"), "title"));
+    }
+}
+
+// Without a card nothing is mounted and the GUI keeps waiting; a card put in
+// later is mounted and start-up goes on to the title screen.
+TEST(Startup, WithoutACardTheGuiWaitsForOne)
+{
+    const uint64_t inserted = 4000;
+    AppRun run(inserted + kTitleUp + 100, false);
+    std::vector<Screen> before, after;
+    std::string consoleBefore;
+    run.At(inserted - 10, [&] {
+        before = Screens();
+        consoleBefore = run.kernel().Console();
+    });
+    run.CardIn(inserted);
+    run.At(inserted + kTitleUp, [&] { after = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ("Starting Accelerometer Task\n", consoleBefore);
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\n", run.Console());
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, after);
+}
+
+// Pulling the card unmounts it, putting it back mounts it again; the loaded
+// images stay, so the title screen looks the same.
+TEST(Startup, PullingAndReinsertingTheCard)
+{
+    const uint64_t out = kTitleUp + 200, in = kTitleUp + 1200;
+    AppRun run(in + 1000);
+    std::string afterOut;
+    run.CardOut(out);
+    run.At(out + 500, [&] { afterOut = run.kernel().Console(); });
+    run.CardIn(in);
+    run.Shot(in + 900, "after");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\nSD card uninstalled.\n",
+              afterOut);
+    EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\nSD card uninstalled.\n"
+              "SD card installed to a:\n",
+              run.Console());
+    EXPECT_TRUE(MatchesGolden(run.Frame("after"), "title"));
+}
+
+// A card without a FAT file system is reported and still counts as mounted;
+// nothing can be loaded from it, and the system keeps running.
+TEST(Startup, ACardWithoutAFileSystemIsReported)
+{
+    AppRun run(3000, false);
+    run.kernel().Card().Insert(std::string(KEX_SDCARD_DIR) + "/no-such-folder");
+    bool loaded = true;
+    run.At(2900, [&] { loaded = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr; });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ("Starting Accelerometer Task\nNOT A DOS DISK! You must format to continue.\n"
+              "SD card installed to a:\n",
+              run.Console());
+    EXPECT_FALSE(loaded);
+}
+
+// The accelerometer task samples the device every 300 ms once its 2 s wait is
+// over: a flat board reads 0, 0, +16384; axes are signed (0x80 0x00 reads
+// -32768); with print_accel set each sample is one console line.
+TEST(Accelerometer, SamplesAreSignedWholeAndPrintedOnRequest)
+{
+    AppRun run(4000);
+    SENSOR_DATA early{1, 1, 1, 1}, flat{}, raw{};
+    run.At(1900, [&] { early = Sensor.Read(); });
+    run.At(2500, [&] { flat = Sensor.Read(); });
+    run.At(2600, [&] { run.kernel().Accel().SetRaw(-32768, 1234, -5); });
+    run.At(3000, [&] {
+        raw = Sensor.Read();
+        print_accel = 1;
+    });
+    run.At(3650, [&] { print_accel = 0; });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(0, early.accel_x + early.accel_y + early.accel_z) << "sampled before the wait";
+    EXPECT_NEAR(0, flat.accel_x, 8);
+    EXPECT_NEAR(0, flat.accel_y, 8);
+    EXPECT_NEAR(16384, flat.accel_z, 8);
+    EXPECT_EQ(-32768, raw.accel_x);
+    EXPECT_EQ(1234, raw.accel_y);
+    EXPECT_EQ(-5, raw.accel_z);
+    EXPECT_EQ(2, Count(run.Console(), "-32768   1234   -5\n"));
+}
