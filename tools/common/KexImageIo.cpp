@@ -182,6 +182,9 @@ std::vector<uint32_t> DecodeBitmap(const KexBitmap& Map)
     const size_t Count = size_t(Map.Width) * Map.Height;
     std::vector<uint32_t> Out(Count, 0);
     const uint8_t* p = Map.pStart;
+    if (Count == 0) {
+        return Out;
+    }
     if (Map.Flags & BITMAP_RLE) {
         size_t Pos = 0, Word = 0;
         auto Next = [&]() { uint32_t v; memcpy(&v, p + Word * 4, 4); Word++; return v; };
