@@ -5,7 +5,7 @@
 #include "screendrv/KexScreen.h"
 #include "widgets/KexMenuButton.h"
 
-KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THICK)
+KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THICK), mppKeeper(NULL)
 {
     mReal.Set(0, 0, 100, 20);
     mClip = mReal;
@@ -22,7 +22,12 @@ KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THI
     }
 }
 
-KexMenu::~KexMenu() {}
+KexMenu::~KexMenu()
+{
+    if (mppKeeper && *mppKeeper == this) {
+        *mppKeeper = NULL;
+    }
+}
 
 KexRect KexMenu::GetMinSize()
 {

@@ -21,6 +21,7 @@ KexMenuButton::KexMenuButton(KexMenuDescription* pDesc)
     mpOwner = NULL;
     if (pDesc->pSubMenu) {
         mpSubMenu = new KexMenu(pDesc->pSubMenu, FALSE);
+        mpSubMenu->SetKeeper(&mpSubMenu);
     } else {
         mpSubMenu = NULL;
         if (mStyle & MB_DOTABLE) {

@@ -89,6 +89,7 @@ void KexTitle::TitleInit()
     mpSysButton = mpCloseButton = mpMinButton = mpMaxButton = NULL;
     if (mStyle & TITLE_SYSTEM_MENU) {
         mpMenu = new KexMenu(DefSystemMenu, FALSE);
+        mpMenu->SetKeeper(&mpMenu);
         mpMenu->SetOwner(this);
         mpSysButton = new KexIconButton(KexRect(6, 4, w + 5, w + 3), BID_SYS_BTN, IDB_SYSMENU,
                                         0x80440000);

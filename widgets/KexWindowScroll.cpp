@@ -62,7 +62,9 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 KexThing::Add(mpHScroll, TRUE);
                 ParentSized(this, mpVScroll);
                 Changed = TRUE;
-            } else {
+            } else if (StatusIs(STAT_VISIBLE)) {
+                // A hidden window is still being built: its bars read the
+                // extent of the children when they are shown.
                 mpHScroll->Reset();
             }
         } else if (mpHScroll) {
@@ -91,7 +93,9 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 ParentSized(this, mpHScroll);
                 mpVScroll->Reset(&Info);
                 Changed = TRUE;
-            } else {
+            } else if (StatusIs(STAT_VISIBLE)) {
+                // A hidden window is still being built: its bars read the
+                // extent of the children when they are shown.
                 mpVScroll->Reset();
             }
         } else if (mpVScroll) {

@@ -1,0 +1,186 @@
+// Golden pictures of the widget gallery: every page, and the states that
+// need the pen or the timer (an open menu with its submenu, a scrolled text,
+// a window fading and one sliding in), drawn by the 32-bit renderer with the
+// resources of the built resources.kxr and compared pixel for pixel with the
+// PNGs in tests/widgets/golden/. A mismatch writes <name>_err.png beside the
+// reference; KEX_UPDATE_GOLDENS=1 rewrites the references.
+#include <cstdio>
+#include <cstdlib>
+
+#include "WidgetTestSupport.h"
+#include "gallery/gallery.h"
+#include "resources/KexFile.h"
+#include "tools/common/KexImageIo.h"
+#include "widgets/KexScroll.h"
+#include "widgets/KexTextBox.h"
+#include "widgets/KexTransition.h"
+
+using namespace kextest;
+
+namespace {
+
+// Serves the loader's reads from the host's disk.
+class HostFile : public KexFile {
+public:
+    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
+    ~HostFile() override { Close(); }
+    void Close() override
+    {
+        if (mpHost) {
+            std::fclose(mpHost);
+            mpHost = nullptr;
+        }
+    }
+    KEXBOOL IsOpen() override { return mpHost != nullptr; }
+    KEXUINT Read(void* pBuffer, KEXUINT Size) override
+    {
+        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
+    }
+    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
+    {
+        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
+        return std::fseek(mpHost, Offset, Origin) == 0;
+    }
+
+private:
+    std::FILE* mpHost;
+};
+
+class Gallery : public WidgetFixture {
+protected:
+    void SetUp() override
+    {
+        HostFile File(KEX_RESOURCE_FILE);
+        ASSERT_TRUE(File.IsOpen()) << KEX_RESOURCE_FILE;
+        ASSERT_TRUE(KexResourceManager::LoadResourceFile(&File, 0));
+        KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+        ASSERT_NE(pTable, nullptr);
+        KexResourceManager::InstallResourcesFromTable(pTable, 0);
+        fw.Pump();
+        main = new gallery_main();
+        fw.PM()->Add(main, TRUE);
+        Settle();
+    }
+    void Settle()
+    {
+        fw.Pump();
+        Redraw();
+    }
+    void Page(KEXINT n)
+    {
+        Tap(40 + 79 * n, 255);
+        Settle();
+        ASSERT_EQ(main->Page(), n);
+    }
+    // Compares the composed frame with golden/<name>.png.
+    void Check(const std::string& Name)
+    {
+        Settle();
+        const std::vector<KEXCOLOR>& Frame = fw.Screen()->mFrame;
+        std::string Path = std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png";
+        std::string ErrPath = std::string(KEX_GOLDEN_DIR) + "/" + Name + "_err.png";
+        const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
+        if (pUpdate && *pUpdate == '1') {
+            kexhost::WritePng(Path, 480, 272, Frame);
+            std::remove(ErrPath.c_str());
+            return;
+        }
+        std::FILE* pRef = std::fopen(Path.c_str(), "rb");
+        if (!pRef) {
+            kexhost::WritePng(ErrPath, 480, 272, Frame);
+            FAIL() << Path << " is missing (run with KEX_UPDATE_GOLDENS=1 to create it)";
+        }
+        std::fclose(pRef);
+        kexhost::RgbaImage Png = kexhost::ReadPng(Path);
+        ASSERT_EQ(Png.Width, 480u);
+        ASSERT_EQ(Png.Height, 272u);
+        int Diff = 0, First = -1;
+        for (size_t i = 0; i < Frame.size(); i++) {
+            const uint8_t* p = &Png.Rgba[i * 4];
+            KEXCOLOR Want = (KEXCOLOR)p[3] << 24 | (KEXCOLOR)p[0] << 16 | (KEXCOLOR)p[1] << 8 | p[2];
+            if (Want != Frame[i]) {
+                if (First < 0) First = (int)i;
+                Diff++;
+            }
+        }
+        if (Diff) {
+            kexhost::WritePng(ErrPath, 480, 272, Frame);
+            ADD_FAILURE() << Name << ": " << Diff << " pixels differ, first at (" << First % 480 << ", "
+                          << First / 480 << "); see " << ErrPath;
+        } else {
+            std::remove(ErrPath.c_str());
+        }
+    }
+    gallery_main* main = nullptr;
+};
+
+TEST_F(Gallery, ButtonsPage)
+{
+    Check("gallery_buttons");
+    // Holding the repeating button counts on the press and on timer 1.
+    Down(80, 205);
+    for (int t = 0; t < 5; t++) Tick();
+    Up(80, 205);
+    Check("gallery_buttons_repeat");
+}
+
+TEST_F(Gallery, TextPageAndItsScrollingBox)
+{
+    Page(PAGE_TEXT);
+    Check("gallery_text");
+    // The long box has grown a scroll bar; two taps on its down arrow.
+    KexThing* pPage = main->pPAGE;
+    KexTextBox* pLong = nullptr;
+    for (KexThing* p = pPage->First(); p; p = p->Next())
+        if (p->Type() == OBJ_TEXT_BOX && p->GetReal().Left == 368) pLong = static_cast<KexTextBox*>(p);
+    ASSERT_NE(pLong, nullptr);
+    ASSERT_NE(pLong->VScroll(), nullptr);
+    const KexRect& Bar = pLong->VScroll()->GetReal();
+    Tap(Bar.Left + 8, Bar.Bottom - 4);
+    Tap(Bar.Left + 8, Bar.Bottom - 4);
+    EXPECT_EQ(pLong->TopLine(), 2);
+    Check("gallery_text_scrolled");
+}
+
+TEST_F(Gallery, ScrollPage)
+{
+    Page(PAGE_SCROLL);
+    Check("gallery_scroll");
+}
+
+TEST_F(Gallery, MenusPageWithTheMenuAndSubmenuOpen)
+{
+    Page(PAGE_MENUS);
+    Check("gallery_menus");
+    Tap(330, 25);  // "Open menu"
+    Settle();
+    // The pen slides onto "More", which opens its submenu.
+    KexThing* pMenu = fw.PM()->First();
+    ASSERT_EQ(pMenu->Type(), OBJ_MENU);
+    KexThing* pMore = nullptr;
+    for (KexThing* p = pMenu->First(); p; p = p->Next())
+        if (p->Type() == OBJ_MENU_BUTTON && static_cast<KexTextThing*>(p)->DataGet() &&
+            static_cast<KexTextThing*>(p)->DataGet()[0] == 'M')
+            pMore = p;
+    ASSERT_NE(pMore, nullptr);
+    Move(pMore->GetReal().Left + 10, pMore->GetReal().Top + 5);
+    Move(pMore->GetReal().Left + 12, pMore->GetReal().Top + 5);
+    Check("gallery_menus_open");
+}
+
+TEST_F(Gallery, DialogPage)
+{
+    Page(PAGE_DIALOG);
+    Check("gallery_dialog");
+}
+
+TEST_F(Gallery, MotionPageMidwayAndAtRest)
+{
+    Page(PAGE_MOTION);
+    for (int t = 0; t < 4; t++) Tick();
+    Check("gallery_motion_midway");
+    for (int t = 0; t < 10; t++) Tick();
+    Check("gallery_motion_done");
+}
+
+}  // namespace
