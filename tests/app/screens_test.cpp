@@ -1,0 +1,72 @@
+// The screen flow: the title screen's buttons open each game, a game's exit
+// button brings a fresh title screen back, the info button runs the about
+// screen modally over the game.
+#include "AppHarness.h"
+#include "gui_files/resources_ids.h"
+#include "gui_files/winner_scr.h"
+
+using namespace apptest;
+
+// Each result kind has its picture; any other kind shows the draw picture.
+TEST(Screens, ResultKindsPickTheirWallpaper)
+{
+    struct Case {
+        KEXINT kind;
+        KEXUINT wallpaper;
+    } cases[] = {{0, BID_WINNER_BG_DRAW},     {1, BID_WINNER_BG_P1},
+                 {2, BID_WINNER_BG_P2},       {10, BID_WINNER_BG_TILT_LOSE},
+                 {11, BID_WINNER_BG_TILT_WIN}, {3, BID_WINNER_BG_DRAW},
+                 {-1, BID_WINNER_BG_DRAW},    {12, BID_WINNER_BG_DRAW}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.wallpaper, winner_scr::Wallpaper(c.kind)) << "kind " << c.kind;
+    }
+}
+
+// Title -> game -> exit -> title, for the three games in turn. The replaced
+// screen is gone each time: exactly one screen remains.
+TEST(Screens, TitleOpensEachGameAndExitComesBack)
+{
+    struct Step {
+        Point tap;
+        Screen expected;
+    } steps[] = {{kGotoTilt, Screen::Tilt}, {kTiltExit, Screen::Title},
+                 {kGotoC4, Screen::C4},     {kExit, Screen::Title},
+                 {kGotoTtt, Screen::Ttt},   {kExit, Screen::Title}};
+    const size_t n = sizeof(steps) / sizeof(steps[0]);
+    AppRun run(kTitleUp + 600 * (n + 1));
+    std::vector<std::vector<Screen>> seen(n);
+    for (size_t i = 0; i < n; i++) {
+        uint64_t t = kTitleUp + 600 * i;
+        run.Tap(t, steps[i].tap.x, steps[i].tap.y);
+        run.At(t + 550, [&seen, i] { seen[i] = Screens(); });
+    }
+    ASSERT_TRUE(run.Run());
+    for (size_t i = 0; i < n; i++) {
+        EXPECT_EQ(std::vector<Screen>{steps[i].expected}, seen[i]) << "after step " << i;
+    }
+}
+
+// The info button of a game runs the about screen modally on top of it; Back
+// closes it and the game goes on underneath, unchanged.
+TEST(Screens, InfoRunsTheAboutScreenOverTheGame)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 3000);
+    std::vector<Screen> during, after;
+    KexThing *pGameBefore = nullptr, *pGameAfter = nullptr;
+    run.Tap(t, kGotoTtt.x, kGotoTtt.y);
+    run.At(t + 500, [&] { pGameBefore = FindScreen(Screen::Ttt); });
+    run.Tap(t + 600, kInfo.x, kInfo.y);
+    run.At(t + 1200, [&] { during = Screens(); });
+    run.Shot(t + 1200, "about");
+    run.Tap(t + 1300, kAboutBack.x, kAboutBack.y);
+    run.At(t + 1900, [&] {
+        after = Screens();
+        pGameAfter = FindScreen(Screen::Ttt);
+    });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ((std::vector<Screen>{Screen::About, Screen::Ttt}), during);
+    EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);
+    EXPECT_EQ(pGameBefore, pGameAfter);
+    EXPECT_TRUE(MatchesGolden(run.Frame("about"), "about"));
+}

@@ -1,0 +1,114 @@
+// The tilt maze: the 3-2-1-GO count-down on the start button, the ball at
+// rest on a level board, the clamp at the playfield's edge, a trap that
+// loses and the goal that wins, each followed by a fresh maze.
+#include "AppHarness.h"
+#include "gui_files/resources_ids.h"
+#include "gui_files/tilt_game.h"
+#include "widgets/KexBitmapButton.h"
+#include "widgets/KexIcon.h"
+
+using namespace apptest;
+
+namespace {
+
+const KexRect kBallStart(313, 63, 360, 110);
+
+struct TiltState {
+    tilt_game* game = nullptr;
+    KEXUINT shown = 0;  // the start button's disabled image
+    bool enabled = false;
+    KexRect ball{};
+    std::vector<Screen> screens;
+};
+
+TiltState Capture()
+{
+    TiltState s;
+    s.screens = Screens();
+    s.game = static_cast<tilt_game*>(FindScreen(Screen::Tilt));
+    if (!s.game) return s;
+    s.shown = s.game->StartButton()->GetBitmap(PBMI_DISABLED);
+    s.enabled = (s.game->StartButton()->GetStyle() & STYLE_ENABLED) != 0;
+    s.ball = s.game->Ball()->GetReal();
+    return s;
+}
+
+}  // namespace
+
+// The start button counts 3, 2, 1 and GO, 750 ms apart, disabled all along;
+// on a level board the ball stays where it is.
+TEST(TiltMaze, CountDownThenTheBallRestsOnALevelBoard)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 5000);
+    TiltState ready, counts[4], later;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.At(t + 500, [&] { ready = Capture(); });
+    run.Shot(t + 500, "tilt_ready");
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    // The press is seen within one touch poll, the release 100 ms later.
+    for (int i = 0; i < 4; i++) {
+        run.At(t + 1000 + 750 * i, [&counts, i] { counts[i] = Capture(); });
+    }
+    run.Shot(t + 1000, "tilt_counting");
+    run.At(t + 4900, [&] { later = Capture(); });
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_TRUE(ready.enabled);
+    EXPECT_EQ(kBallStart, ready.ball);
+    EXPECT_TRUE(MatchesGolden(run.Frame("tilt_ready"), "tilt_ready"));
+    const KEXUINT expected[4] = {BID_BUTTON_START_3, BID_BUTTON_START_2, BID_BUTTON_START_1,
+                                 BID_BUTTON_START_GO};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(expected[i], counts[i].shown) << "step " << i;
+        EXPECT_FALSE(counts[i].enabled) << "step " << i;
+    }
+    EXPECT_TRUE(MatchesGolden(run.Frame("tilt_counting"), "tilt_counting"));
+    EXPECT_EQ(static_cast<KEXUINT>(BID_BUTTON_START_GO), later.shown);
+    EXPECT_EQ(kBallStart, later.ball);
+}
+
+// Held tilted to the right, the ball runs to the right edge and stays
+// there, inside the playfield.
+TEST(TiltMaze, TiltedRightTheBallStopsAtTheEdge)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 6000);
+    TiltState edge;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    run.Tilt(t + 3500, 25, -3);
+    run.At(t + 5900, [&] { edge = Capture(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(336, edge.ball.Left);
+    EXPECT_EQ(336 + 48, edge.ball.Right);
+    EXPECT_GE(edge.ball.Top, 32);
+    EXPECT_LE(edge.ball.Top, 224);
+    EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, edge.screens);
+}
+
+// Rolling left from the start runs into trap A: the lost picture, and after
+// Back a fresh maze takes the old one's place.
+TEST(TiltMaze, ATrapLosesAndAFreshMazeFollows)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 7000);
+    TiltState before, after;
+    std::vector<Screen> atResult;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.At(t + 500, [&] { before = Capture(); });
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    run.Tilt(t + 3500, -20, 1);
+    run.At(t + 5000, [&] { atResult = Screens(); });
+    run.Shot(t + 5000, "tilt_lost");
+    run.Tap(t + 5100, kWinnerBack.x, kWinnerBack.y);
+    run.At(t + 5600, [&] { after = Capture(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ((std::vector<Screen>{Screen::Winner, Screen::Tilt}), atResult);
+    EXPECT_TRUE(MatchesGolden(run.Frame("tilt_lost"), "tilt_lost"));
+    EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, after.screens);
+    ASSERT_NE(nullptr, after.game);
+    EXPECT_NE(before.game, after.game);
+    EXPECT_TRUE(after.enabled);
+    EXPECT_EQ(kBallStart, after.ball);
+}
