@@ -7,13 +7,29 @@
 #include "platform/mqx.h"
 #include "sim/frontend/session.h"
 
+#ifdef KEXSIM_GALLERY
+// The widget gallery's task list (gallery/).
+extern TASK_TEMPLATE_STRUCT Gallery_template_list[];
+#endif
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // --gallery: run the widget gallery instead of the demo's task list.
+  bool gallery = false;
+  for (auto it = args.begin(); it != args.end();) {
+    if (*it == "--gallery") {
+      gallery = true;
+      it = args.erase(it);
+    } else {
+      ++it;
+    }
+  }
   kexsim::SessionOptions options;
   std::string text;
   switch (kexsim::ParseOptions(args, &options, &text)) {
     case 1:
       std::fputs(text.c_str(), stdout);
+      std::fputs("  --gallery            run the widget gallery instead of the demo\n", stdout);
       return 0;
     case 2:
       std::fputs(text.c_str(), stderr);
@@ -21,5 +37,14 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  return kexsim::RunSession(options, MQX_template_list);
+  const TASK_TEMPLATE_STRUCT* list = MQX_template_list;
+  if (gallery) {
+#ifdef KEXSIM_GALLERY
+    list = Gallery_template_list;
+#else
+    std::fputs("kexsim: this build has no widget gallery\n", stderr);
+    return kexsim::kExitUsage;
+#endif
+  }
+  return kexsim::RunSession(options, list);
 }
