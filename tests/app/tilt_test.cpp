@@ -112,3 +112,31 @@ TEST(TiltMaze, ATrapLosesAndAFreshMazeFollows)
     EXPECT_TRUE(after.enabled);
     EXPECT_EQ(kBallStart, after.ball);
 }
+
+// Up to the top edge, left along it past trap A (22 pixels from its centre),
+// then down onto the goal: the won picture, then a fresh maze.
+TEST(TiltMaze, TheGoalWins)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 19500);
+    TiltState alongTop, after;
+    std::vector<Screen> atResult;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    run.Tilt(t + 3000, 0.5, 20);
+    run.Tilt(t + 3600, -4.5, 2);  // one pixel a step, to the left
+    run.At(t + 10000, [&] { alongTop = Capture(); });
+    run.Tilt(t + 17400, 0.5, -8);
+    run.At(t + 18500, [&] { atResult = Screens(); });
+    run.Shot(t + 18500, "tilt_won");
+    run.Tap(t + 18600, kWinnerBack.x, kWinnerBack.y);
+    run.At(t + 19200, [&] { after = Capture(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(32, alongTop.ball.Top);
+    EXPECT_LT(alongTop.ball.Left, 313);
+    EXPECT_EQ((std::vector<Screen>{Screen::Winner, Screen::Tilt}), atResult);
+    EXPECT_TRUE(MatchesGolden(run.Frame("tilt_won"), "tilt_won"));
+    EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, after.screens);
+    EXPECT_EQ(kBallStart, after.ball);
+    EXPECT_TRUE(after.enabled);
+}
