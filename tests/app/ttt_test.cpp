@@ -64,6 +64,7 @@ TEST(TicTacToe, TheComputerAnswersEachMark)
     run.At(t + 1000, [&] { first = Capture(); });
     run.Tap(t + 1100, Square(2, 0).x, Square(2, 0).y);
     run.At(t + 1600, [&] { second = Capture(); });
+    run.Shot(t + 1600, "ttt_answered");
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(1, first.cells[1][1]);
     EXPECT_EQ((std::vector<int>{7, 1, 1}), std::vector<int>(first.marks, first.marks + 3));
@@ -73,6 +74,8 @@ TEST(TicTacToe, TheComputerAnswersEachMark)
     EXPECT_EQ(1, second.cells[2][0]);
     EXPECT_EQ((std::vector<int>{5, 2, 2}), std::vector<int>(second.marks, second.marks + 3));
     EXPECT_FALSE(first.twoPlayers);
+    // The computer's marks are drawn too, not only the tapped ones.
+    EXPECT_TRUE(MatchesGolden(run.Frame("ttt_answered"), "ttt_answered"));
 }
 
 // Two players: the player-count button on a fresh board only toggles it; X
