@@ -148,13 +148,16 @@ const KEXCHAR* KexTextBox::FindNextLine(const KEXCHAR* Start, KEXINT MaxWidth, K
                     if (IsBreak(c)) {
                         LastBreak = p;
                     }
-                } else if (LastBreak != Start) {
-                    if ((mStyle & JUSTIFY_RIGHT) && *LastBreak == ' ') {
-                        return LastBreak;
-                    }
-                    return LastBreak + 1;
                 } else {
-                    return p != Start ? p : Start + 1;
+                    const KEXCHAR* Next;
+                    if (LastBreak != Start) {
+                        Next = ((mStyle & JUSTIFY_RIGHT) && *LastBreak == ' ') ? LastBreak
+                                                                               : LastBreak + 1;
+                    } else {
+                        Next = p != Start ? p : Start + 1;
+                    }
+                    // A break at the very end of the text starts no line.
+                    return *Next ? Next : NULL;
                 }
             }
         }
