@@ -1,0 +1,196 @@
+// Window transitions and blending: slides paced by timer 1001, fades in and
+// out through a surface of the window's own or a supplied one, exits that
+// detach or destroy, and the blend operations on their own.
+#include "WidgetTestSupport.h"
+#include "widgets/KexTransition.h"
+
+using namespace kextest;
+
+namespace {
+
+class Mover : public KexWindow {
+public:
+    explicit Mover(const KexRect& Rect) : KexWindow(Rect, FRAME_NONE) { sAlive++; }
+    ~Mover() override { sAlive--; }
+    void EnterTransitionComplete() override { mEntered++; }
+    void ExitTransitionComplete() override
+    {
+        mExited++;
+        KexWindow::ExitTransitionComplete();
+    }
+    int mEntered = 0;
+    int mExited = 0;
+    static int sAlive;
+};
+int Mover::sAlive = 0;
+
+class Transitions : public WidgetFixture {
+protected:
+    Mover* Make(const KexRect& Rect, KEXUBYTE Enter, KEXUBYTE Exit, KEXUBYTE Steps, KEXUBYTE Begin = 0,
+                KEXUBYTE End = 255, KEXBOOL Destroy = FALSE, KEXINT Hard = 0)
+    {
+        Mover* w = new Mover(Rect);
+        w->SetTransitionMode(Enter, Exit, Steps, 1, Begin, End, Destroy, Hard);
+        return w;
+    }
+};
+
+TEST_F(Transitions, SlideLeftMovesThirtySevenPixelsAStepAndLandsOnTheTarget)
+{
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_SLIDE_LEFT, 0, 10);
+    EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_NONE);
+    fw.PM()->Add(w, TRUE);
+    EXPECT_EQ(w->GetReal().Left, 479);  // starts on the parent's right edge
+    EXPECT_EQ(w->GetReal().Width(), 100);
+    EXPECT_EQ(w->TransControl()->XStep, -37);
+    EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_ENTERING);
+    std::vector<int> lefts;
+    for (int t = 0; t < 13; t++) {
+        Tick();
+        lefts.push_back(w->GetReal().Left);
+    }
+    EXPECT_EQ(lefts, (std::vector<int>{442, 405, 368, 331, 294, 257, 220, 183, 146, 109, 100, 100, 100}));
+    EXPECT_EQ(w->mEntered, 1);
+    EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_NONE);
+    EXPECT_EQ(w->GetReal(), KexRect(100, 50, 199, 149));
+}
+
+TEST_F(Transitions, FadeInRisesByTwentyFiveAndFinishesAtTheEleventhExpiry)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
+    KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_FADE_IN, 0, 10, 0, 255);
+    fw.PM()->Add(w, TRUE);
+    KEXINT Surface = w->BlendSurface();
+    ASSERT_GT(Surface, 0);
+    EXPECT_EQ(w->GetSurface(), Surface);
+    EXPECT_EQ(w->BlendMode(), BLEND_MODE_ALPHA);
+    EXPECT_TRUE(w->StatusIs(STAT_TOPMOST));
+    EXPECT_EQ(w->BlendRatio(), 0);
+    std::vector<int> ratios;
+    for (int t = 0; t < 10; t++) {
+        Tick();
+        ratios.push_back(w->BlendRatio());
+        if (t == 4) {  // alpha 125: white over black composes to grey 125
+            Redraw();
+            KEXCOLOR px = fw.Screen()->Pixel(150, 100);
+            EXPECT_NEAR((int)(px & 0xFF), 125, 3);
+            EXPECT_EQ(fw.Screen()->Pixel(50, 100) & 0xFFFFFF, 0u);
+        }
+    }
+    EXPECT_EQ(ratios, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 250}));
+    EXPECT_EQ(w->mEntered, 0);
+    Tick();  // the eleventh: 250 + 25 >= 255
+    EXPECT_EQ(w->mEntered, 1);
+    EXPECT_EQ(w->BlendMode(), BLEND_MODE_NONE);
+    EXPECT_EQ(w->BlendSurface(), 0);
+    EXPECT_EQ(w->BlendRatio(), 255);
+    EXPECT_EQ(w->GetSurface(), fw.PM()->GetSurface());
+    EXPECT_EQ(fw.Screen()->FindSurface(Surface), nullptr);
+    Redraw();
+    EXPECT_EQ(fw.Screen()->Pixel(150, 100) & 0xFFFFFF, 0xFFFFFFu);  // drawn in the base surface
+}
+
+TEST_F(Transitions, FadeOutLowersByFiftyOneAndDetachesAtTheEnd)
+{
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_NONE, TRANSITION_MODE_FADE_OUT, 5, 255, 0);
+    fw.PM()->Add(w, TRUE);
+    w->SetBlendMode(BLEND_MODE_ALPHA, 255);
+    w->BeginExitTransition();
+    EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_EXITING);
+    std::vector<int> ratios;
+    for (int t = 0; t < 4; t++) {
+        Tick();
+        ratios.push_back(w->BlendRatio());
+    }
+    EXPECT_EQ(ratios, (std::vector<int>{204, 153, 102, 51}));
+    EXPECT_EQ(w->mExited, 0);
+    Tick();  // 0 >= 51 - 51
+    EXPECT_EQ(w->mExited, 1);
+    EXPECT_EQ(w->Parent(), nullptr);  // detached, still allocated
+    EXPECT_EQ(w->BlendMode(), BLEND_MODE_NONE);
+    delete w;
+}
+
+TEST_F(Transitions, ExitSlideWithDestroyLeavesOverTheEdgeAndDeletesTheWindow)
+{
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_RIGHT, 4, 0, 0,
+                    TRUE);
+    fw.PM()->Add(new KexWindow(KexRect(0, 0, 479, 271)), TRUE);  // something stays on screen
+    fw.PM()->Add(w, TRUE);
+    int alive = Mover::sAlive;
+    w->BeginExitTransition();
+    int last = w->GetReal().Left;
+    for (int t = 0; t < 4 && Mover::sAlive == alive; t++) {
+        Tick();
+        if (Mover::sAlive == alive) {
+            EXPECT_GT(w->GetReal().Left, last);
+            last = w->GetReal().Left;
+        }
+    }
+    Tick();
+    EXPECT_EQ(Mover::sAlive, alive - 1);
+}
+
+TEST_F(Transitions, SuppliedSurfaceIsUsedAndLeftInPlace)
+{
+    KEXINT Hard = fw.Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 100, 100, 100, 50, -1, NULL);
+    ASSERT_GT(Hard, 0);
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_FADE_IN, 0, 10, 0, 255, FALSE, Hard);
+    fw.PM()->Add(w, TRUE);
+    EXPECT_EQ(w->BlendSurface(), Hard);
+    for (int t = 0; t < 11; t++) Tick();
+    EXPECT_EQ(w->mEntered, 1);
+    EXPECT_EQ(w->BlendSurface(), 0);
+    EXPECT_NE(fw.Screen()->FindSurface(Hard), nullptr);
+}
+
+TEST_F(Transitions, EdgeCasesOfModesStepsAndBlendCalls)
+{
+    // No entry mode: no timer, no state.
+    Mover* still = Make(KexRect(10, 10, 59, 59), TRANSITION_MODE_NONE, 0, 10);
+    fw.PM()->Add(still, TRUE);
+    EXPECT_EQ(still->TransControl()->State, TRANSITION_STATE_NONE);
+    for (int t = 0; t < 3; t++) Tick();
+    EXPECT_EQ(still->GetReal(), KexRect(10, 10, 59, 59));
+    EXPECT_EQ(still->mEntered, 0);
+
+    // A fade whose step comes out below one finishes at its first expiry.
+    Mover* quick = Make(KexRect(70, 10, 119, 59), TRANSITION_MODE_FADE_IN, 0, 10, 250, 255);
+    fw.PM()->Add(quick, TRUE);
+    Tick();
+    EXPECT_EQ(quick->mEntered, 1);
+    EXPECT_EQ(quick->BlendRatio(), 255);
+
+    // A slide shorter than its number of steps still arrives.
+    Mover* near = Make(KexRect(130, 10, 179, 59), TRANSITION_MODE_SLIDE_DN, 0, 200);
+    fw.PM()->Add(near, TRUE);
+    EXPECT_EQ(near->GetReal().Top, -50);
+    for (int t = 0; t < 61 && !near->mEntered; t++) Tick();
+    EXPECT_EQ(near->mEntered, 1);
+    EXPECT_EQ(near->GetReal().Top, 10);
+
+    // Blend calls on a window that does not blend.
+    KexWindow* plain = new KexWindow(KexRect(200, 10, 249, 59));
+    fw.PM()->Add(plain, TRUE);
+    int surfaces = 0;
+    for (DrawSurface* s = fw.Screen()->GetSurfaceList(); s; s = s->pNext) surfaces++;
+    plain->SetBlendMode(BLEND_MODE_NONE, 7);
+    EXPECT_EQ(plain->BlendRatio(), 255);
+    plain->SetBlendRatio(40);
+    EXPECT_EQ(plain->BlendRatio(), 40);
+    int after = 0;
+    for (DrawSurface* s = fw.Screen()->GetSurfaceList(); s; s = s->pNext) after++;
+    EXPECT_EQ(after, surfaces);
+
+    // An exit that would destroy an invisible window leaves it alone.
+    Mover* hidden = Make(KexRect(10, 100, 59, 149), 0, TRANSITION_MODE_NONE, 10, 0, 0, TRUE);
+    int alive = Mover::sAlive;
+    hidden->BeginExitTransition();
+    fw.Pump();
+    EXPECT_EQ(hidden->mExited, 1);
+    EXPECT_EQ(Mover::sAlive, alive);
+    delete hidden;
+}
+
+}  // namespace
