@@ -84,7 +84,9 @@ void KexTimerManager::TimerTick()
     KexTimer* p = mpTimerList;
     while (p) {
         KexTimer* pNext = p->mpNext;
-        p->Count--;
+        if (p->Count > INT32_MIN) {  // a timer that never fires stays that way
+            p->Count--;
+        }
         if (p->Count != 0) {
             pPrev = p;
             p = pNext;
