@@ -70,3 +70,41 @@ TEST(Screens, InfoRunsTheAboutScreenOverTheGame)
     EXPECT_EQ(pGameBefore, pGameAfter);
     EXPECT_TRUE(MatchesGolden(run.Frame("about"), "about"));
 }
+
+// A game left through its exit button in two-player mode comes back fresh,
+// in one-player mode, when it is chosen again.
+TEST(Screens, ChoosingAGameAgainStartsAFreshOnePlayerGame)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 4000);
+    KexThing *pLeft = nullptr, *pAgain = nullptr;
+    bool leftTwoPlayers = false, againTwoPlayers = true;
+    int againTokens = -1;
+    auto twoPlayers = [](KexThing* pGame) {
+        return (pGame->Find(12, FALSE)->GetStyle() & BTN_PRESSED) != 0;  // NUM_PLAYER_BUTTON
+    };
+    run.Tap(t, kGotoC4.x, kGotoC4.y);
+    run.Tap(t + 500, kPlayers.x, kPlayers.y);
+    run.Tap(t + 1000, 136, 136);  // a red token in column 4
+    run.At(t + 1900, [&] {
+        pLeft = FindScreen(Screen::C4);
+        leftTwoPlayers = twoPlayers(pLeft);
+    });
+    run.Tap(t + 2000, kExit.x, kExit.y);
+    run.Tap(t + 2500, kGotoC4.x, kGotoC4.y);
+    run.At(t + 3000, [&] {
+        pAgain = FindScreen(Screen::C4);
+        if (!pAgain) return;
+        againTwoPlayers = twoPlayers(pAgain);
+        againTokens = 0;
+        for (KexThing* p = pAgain->Find(1, FALSE)->First(); p; p = p->Next()) {
+            againTokens += p->GetId() == 0;
+        }
+    });
+    ASSERT_TRUE(run.Run());
+    ASSERT_NE(nullptr, pLeft);
+    EXPECT_TRUE(leftTwoPlayers);
+    ASSERT_NE(nullptr, pAgain);
+    EXPECT_FALSE(againTwoPlayers);
+    EXPECT_EQ(0, againTokens);
+}
