@@ -43,26 +43,13 @@ struct TestTouch : Tandro_K70_Touch {
         mState.LastMessage = PM_LBUTTONUP;
         mState.IsCalibrated = TRUE;
     }
-    // Called between the status read and the coordinate reads.
+    // Called right after each status read of the panel.
     std::function<void()> mAfterStatus;
-    KEXINT GetPositionRaw(KEXUSHORT* PosX, KEXUSHORT* PosY) override
+    KEXBOOL DetectTouch() override
     {
-        if (!mAfterStatus) {
-            return Tandro_K70_Touch::GetPositionRaw(PosX, PosY);
-        }
-        KEXBOOL Touched = DetectTouch();
-        mAfterStatus();
-        if (!Touched) {
-            return 0;
-        }
-        // The rest of the board driver's read, after its status check.
-        KEXUBYTE lsb = KexI2c_ReadByte(TANDRO_TOUCH_ADDRESS, TANDRO_REG_X_LOW);
-        KEXUBYTE msb = KexI2c_ReadByte(TANDRO_TOUCH_ADDRESS, TANDRO_REG_X_HIGH);
-        *PosX = (KEXUSHORT)(msb * 256 + lsb);
-        lsb = KexI2c_ReadByte(TANDRO_TOUCH_ADDRESS, TANDRO_REG_Y_LOW);
-        msb = KexI2c_ReadByte(TANDRO_TOUCH_ADDRESS, TANDRO_REG_Y_HIGH);
-        *PosY = (KEXUSHORT)(msb * 256 + lsb);
-        return 1;
+        KEXBOOL Touched = Tandro_K70_Touch::DetectTouch();
+        if (mAfterStatus) mAfterStatus();
+        return Touched;
     }
 };
 
@@ -269,7 +256,7 @@ TEST(TouchDriver, AReleaseAfterTheStatusReadStillGivesTheCoordinates)
         k.Touch().RawFor(240, 100, &rx, &ry);
         EXPECT_EQ(rx, x);
         EXPECT_EQ(ry, y);
-        // A poll that sees the pen gone after sampling changes nothing.
+        // A poll that finds the pen gone when it samples changes nothing.
         k.Touch().PenDown(240, 100);
         EXPECT_FALSE(touch.Poll());
         EXPECT_FALSE(touch.mState.PenDown);
