@@ -779,11 +779,9 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
         return FALSE;
     }
 
-    // Tables of an earlier load are dropped (their contents may be
-    // installed and stay where they are).
-    FreeLoadedTables(mpLoadedResTables, mNumLoadedThemes, FALSE);
-    mpLoadedResTables = nullptr;
-    mNumLoadedThemes = 0;
+    // Tables of an earlier load are dropped. What of them is installed in
+    // the manager's tables stays where it is; the rest is freed.
+    RetireLoadedTables();
 
     LoadedStrings Strings = {0, 0, nullptr, nullptr};
     KexResourceTable** pTables = nullptr;
@@ -801,7 +799,7 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
     }
     if (!Ok) {
         FreeLoadedStrings(&Strings);
-        FreeLoadedTables(pTables, NumThemes, TRUE);
+        FreeLoadedTables(pTables, NumThemes);
         return FALSE;
     }
 
@@ -814,6 +812,41 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
         mNumLoadedThemes = NumThemes;
     }
     return TRUE;
+}
+
+void KexResourceManager::RetireLoadedTables()
+{
+    for (KEXINT t = 0; t < mNumLoadedThemes; t++) {
+        KexResourceTable* pTable = mpLoadedResTables[t];
+        for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
+            bool Installed = false;
+            for (KEXUINT Id = 0; Id < mFontTableSize && !Installed; Id++) {
+                Installed = mpSystemFontTable[Id] == p->pFont;
+            }
+            if (!Installed) {
+                DestroyFont(p->pFont);
+            }
+        }
+        for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
+            bool Installed = false;
+            for (KEXUINT Id = 0; Id < mBitmapTableSize && !Installed; Id++) {
+                Installed = mpSystemBitmapTable[Id] == p->pBitmap;
+            }
+            if (!Installed) {
+                FreeBitmap(p->pBitmap);
+            }
+        }
+        // Entries and colours are copied when installed; palettes are
+        // carried, not installed.
+        delete[] pTable->pFontTable;
+        delete[] pTable->pBitmapTable;
+        delete[] pTable->pColorTable;
+        delete[] pTable->pThemePalette;
+        delete pTable;
+    }
+    delete[] mpLoadedResTables;
+    mpLoadedResTables = nullptr;
+    mNumLoadedThemes = 0;
 }
 
 KexResourceTable* KexResourceManager::GetResourceTable(KEXINT Index)

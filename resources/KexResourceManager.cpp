@@ -357,10 +357,8 @@ void KexResourceManager::FreeStringPageStrings(KexStringTablePage* pPage)
     pPage->pTable = nullptr;
 }
 
-// Frees theme tables of a load: the records always, their fonts, bitmaps,
-// colour tables and palettes only with Contents.
-void KexResourceManager::FreeLoadedTables(KexResourceTable** pTables, KEXINT Count,
-                                          KEXBOOL Contents)
+// Frees theme tables of a load with everything they hold.
+void KexResourceManager::FreeLoadedTables(KexResourceTable** pTables, KEXINT Count)
 {
     if (!pTables) {
         return;
@@ -370,18 +368,16 @@ void KexResourceManager::FreeLoadedTables(KexResourceTable** pTables, KEXINT Cou
         if (!pTable) {
             continue;
         }
-        if (Contents) {
-            for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
-                DestroyFont(p->pFont);
-            }
-            for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
-                FreeBitmap(p->pBitmap);
-            }
-            delete[] pTable->pFontTable;
-            delete[] pTable->pBitmapTable;
-            delete[] pTable->pColorTable;
-            delete[] pTable->pThemePalette;
+        for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
+            DestroyFont(p->pFont);
         }
+        for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
+            FreeBitmap(p->pBitmap);
+        }
+        delete[] pTable->pFontTable;
+        delete[] pTable->pBitmapTable;
+        delete[] pTable->pColorTable;
+        delete[] pTable->pThemePalette;
         delete pTable;
     }
     delete[] pTables;
@@ -418,7 +414,7 @@ void KexResourceManager::destroyall()
 
     ReleaseGradientCache();
 
-    FreeLoadedTables(mpLoadedResTables, mNumLoadedThemes, TRUE);
+    FreeLoadedTables(mpLoadedResTables, mNumLoadedThemes);
     mpLoadedResTables = nullptr;
     mNumLoadedThemes = 0;
 }

@@ -120,6 +120,7 @@ private:
     static KEXBOOL LoadStringTable(KexFile* pFile, LoadedStrings* pStrings);
     static void    InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL DelOldStrs);
     static void    FreeLoadedStrings(LoadedStrings* pStrings);
+    static void    RetireLoadedTables();
     static KEXBOOL LoadResTheme(KexFile* pFile, KexResourceTable* pTable);
     static KEXBOOL ReadImage(KexFile* pFile, KexResourceTable* pTable);
     static KEXBOOL ReadFont(KexFile* pFile, KexResourceTable* pTable);
@@ -133,7 +134,7 @@ private:
     static void ReleaseGradientCache();
     static void FreeStringPageStrings(KexStringTablePage* pPage);
     static void ForgetLoaded(const void* pThing);
-    static void FreeLoadedTables(KexResourceTable** pTables, KEXINT Count, KEXBOOL Contents);
+    static void FreeLoadedTables(KexResourceTable** pTables, KEXINT Count);
 
     static const KexBitmap**  mpSystemBitmapTable;
     static KEXUINT            mBitmapTableSize;

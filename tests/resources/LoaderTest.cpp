@@ -465,3 +465,35 @@ TEST_F(LoaderTest, ALoadedBitmapOrFontFreedThroughTheManagerIsNotFreedAgainAtTea
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, ANewLoadKeepsWhatIsInstalledAndFreesTheRestOfTheOldOne)
+{
+    // Under the address sanitizer a freed installed bitmap would be a
+    // use after free below, and anything not freed a leak at exit.
+    Bytes First;
+    First.FileHeader(2, 0).Theme().ImageModule(64, 2, false)
+        .Frame(0, 32, 1, 1, 0, Words({0xFF000011}), false)
+        .Frame(0, 32, 1, 1, 0, Words({0xFF000022}), false);
+    First.FontModule(1).FontPage(0x01, 1, 1, 'a', 'a', {0, 1}).Colors({{90, 5}}).Palette(3);
+    First.Theme(1).ImageModule(65, 1, false).Frame(0, 32, 1, 1, 0, Words({0xFF000033}), false);
+    ASSERT_TRUE(Load(First.b));
+    KexResourceManager::InstallResourcesFromTable(Table(0), FALSE);
+
+    Bytes Second;
+    Second.FileHeader(1, 0).Theme().Colors({{91, 6}});
+    ASSERT_TRUE(Load(Second.b));
+    EXPECT_EQ(Table(1), nullptr);
+    EXPECT_EQ(Table(0)->pColorTable[0].ColorId, 91u);
+    const KexBitmap* Installed = KexResourceManager::GetBitmap(64);
+    ASSERT_NE(Installed, nullptr);
+    EXPECT_EQ(Installed->pStart[0], 0x22);
+    EXPECT_EQ(KexResourceManager::GetFont(32)->Type, 0x01);
+    EXPECT_EQ(KexResourceManager::GetColor(90), 5u);
+    // The installed ones now belong to the manager's tables alone.
+    KexResourceManager::DestroyBitmap(64);
+    KexResourceManager::DestroyFont(32);
+}
+
+}  // namespace
