@@ -66,10 +66,21 @@ inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG
     }
 }
 
-// Stores Color into n pixels from p (nothing for n <= 0).
+// Stores Color into n pixels from p (nothing for n <= 0). Single pixels up
+// to a 16-byte boundary, then blocks of 16 aligned stores that the compiler
+// turns into wide stores (or store-multiple on the Cortex-M4), then the rest.
 inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
 {
-    for (KEXINT i = 0; i < n; ++i) {
+    KEXINT i = 0;
+    while (i < n && ((uintptr_t)(p + i) & 15u) != 0) {
+        p[i++] = Color;
+    }
+    for (; i + 16 <= n; i += 16) {
+        for (KEXINT k = 0; k < 16; ++k) {
+            p[i + k] = Color;
+        }
+    }
+    for (; i < n; ++i) {
         p[i] = Color;
     }
 }

@@ -140,16 +140,20 @@ void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR
     if (N <= 0) {
         return;
     }
+    KEXCOLOR** ppRows = mpContext->pScanPointers;
+    const KEXINT yOff = mpContext->yDrawOffset;
     for (KEXINT y = YPos; y < YPos + Width; ++y) {
-        KexFillRow(Row(y) + XStart, N, Color);
+        KexFillRow(ppRows[y - yOff] + XStart, N, Color);
     }
 }
 
 void L32Screen::VerticalLine(KEXINT YStart, KEXINT YEnd, KEXINT XPos, KEXCOLOR Color,
                              KEXINT Width)
 {
+    KEXCOLOR** ppRows = mpContext->pScanPointers;
+    const KEXINT yOff = mpContext->yDrawOffset;
     for (KEXINT y = YStart; y <= YEnd; ++y) {
-        KexFillRow(Row(y) + XPos, Width, Color);
+        KexFillRow(ppRows[y - yOff] + XPos, Width, Color);
     }
 }
 
