@@ -146,7 +146,9 @@ void K70_TWRLCDScreen::SwapFrameBuffers(KexRect& Copy, DrawSurface* pSurface)
         pFrom = mpFrameBufferB;
         pTo = mpFrameBufferA;
     }
-    if (W > 0) {
+    if (W == mHRes) {
+        memcpy(pTo + Offset, pFrom + Offset, (size_t)W * H * 4);  // whole rows: one block
+    } else if (W > 0) {
         for (KEXINT y = 0; y < H; ++y) {
             const size_t Row = Offset + (size_t)y * mHRes * 4;
             memcpy(pTo + Row, pFrom + Row, (size_t)W * 4);

@@ -164,8 +164,19 @@ void L32Screen::DrawNativeBitmap(KexPoint Where, const KexBitmap* Getmap, const 
         }
         break;
     default:
-        for (KEXINT y = View.Top; y <= View.Bottom; ++y, pGet += W) {
-            PutRow<MODE_COPY>(Row(y) + View.Left, pGet, n, Trans);
+        for (KEXINT y = View.Top; y <= View.Bottom;) {
+            // Whole-width rows that also lie back to back in the target go
+            // in one copy.
+            KEXCOLOR* pPut = Row(y) + View.Left;
+            KEXINT Rows = 1;
+            if (n == W) {
+                while (y + Rows <= View.Bottom && Row(y + Rows) + View.Left == pPut + Rows * n) {
+                    ++Rows;
+                }
+            }
+            memcpy(pPut, pGet, (size_t)Rows * n * 4);
+            pGet += Rows * W;
+            y += Rows;
         }
         break;
     }

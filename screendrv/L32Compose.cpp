@@ -66,10 +66,19 @@ void L32Screen::CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCom
     if (!SurfaceArea(pSurface, Copy, mHRes, mVRes, R)) {
         return;
     }
-    const size_t Bytes = (size_t)R.Width() * 4;
+    const KEXINT n = R.Width();
+    KEXCOLOR* const* ppRows = pSurface->pScanPointers;
+    const KEXINT yOff = pSurface->DrawOffsetY;
+    // Rows as wide as both the frame and the surface are back to back in
+    // both: the whole area is then one copy.
+    if (n == mHRes && n == pSurface->pMap->Width) {
+        memcpy((KEXCOLOR*)pComposite + R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
+               (size_t)n * R.Height() * 4);
+        return;
+    }
     KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
-        memcpy(pPut, pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left, Bytes);
+        memcpy(pPut, ppRows[y - yOff] + R.Left, (size_t)n * 4);
     }
 }
 

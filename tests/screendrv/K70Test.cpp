@@ -133,11 +133,19 @@ TEST(K70Screen, UpdatesComposeIntoTheHiddenBufferFlipAndCopyBack)
     EXPECT_EQ(s.B()[200 * 480 + 100], 0xFF00FF00u);
     EXPECT_EQ(std::memcmp(s.A(), s.B(), 480 * 272 * 4), 0);
 
+    // Whole rows: composed into B, copied back into A as one block.
+    s.Draw(KexRect(0, 30, 479, 40), 0xFF0000FF);
+    s.MemoryToScreen();
+    EXPECT_EQ(k.Registers().Peek(K70_LCDC_LSSAR), (uintptr_t)s.B());
+    EXPECT_EQ(s.A()[40 * 480 + 479], 0xFF0000FFu);
+    EXPECT_EQ(s.A()[41 * 480], 0u);
+    EXPECT_EQ(std::memcmp(s.A(), s.B(), 480 * 272 * 4), 0);
+
     // Nothing dirty: no composition, no flip, no copy.
     s.MemoryToScreen();
-    EXPECT_EQ(k.Registers().Peek(K70_LCDC_LSSAR), (uintptr_t)s.A());
-    EXPECT_EQ(k.Lcd().Frames(), Frames + 2);
-    EXPECT_EQ(k.Registers().CacheWriteBacks(), 2u);
+    EXPECT_EQ(k.Registers().Peek(K70_LCDC_LSSAR), (uintptr_t)s.B());
+    EXPECT_EQ(k.Lcd().Frames(), Frames + 3);
+    EXPECT_EQ(k.Registers().CacheWriteBacks(), 3u);
 }
 
 TEST(K70Screen, SwapFrameBuffersMovesASurfaceWithTheShownBuffer)

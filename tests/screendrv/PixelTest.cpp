@@ -148,6 +148,24 @@ TEST(NativeBitmap, ViewPicksTheMatchingSourcePixels)
     EXPECT_EQ(C.At(0, 4), 0u);
 }
 
+TEST(NativeBitmap, WholeWidthRowsBackToBack)
+{
+    // As wide as the canvas, so that target rows follow one another.
+    MemoryScreen Screen(64, 32, false);
+    Canvas C(Screen, 6, 8);
+    std::vector<KEXULONG> Px(6 * 5);
+    for (size_t i = 0; i < Px.size(); ++i) Px[i] = 0xFF000000u | (KEXULONG)(i + 1);
+    KexBitmap b = MakeBitmap(Px, 6, 5, 0);
+    Screen.Bitmap(KexPoint(0, -2), &b);  // rows 2..4 at the top
+    Screen.Bitmap(KexPoint(0, 4), &b);   // rows 0..3 at the bottom
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const KEXULONG Want = y < 3 ? Px[(y + 2) * 6 + x] : (y == 3 ? 0 : Px[(y - 4) * 6 + x]);
+            EXPECT_EQ(C.At(x, y), Want) << x << "," << y;
+        }
+    }
+}
+
 // Run-length and native drawing agree pixel for pixel, in every mode, for
 // random pictures and random views.
 TEST(RleBitmap, MatchesNativeForEveryModeAndView)
