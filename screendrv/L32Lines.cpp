@@ -120,6 +120,12 @@ void L32Screen::AALineView(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEn
 void L32Screen::TrueAliasLineView(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
                                   const KexRect& View, KexBrush& Brush)
 {
+    if (YStart == YEnd || XStart == XEnd) {
+        // Straight lines are solid, as AALineView draws them.
+        KexRect Piece = View;
+        LineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+        return;
+    }
     const KEXCOLOR Color = Brush.LineColor;
     KEXCOLOR** ppRows = mpContext->pScanPointers;
     const KEXINT yOff = mpContext->yDrawOffset;
