@@ -132,6 +132,30 @@ TEST_F(Transitions, ExitSlideWithDestroyLeavesOverTheEdgeAndDeletesTheWindow)
     EXPECT_EQ(Mover::sAlive, alive - 1);
 }
 
+TEST_F(Transitions, BlendingWindowTakesItsSurfaceAlongWhenMoved)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
+    KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    KexWindow* w = new KexWindow(KexRect(100, 50, 199, 149));
+    fw.PM()->Add(w, TRUE);
+    w->SetBlendMode(BLEND_MODE_OVERLAY, 255);
+    fw.Pump();
+    Redraw();
+    EXPECT_EQ(fw.Screen()->Pixel(150, 100), 0xFFFFFFFFu);
+    KexMessage Size(w, PM_SIZE);
+    Size.Rect = KexRect(300, 150, 399, 249);
+    w->Message(Size);
+    fw.Pump();
+    Redraw();
+    EXPECT_EQ(fw.Screen()->Pixel(350, 200), 0xFFFFFFFFu);
+    EXPECT_EQ(fw.Screen()->Pixel(150, 100), 0xFF000000u);
+    // Leaving the blend mode draws the window back into the base surface.
+    w->SetBlendMode(BLEND_MODE_NONE, 0);
+    Redraw();
+    EXPECT_EQ(w->BlendSurface(), 0);
+    EXPECT_EQ(fw.Screen()->SurfacePixel(350, 200), 0xFFFFFFFFu);
+}
+
 TEST_F(Transitions, SuppliedSurfaceIsUsedAndLeftInPlace)
 {
     KEXINT Hard = fw.Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 100, 100, 100, 50, -1, NULL);
