@@ -274,6 +274,35 @@ TEST(RleBitmap, MalformedStreamsStayInsideDataAndView)
     }
 }
 
+TEST(RleBitmap, RandomStreamsNeverLeaveTwoWordsPerPixelOrTheView)
+{
+    // A run covers at least one pixel and costs at most one word more than
+    // it covers, so no stream can make the decoder read past 2 x W x H
+    // words; the buffers hold exactly that (the sanitizer build checks).
+    std::mt19937 Rng(4321);
+    for (int Round = 0; Round < 300; ++Round) {
+        const int W = 1 + (int)(Rng() % 20), H = 1 + (int)(Rng() % 6);
+        std::vector<KEXULONG> Words((size_t)2 * W * H);
+        for (auto& w : Words) {
+            const int k = (int)(Rng() % 8);
+            w = k == 0 ? Rng() : (k < 4 ? (Rng() % 24) : (k < 6 ? 0x8000u | (Rng() % 24) : RED));
+        }
+        KexBitmap b = MakeBitmap(Words, W, H, BITMAP_RLE | (Round % 3 ? BITMAP_ALPHA : 0));
+        MemoryScreen Screen(64, 32, false);
+        Canvas C(Screen, 30, 10);
+        C.Fill(0xFF101010);
+        const KexRect View(2 + (int)(Rng() % W), 1, 1 + W, H);
+        Screen.BitmapView(KexPoint(2, 1), &b, View);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                if (!View.Contains(x, y)) {
+                    ASSERT_EQ(C.At(x, y), 0xFF101010u) << "round " << Round << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(AliasMap, BlendsLineColourByCoverage)
 {
     MemoryScreen Screen(64, 32, false);
