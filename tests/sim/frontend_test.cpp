@@ -15,6 +15,7 @@
 #include "sim/frontend/png.h"
 #include "sim/frontend/script.h"
 #include "sim/frontend/session.h"
+#include "sim/frontend/window.h"
 #include "sim/kernel.h"
 
 using namespace kexsim;
@@ -278,3 +279,32 @@ TEST(CommandLine, KexsimExecutableReportsBadScripts) {
 }
 
 }  // namespace
+
+// The window path with SDL's dummy video driver: the firmware runs behind it
+// (here in fast mode), presented frames reach it, and the run ends with the
+// firmware.
+TEST(Window, RunsTheFirmwareUntilItEnds) {
+  if (!WindowAvailable()) GTEST_SKIP() << "kexsim built without SDL2";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Options ko;
+  ko.echo_console = false;
+  Kernel k(ko);
+  SessionOptions o;
+  o.scale = 1;
+  Recorder rec;
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) {
+         static uint32_t fb[480 * 272];
+         for (int i = 0; i < 3; ++i) {
+           KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(fb));
+           _time_delay(20);
+         }
+         _mqx_exit(5);
+       }, 4096, 9, "Frames", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  RunResult r = RunWindow(k, list, o, &rec);
+  EXPECT_EQ(r.reason, Stop::Exit);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(k.Lcd().Frames(), 3u);
+  EXPECT_EQ(rec.Text(r.time_ms), "# recorded by kexsim\nwait 60\nquit\n");
+}
