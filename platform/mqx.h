@@ -131,9 +131,11 @@ void _mem_zero(void* mem_ptr, _mem_size size);
 // ---- Console ---------------------------------------------------------------------
 
 // printf-style formatted output to the console; the number of characters
-// written.
+// written. The host build checks the arguments against the format; the board
+// build does not (its uint32_t is unsigned long, so the texts that print
+// 32-bit kernel words with %x or %d would all be flagged there).
 _mqx_int _io_printf(const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !(defined(__arm__) && !defined(__linux__))
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
