@@ -33,6 +33,12 @@
 //
 // After Run has returned, threads of tasks that had not ended stay parked for
 // good (they never run firmware code again); a Kernel runs once.
+//
+// Devices (sim/devices.h): k.Touch().PenDown(x, y) / PenUp(), k.Accel().Tilt(x,
+// y), k.Card().Insert(dir) / Remove(), k.Lcd().Frame() / Frames(),
+// k.Registers().Unknown() (registers the model does not know; a driver test
+// should expect it empty), k.I2c().Collisions(). Change them before Run or
+// from events (k.At(ms, fn)), never from the test thread while Run runs.
 #ifndef KEX_SIM_KERNEL_H
 #define KEX_SIM_KERNEL_H
 

@@ -8,8 +8,14 @@
 //   shot FILE.png          the panel as shown now, 480 x 272, written under the screenshot folder
 //   quit
 //
-// '#' starts a comment; blank lines are skipped. A script that ends without
-// quit ends the run at the time of its last step.
+// '#' starts a comment; blank lines are skipped. Steps happen at the script's
+// current time, which only wait and tap (by HOLD_MS) advance. A script that
+// ends without quit ends the run at the time of its last step.
+//
+// Tests can drive a kernel with a script too:
+//   kexsim::Script s; std::string err;
+//   kexsim::ParseScript("wait 500\ntap 240 136\nquit\n", "t", &s, &err);
+//   kexsim::ScheduleScript(kernel, s, shot_dir, &shot_error);  // then kernel.Run(list)
 #ifndef KEX_SIM_FRONTEND_SCRIPT_H
 #define KEX_SIM_FRONTEND_SCRIPT_H
 
