@@ -4,6 +4,7 @@
 #include <string>
 
 #include "WidgetTestSupport.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTextBox.h"
 
 using namespace kextest;
@@ -91,6 +92,8 @@ TEST_F(TextBox, LongTextsAreCountedAndReachedThroughTheCache)
     delete b;
 }
 
+KexRect Ink(MemScreen* s, const KexRect& Area, KEXCOLOR Back);
+
 // Bounds of the pixels that differ from the background inside Area.
 KexRect Ink(MemScreen* s, const KexRect& Area, KEXCOLOR Back)
 {
@@ -151,6 +154,40 @@ TEST_F(TextBox, EmptyTextDrawsOnlyTheBackground)
     EXPECT_EQ(b->TotalLines(), 0);
     KexRect ink = Ink(fw.Screen(), b->GetClient(), KexResourceManager::GetColor(CID_CLIENT));
     EXPECT_LT(ink.Right, ink.Left);  // nothing but background inside the frame
+}
+
+// Lines wider than the box grow a horizontal bar; scrolling by pixels moves
+// every line to the left.
+TEST_F(TextBox, WideLinesScrollSidewaysWithTheirBar)
+{
+    KexWindow* w = Screen();
+    KexTextBox* b = new KexTextBox(KexRect(10, 10, 109, 89), 0, 0, FRAME_THIN | STYLE_COPY_TEXT, 0);
+    b->SetScrollMode(WSM_AUTOHSCROLL);
+    b->DataSet(K(u"a line much wider than the box\nWW"));
+    w->Add(b, TRUE);
+    fw.Pump();
+    Redraw();
+    ASSERT_NE(b->HScroll(), nullptr);
+    EXPECT_EQ(b->GetClient().Bottom, 88 - 16);
+    KexScrollInfo h;
+    b->GetHScrollInfo(&h);
+    EXPECT_EQ(h.Max, b->WidestLine() + 2);
+    EXPECT_GT(h.Max - h.Min, h.Visible);
+    KEXCOLOR Back = KexResourceManager::GetColor(CID_CLIENT);
+    int lh = b->LineHeight();
+    KexRect second(b->GetClient().Left, b->GetClient().Top + 2 + lh, b->GetClient().Right,
+                   b->GetClient().Top + 1 + 2 * lh);
+    KexRect before = Ink(fw.Screen(), second, Back);
+    // The right arrow steps by a sixteenth of the client width, plus one.
+    const KexRect& bar = b->HScroll()->GetReal();
+    Down(bar.Right - 4, bar.Top + 4);
+    Up(bar.Right - 4, bar.Top + 4);
+    Redraw();
+    int step = b->GetClient().Width() / 16 + 1;
+    EXPECT_EQ(b->LeftOffset(), step);
+    KexRect after = Ink(fw.Screen(), second, Back);
+    EXPECT_EQ(after.Right, before.Right - step);
+    EXPECT_EQ(after.Left, b->GetClient().Left + 2);  // cut at the inner margin
 }
 
 // Scrolling by whole lines moves the drawn pixels and draws the uncovered
