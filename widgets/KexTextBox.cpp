@@ -441,9 +441,29 @@ KEXINT KexTextBox::Message(const KexMessage& Mesg)
         }
         KEXINT d = mLeftOffset - n;
         mLeftOffset = n;
-        ClipToClient(mClient);
-        MoveClientObjects(d, 0, TRUE);
-        EndClipToClient();
+        MoveClientObjects(d, 0, FALSE);
+        if (!StatusIs(STAT_VISIBLE)) {
+            return 0;
+        }
+        // Only the text area inside the margins moves, so that no glyph
+        // pixels are carried into the margins.
+        KexRect Area = mClient;
+        Area -= mWhiteSpace;
+        Area &= mClip;
+        BeginDraw(Area);
+        KEXBOOL Moved = d < Area.Width() && -d < Area.Width() && RectMove(Area, Area, d, 0);
+        EndDraw();
+        if (!Moved) {
+            Invalidate();
+            return 0;
+        }
+        KexRect Strip = Area;
+        if (d > 0) {
+            Strip.Right = (KEXSHORT)(Strip.Left + d - 1);
+        } else {
+            Strip.Left = (KEXSHORT)(Strip.Right + d + 1);
+        }
+        Draw(Strip);
         return 0;
     }
     return KexWindow::Message(Mesg);
