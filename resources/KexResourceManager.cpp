@@ -402,7 +402,9 @@ void KexResourceManager::destroyall()
     while (mpStringTable) {
         KexStringTablePage* pPage = mpStringTable;
         mpStringTable = pPage->pNext;
-        if (pPage->FirstSID >= FIRST_RES_SID && mLoadedLanguages >= 1 &&
+        // Only the page the last load built owns its strings (also when
+        // that load had no languages).
+        if (pPage->FirstSID >= FIRST_RES_SID && mpLoadedStringTable &&
             pPage->pTable == mpLoadedStringTable) {
             FreeStringPageStrings(pPage);
         }

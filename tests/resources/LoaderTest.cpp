@@ -497,3 +497,18 @@ TEST_F(LoaderTest, ANewLoadKeepsWhatIsInstalledAndFreesTheRestOfTheOldOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, AStringTableWithoutLanguagesLoadsAndIsFreedAtTeardown)
+{
+    // The leak check of the sanitizer build sees whether teardown frees it.
+    Bytes b;
+    b.FileHeader(0, 1).StringTable(0, 3);
+    ASSERT_TRUE(Load(b.b));
+    EXPECT_EQ(KexResourceManager::GetNumLanguages(), 0u);
+    EXPECT_EQ(Str(KexResourceManager::LookupString(100)), u"<null>");
+    EXPECT_EQ(Str(KexResourceManager::LookupString(1)), u"OK");
+}
+
+}  // namespace
