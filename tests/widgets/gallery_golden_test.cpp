@@ -183,4 +183,29 @@ TEST_F(Gallery, MotionPageMidwayAndAtRest)
     Check("gallery_motion_done");
 }
 
+// Leaving pages with menus open and transitions running tears everything
+// down cleanly: only the gallery stays on the presentation manager.
+TEST_F(Gallery, PagesCanBeLeftInTheMiddleOfAnything)
+{
+    for (int round = 0; round < 2; round++) {
+        Page(PAGE_MENUS);
+        Tap(330, 25);        // the pop-up menu
+        Tap(18 + 6, 16 + 6); // the window's system menu
+        Page(PAGE_MOTION);
+        Tick();
+        Page(PAGE_DIALOG);
+        Page(PAGE_TEXT);
+        Page(PAGE_BUTTONS);
+        Down(80, 205);       // hold the repeating button, lift the pen elsewhere
+        Tick();
+        Up(40 + 79 * PAGE_SCROLL, 255);
+        Page(PAGE_SCROLL);
+        for (int t = 0; t < 12; t++) Tick();
+    }
+    fw.Pump();
+    EXPECT_EQ(fw.PM()->First(), main);
+    EXPECT_EQ(main->Next(), nullptr);
+    EXPECT_EQ(main->Page(), PAGE_SCROLL);
+}
+
 }  // namespace
