@@ -224,6 +224,7 @@ public:
                                STYLE_COPY_TEXT | TITLE_SYSTEM_MENU | TITLE_CLOSE | TITLE_MIN_MAX),
                   TRUE);
         pWin->AddStatus(STAT_MOVEABLE);
+        pWin->SetIcon(BID_WIN_ICON);  // stands for the window when it is minimised
         const KexRect& c = pWin->GetClient();
         Caption(pWin, KexRect(c.Left + 6, c.Top + 6, c.Right - 6, c.Bottom - 6),
                 GALLERY_TEXT("Drag the title bar to move the window. The left button opens the "
@@ -410,6 +411,12 @@ public:
                 KexWindow* pWin = static_cast<KexWindow*>(p);
                 if (pWin && pWin->TransControl() &&
                     pWin->TransControl()->State == TRANSITION_STATE_NONE) {
+                    if (Ids[i] == ID_FADER) {
+                        // The record holds one pair of alphas: the way out
+                        // falls from opaque to clear.
+                        pWin->SetTransitionMode(TRANSITION_MODE_FADE_IN, TRANSITION_MODE_FADE_OUT, 10, 1, 255,
+                                                0, TRUE, 0);
+                    }
                     pWin->BeginExitTransition();
                 }
             }

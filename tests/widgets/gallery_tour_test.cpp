@@ -14,10 +14,10 @@
 namespace {
 
 const char* const Shots[] = {
-    "01_buttons",       "02_buttons_pressed", "03_text_scrolled", "04_scrolled",
-    "05_menu_open",     "06_menu_chosen",     "07_system_menu",   "08_dialog_apply",
-    "09_dialog_closed", "10_motion_midway",   "11_motion_done",   "12_motion_leaving",
-    "13_motion_gone",
+    "01_buttons",      "02_buttons_pressed", "03_text_scrolled",  "04_scrolled",
+    "05_menu_open",    "06_menu_chosen",     "07_system_menu",    "08_minimised",
+    "09_restored",     "10_dialog_apply",    "11_dialog_closed",  "12_motion_midway",
+    "13_motion_done",  "14_motion_leaving",  "15_motion_gone",
 };
 
 bool Exists(const std::string& Path)
