@@ -62,6 +62,9 @@ TEST(ConnectFour, RedFallsThenTheComputerAnswers)
     run.At(t + 800, [&] { falling = Capture(); });
     run.Shot(t + 800, "c4_falling");
     run.Tap(t + 850, Column(1).x, Column(1).y);
+    C4State computerFalling;
+    run.At(t + 1250, [&] { computerFalling = Capture(); });
+    run.Tap(t + 1260, Column(7).x, Column(7).y);
     run.At(t + 2500, [&] { landed = Capture(); });
     run.Shot(t + 2500, "c4_answered");
     ASSERT_TRUE(run.Run());
@@ -73,6 +76,9 @@ TEST(ConnectFour, RedFallsThenTheComputerAnswers)
     EXPECT_EQ(35, falling.last.Bottom - falling.last.Top);
     EXPECT_TRUE(MatchesGolden(run.Frame("c4_falling"), "c4_falling"));
 
+    EXPECT_TRUE(computerFalling.falling);
+    EXPECT_EQ(2, computerFalling.turn);
+    EXPECT_EQ(0, landed.board[get_index(1, 7)]) << "the tap during the computer's fall was taken";
     EXPECT_FALSE(landed.falling);
     EXPECT_EQ(1, landed.board[get_index(1, 4)]);
     EXPECT_EQ(0, landed.board[get_index(1, 1)]) << "the tap during the fall was taken";

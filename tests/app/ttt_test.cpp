@@ -142,3 +142,43 @@ TEST(TicTacToe, PlayerCountAfterAMarkStartsANewGame)
     EXPECT_EQ(9, after.marks[0]);
     EXPECT_FALSE(after.game->InProgress());
 }
+
+// Two-player games to each end: X completing a line with the ninth mark wins
+// (the win test comes before the draw test), O wins with the eighth, and a
+// full board without a line is a draw; the result screen shows each.
+TEST(TicTacToe, TwoPlayerGamesEndInTheirResult)
+{
+    struct Case {
+        const char* golden;
+        KEXINT winner;
+        std::vector<std::pair<int, int>> moves;
+    } cases[] = {
+        {nullptr, 1, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 0}, {2, 2}}},
+        {"ttt_result_p2", 2, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {1, 1}, {2, 0}, {2, 1}}},
+        {"ttt_result_draw", 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {1, 2}, {2, 2}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.winner);
+        const uint64_t t = kTitleUp;
+        AppRun run(t + 6500);
+        run.Tap(t, kGotoTtt.x, kGotoTtt.y);
+        run.Tap(t + 500, kPlayers.x, kPlayers.y);
+        uint64_t m = t + 1000;
+        for (const auto& mv : c.moves) {
+            run.Tap(m, Square(mv.first, mv.second).x, Square(mv.first, mv.second).y);
+            m += 450;
+        }
+        TttState end;
+        run.At(m + 300, [&] { end = Capture(); });
+        run.Shot(m + 300, "result");
+        ASSERT_TRUE(run.Run());
+        EXPECT_EQ((std::vector<Screen>{Screen::Winner, Screen::Ttt}), end.screens);
+        ASSERT_NE(nullptr, end.game);
+        EXPECT_TRUE(end.over);
+        EXPECT_EQ(c.winner, end.game->Winner());
+        EXPECT_EQ(static_cast<int>(c.moves.size()), end.marks[1] + end.marks[2]);
+        if (c.golden) {
+            EXPECT_TRUE(MatchesGolden(run.Frame("result"), c.golden));
+        }
+    }
+}
