@@ -108,3 +108,36 @@ TEST(Screens, ChoosingAGameAgainStartsAFreshOnePlayerGame)
     EXPECT_FALSE(againTwoPlayers);
     EXPECT_EQ(0, againTokens);
 }
+
+// Screens replace one another without leaving memory behind: after a round
+// through the three games (with marks, tokens, the about screen and the
+// count-down) the heap in use on the title screen is the same every round.
+TEST(Screens, RoundsThroughTheGamesLeaveNoMemoryBehind)
+{
+    const uint64_t round = 7000;
+    const int rounds = 3;
+    AppRun run(kTitleUp + round * rounds + 100);
+    std::vector<size_t> inUse;
+    for (int r = 0; r < rounds; r++) {
+        uint64_t t = kTitleUp + round * r;
+        run.Tap(t, kGotoTtt.x, kGotoTtt.y);
+        run.Tap(t + 500, 137, 135);  // X in the centre, the computer answers
+        run.Tap(t + 1000, kInfo.x, kInfo.y);
+        run.Tap(t + 1500, kAboutBack.x, kAboutBack.y);
+        run.Tap(t + 2000, kExit.x, kExit.y);
+        run.Tap(t + 2500, kGotoC4.x, kGotoC4.y);
+        run.Tap(t + 3000, 136, 136);  // red, then the computer's blue
+        run.Tap(t + 4500, kExit.x, kExit.y);
+        run.Tap(t + 5000, kGotoTilt.x, kGotoTilt.y);
+        run.Tap(t + 5500, kTiltStart.x, kTiltStart.y);
+        run.Tap(t + 6300, kTiltExit.x, kTiltExit.y);
+        run.At(t + round - 50, [&] {
+            EXPECT_EQ(std::vector<Screen>{Screen::Title}, Screens());
+            inUse.push_back(run.kernel().Heap().in_use);
+        });
+    }
+    ASSERT_TRUE(run.Run());
+    ASSERT_EQ(static_cast<size_t>(rounds), inUse.size());
+    EXPECT_GT(inUse[0], 0u);
+    EXPECT_EQ(inUse[1], inUse[2]) << inUse[0] << " " << inUse[1];
+}
