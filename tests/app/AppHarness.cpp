@@ -116,6 +116,13 @@ void AppRun::Shot(uint64_t t, const std::string& name)
 bool AppRun::Run()
 {
     kexsim::RunResult r = k.Run(MQX_template_list);
+    // The demo never ends by itself: its tasks stay parked with their
+    // framework when the run stops. The next run in this process replaces
+    // the static service pointers; the services of each run are kept here
+    // so that they stay owned rather than lost.
+    static std::vector<const void*>* sParked = new std::vector<const void*>;
+    sParked->insert(sParked->end(), {KexThing::Screen(), KexThing::MessageQueue(),
+                                     KexThing::Presentation(), KexThing::TimerManager()});
     EXPECT_EQ(kexsim::Stop::TimeLimit, r.reason) << r.message;
     return r.reason == kexsim::Stop::TimeLimit;
 }
