@@ -128,3 +128,19 @@ TEST(Accelerometer, SamplesAreSignedWholeAndPrintedOnRequest)
     EXPECT_EQ(-5, raw.accel_z);
     EXPECT_EQ(2, Count(run.Console(), "-32768   1234   -5\n"));
 }
+
+// A card pulled again while it settles cannot be opened: the SD card task
+// reports it and stops for good, so a later card is not mounted, while the
+// other tasks go on (the accelerometer keeps sampling).
+TEST(Startup, ACardGoneWhileSettlingStopsTheCardTask)
+{
+    AppRun run(4000, false);
+    run.CardIn(1000);
+    run.CardOut(1100);
+    run.CardIn(2000);
+    SENSOR_DATA late{};
+    run.At(3900, [&] { late = Sensor.Read(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ("Starting Accelerometer Task\nUnable to open SD card device.\n", run.Console());
+    EXPECT_NEAR(16384, late.accel_z, 8);
+}

@@ -66,6 +66,7 @@ TEST(TiltMaze, CountDownThenTheBallRestsOnALevelBoard)
     EXPECT_TRUE(MatchesGolden(run.Frame("tilt_counting"), "tilt_counting"));
     EXPECT_EQ(static_cast<KEXUINT>(BID_BUTTON_START_GO), later.shown);
     EXPECT_EQ(kBallStart, later.ball);
+    EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, later.screens) << "the start is clear of the traps";
 }
 
 // Held tilted to the right, the ball runs to the right edge and stays
