@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace kexsim {
 
@@ -20,6 +22,10 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     *error = "bad image size";
     return false;
   }
+  // The screenshot folder (and any sub-folder a shot names) is made on demand.
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) {
     *error = "cannot write " + path + ": " + std::strerror(errno);

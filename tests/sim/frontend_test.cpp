@@ -113,7 +113,7 @@ TEST(Headless, ScriptDrivesTheFirmwareAndShotsShowThePanel) {
   o.headless = true;
   o.quiet = true;
   o.script = script;
-  o.shot_dir = dir;
+  o.shot_dir = dir + "/shots";  // made on demand
   EXPECT_EQ(RunSession(o, g_painter), kExitOk);
   struct Expect { const char* file; uint32_t fill; int square_x; };
   const Expect expects[] = {{"idle.png", 0xFF0000FF, 240},
@@ -124,7 +124,7 @@ TEST(Headless, ScriptDrivesTheFirmwareAndShotsShowThePanel) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     std::string err;
-    ASSERT_TRUE(ReadPng(dir + "/" + e.file, &px, &w, &h, &err)) << err;
+    ASSERT_TRUE(ReadPng(dir + "/shots/" + e.file, &px, &w, &h, &err)) << err;
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 272);
     EXPECT_EQ(px[0], e.fill);
@@ -133,12 +133,14 @@ TEST(Headless, ScriptDrivesTheFirmwareAndShotsShowThePanel) {
     EXPECT_EQ(px[105 * 480 + e.square_x - 1], e.fill);
   }
   struct stat st;
-  EXPECT_NE(stat((dir + "/never.png").c_str(), &st), 0);
+  EXPECT_NE(stat((dir + "/shots/never.png").c_str(), &st), 0);
 }
 
 TEST(Headless, UnwritableShotAndBadScriptGiveTheirStatus) {
   std::string dir = TempDir("badshot");
-  std::ofstream(dir + "/a.txt") << "wait 60\nshot missing_folder/x.png\nwait 1000\n";
+  // A plain file where the shot's folder would have to be.
+  std::ofstream(dir + "/blocker") << "not a folder";
+  std::ofstream(dir + "/a.txt") << "wait 60\nshot blocker/x.png\nwait 1000\n";
   std::ofstream(dir + "/b.txt") << "wait 60\ntap 1\n";
   SessionOptions o;
   o.headless = true;
