@@ -229,6 +229,15 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
     return kExitUsage;
   }
   bool window = !o.headless && DisplayExists() && WindowAvailable();
+  if (!window && o.script.empty() && o.time_limit_ms == 0) {
+    // The firmware never ends by itself: without a window, a script or a time
+    // limit nobody could see or stop the run.
+    std::fprintf(stderr, "kexsim: %s; give a --script FILE or a --time-limit MS to run headless\n",
+                 o.headless ? "headless run with nothing to end it"
+                            : (DisplayExists() ? "this kexsim has no window (built without SDL2)"
+                                               : "no display (DISPLAY or WAYLAND_DISPLAY) for the window"));
+    return kExitUsage;
+  }
   Options ko;
   ko.realtime = o.realtime || window;
   ko.time_limit_ms = o.time_limit_ms;

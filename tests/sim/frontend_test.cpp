@@ -150,6 +150,8 @@ TEST(Headless, UnwritableShotAndBadScriptGiveTheirStatus) {
   EXPECT_EQ(RunSession(o, g_painter), kExitScreenshot);
   o.script = dir + "/b.txt";
   EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
+  o.script.clear();  // headless with nothing to end the run
+  EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
 }
 
 // Frames with a uniform background and a target in one corner.
