@@ -5,8 +5,8 @@
 
 #include "gui_files/kex_app.h"
 #include "gui_files/sensor_data.h"
-#include "sim/frontend/png.h"
 #include "sim/frontend/session.h"
+#include "tests/support/Golden.h"
 
 namespace apptest {
 
@@ -140,41 +140,8 @@ const std::vector<uint32_t>& AppRun::Frame(const std::string& name) const
 ::testing::AssertionResult MatchesGolden(const std::vector<uint32_t>& frame,
                                          const std::string& name)
 {
-    const int W = kexsim::Display::kWidth, H = kexsim::Display::kHeight;
-    if (frame.size() != static_cast<size_t>(W) * H) {
-        return ::testing::AssertionFailure() << name << ": no frame";
-    }
-    std::string path = std::string(KEX_GOLDEN_DIR) + "/" + name + ".png";
-    std::string error;
-    const char* update = std::getenv("KEX_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        if (!kexsim::WritePng(path, frame, W, H, &error)) {
-            return ::testing::AssertionFailure() << error;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0, rh = 0;
-    if (!kexsim::ReadPng(path, &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure()
-               << "cannot read " << path << " (" << error << "); KEX_UPDATE_GOLDENS=1 makes it";
-    }
-    if (rw != W || rh != H) {
-        return ::testing::AssertionFailure() << path << " is " << rw << " x " << rh;
-    }
-    int diff = 0, first = -1;
-    for (size_t i = 0; i < frame.size(); i++) {
-        if ((frame[i] & 0xFFFFFFu) != (ref[i] & 0xFFFFFFu)) {
-            if (first < 0) first = static_cast<int>(i);
-            diff++;
-        }
-    }
-    if (diff == 0) return ::testing::AssertionSuccess();
-    std::string err = std::string(KEX_GOLDEN_DIR) + "/" + name + "_err.png";
-    kexsim::WritePng(err, frame, W, H, &error);
-    return ::testing::AssertionFailure()
-           << name << ": " << diff << " pixels differ, the first at (" << first % W << ", "
-           << first / W << "); the frame is in " << err;
+    return kextest::MatchesGolden(frame, kexsim::Display::kWidth, kexsim::Display::kHeight,
+                                  std::string(KEX_GOLDEN_DIR) + "/" + name + ".png");
 }
 
 }  // namespace apptest

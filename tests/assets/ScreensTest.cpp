@@ -16,38 +16,10 @@
 #include "resources/KexResourceManager.h"
 #include "screendrv/DrawSurface.h"
 #include "screendrv/L32Screen.h"
-#include "tools/common/KexImageIo.h"
+#include "tests/support/Golden.h"
+#include "tests/support/HostFile.h"
 
 namespace {
-
-// The loader reads through IsOpen, Read and Seek only; this file object
-// serves them from the host's disk.
-class HostFile : public KexFile
-{
-public:
-    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
-    ~HostFile() override { Close(); }
-    void Close() override
-    {
-        if (mpHost) {
-            std::fclose(mpHost);
-            mpHost = nullptr;
-        }
-    }
-    KEXBOOL IsOpen() override { return mpHost != nullptr; }
-    KEXUINT Read(void* pBuffer, KEXUINT Size) override
-    {
-        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
-    }
-    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
-    {
-        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
-        return std::fseek(mpHost, Offset, Origin) == 0;
-    }
-
-private:
-    std::FILE* mpHost;
-};
 
 // The renderer on a plain block of memory; the screens are drawn into an
 // off-screen surface of the full panel size and read back from there.
@@ -77,7 +49,7 @@ protected:
     static void SetUpTestSuite()
     {
         KexResourceManager::Initialize();
-        HostFile File(KEX_RESOURCE_FILE);
+        kextest::HostFile File(KEX_RESOURCE_FILE);
         ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
         ASSERT_TRUE(KexResourceManager::LoadResourceFile(&File, FALSE));
         const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
@@ -114,41 +86,7 @@ protected:
 
     static void ExpectGolden(const std::string& Name, const std::vector<KEXCOLOR>& Pixels)
     {
-        std::string Path = std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png";
-        std::string ErrPath = std::string(KEX_GOLDEN_DIR) + "/" + Name + "_err.png";
-        const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
-        if (pUpdate && std::string(pUpdate) == "1") {
-            kexhost::WritePng(Path, 480, 272, Pixels);
-            std::remove(ErrPath.c_str());
-            return;
-        }
-        std::vector<KEXCOLOR> Golden;
-        std::FILE* f = std::fopen(Path.c_str(), "rb");
-        if (f) {
-            std::fclose(f);
-            kexhost::RgbaImage Png = kexhost::ReadPng(Path);
-            if (Png.Width == 480 && Png.Height == 272) {
-                for (size_t i = 0; i < Png.Rgba.size(); i += 4) {
-                    Golden.push_back(static_cast<KEXCOLOR>(Png.Rgba[i + 3]) << 24 |
-                                     static_cast<KEXCOLOR>(Png.Rgba[i]) << 16 |
-                                     static_cast<KEXCOLOR>(Png.Rgba[i + 1]) << 8 | Png.Rgba[i + 2]);
-                }
-            }
-        }
-        size_t Differ = 0;
-        if (Golden.size() == Pixels.size()) {
-            for (size_t i = 0; i < Pixels.size(); ++i) {
-                Differ += Golden[i] != Pixels[i];
-            }
-        }
-        if (Golden.size() != Pixels.size() || Differ) {
-            kexhost::WritePng(ErrPath, 480, 272, Pixels);
-            ADD_FAILURE() << Name << ": " << (Golden.empty() ? std::string("no reference")
-                                                              : std::to_string(Differ) + " pixels differ")
-                          << "; see " << ErrPath;
-        } else {
-            std::remove(ErrPath.c_str());
-        }
+        EXPECT_TRUE(kextest::MatchesGolden(Pixels, 480, 272, std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png"));
     }
 };
 

@@ -14,7 +14,8 @@
 #include "KexTestSupport.h"
 #include "resources/KexFile.h"
 #include "resources/KexResourceManager.h"
-#include "tools/common/KexImageIo.h"
+#include "tests/support/Golden.h"
+#include "tests/support/HostFile.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
 #include "widgets/KexIconButton.h"
@@ -23,35 +24,6 @@
 #include "widgets/KexWindow.h"
 
 namespace {
-
-// The loader reads through IsOpen, Read and Seek only; this file object
-// serves them from the host's disk.
-class HostFile : public KexFile
-{
-public:
-    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
-    ~HostFile() override { Close(); }
-    void Close() override
-    {
-        if (mpHost) {
-            std::fclose(mpHost);
-            mpHost = nullptr;
-        }
-    }
-    KEXBOOL IsOpen() override { return mpHost != nullptr; }
-    KEXUINT Read(void* pBuffer, KEXUINT Size) override
-    {
-        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
-    }
-    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
-    {
-        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
-        return std::fseek(mpHost, Offset, Origin) == 0;
-    }
-
-private:
-    std::FILE* mpHost;
-};
 
 // The application's ids used here.
 enum : KEXUINT {
@@ -129,7 +101,7 @@ class WidgetScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HostFile File(KEX_RESOURCE_FILE);
+        kextest::HostFile File(KEX_RESOURCE_FILE);
         ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
         ASSERT_TRUE(KexResourceManager::LoadResourceFile(&File, FALSE));
         const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
@@ -168,37 +140,7 @@ protected:
 
     void ExpectGolden(const std::string& Name) const
     {
-        std::vector<KEXCOLOR> Pixels = Frame();
-        std::string Path = std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png";
-        std::string ErrPath = std::string(KEX_GOLDEN_DIR) + "/" + Name + "_err.png";
-        const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
-        if (pUpdate && std::string(pUpdate) == "1") {
-            kexhost::WritePng(Path, 480, 272, Pixels);
-            std::remove(ErrPath.c_str());
-            return;
-        }
-        std::vector<KEXCOLOR> Golden;
-        if (std::FILE* f = std::fopen(Path.c_str(), "rb")) {
-            std::fclose(f);
-            kexhost::RgbaImage Png = kexhost::ReadPng(Path);
-            for (size_t i = 0; Png.Width == 480 && Png.Height == 272 && i < Png.Rgba.size(); i += 4) {
-                Golden.push_back(static_cast<KEXCOLOR>(Png.Rgba[i + 3]) << 24 |
-                                 static_cast<KEXCOLOR>(Png.Rgba[i]) << 16 |
-                                 static_cast<KEXCOLOR>(Png.Rgba[i + 1]) << 8 | Png.Rgba[i + 2]);
-            }
-        }
-        size_t Differ = 0;
-        for (size_t i = 0; Golden.size() == Pixels.size() && i < Pixels.size(); ++i) {
-            Differ += Golden[i] != Pixels[i];
-        }
-        if (Golden.size() != Pixels.size() || Differ) {
-            kexhost::WritePng(ErrPath, 480, 272, Pixels);
-            ADD_FAILURE() << Name << ": " << (Golden.empty() ? std::string("no reference")
-                                                              : std::to_string(Differ) + " pixels differ")
-                          << "; see " << ErrPath;
-        } else {
-            std::remove(ErrPath.c_str());
-        }
+        EXPECT_TRUE(kextest::MatchesGolden(Frame(), 480, 272, std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png"));
     }
 
     kextest::Framework fw;

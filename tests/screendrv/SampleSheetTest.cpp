@@ -13,7 +13,7 @@
 #include "screendrv/KexGradient.h"
 #include "screendrv/KexSysFonts.h"
 #include "sim/devices.h"
-#include "sim/frontend/png.h"
+#include "tests/support/Golden.h"
 #include "sim/kernel.h"
 
 namespace {
@@ -186,24 +186,8 @@ TEST(SampleSheet, MatchesTheGoldenPicture)
     KexThing::SetScreenPtr(pMemory);
     delete s;
 
-    const std::string Dir = std::string(KEX_TESTS_DIR) + "/screendrv/golden/";
-    const std::string Golden = Dir + "sample_sheet.png";
-    std::string Error;
-    const char* Update = std::getenv("KEX_UPDATE_GOLDENS");
-    if (Update != nullptr && std::string(Update) == "1") {
-        ASSERT_TRUE(kexsim::WritePng(Golden, Shown, 480, 272, &Error)) << Error;
-    }
-    std::vector<uint32_t> Expect;
-    int W = 0, H = 0;
-    ASSERT_TRUE(kexsim::ReadPng(Golden, &Expect, &W, &H, &Error)) << Error;
-    ASSERT_EQ(W, 480);
-    ASSERT_EQ(H, 272);
-    int Differ = 0;
-    for (size_t i = 0; i < Shown.size(); ++i) Differ += (Shown[i] | 0xFF000000u) != Expect[i];
-    if (Differ != 0) {
-        kexsim::WritePng(Dir + "sample_sheet_err.png", Shown, 480, 272, &Error);
-    }
-    EXPECT_EQ(Differ, 0) << "see " << Dir << "sample_sheet_err.png";
+    EXPECT_TRUE(kextest::MatchesGolden(Shown, 480, 272,
+                                       std::string(KEX_TESTS_DIR) + "/screendrv/golden/sample_sheet.png"));
 }
 
 }  // namespace

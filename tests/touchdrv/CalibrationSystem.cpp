@@ -2,37 +2,9 @@
 
 #include <cstdio>
 
-#include "resources/KexFile.h"
+#include "tests/support/HostFile.h"
 
 namespace {
-
-// The loader reads through IsOpen, Read and Seek only; this file serves
-// them from the host's disk.
-class HostFile : public KexFile {
-public:
-    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
-    ~HostFile() override { Close(); }
-    void Close() override
-    {
-        if (mpHost) {
-            std::fclose(mpHost);
-            mpHost = nullptr;
-        }
-    }
-    KEXBOOL IsOpen() override { return mpHost != nullptr; }
-    KEXUINT Read(void* pBuffer, KEXUINT Size) override
-    {
-        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
-    }
-    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
-    {
-        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
-        return std::fseek(mpHost, Offset, Origin) == 0;
-    }
-
-private:
-    std::FILE* mpHost;
-};
 
 kextouch::Session* gRun = nullptr;
 
@@ -48,7 +20,7 @@ TASK_TEMPLATE_STRUCT gTasks[] = {
 // until the expected taps are in and ends the system.
 void KexAppInitialize(KexPresentationManager* pPresentation)
 {
-    HostFile File(KEX_RESOURCE_FILE);
+    kextest::HostFile File(KEX_RESOURCE_FILE);
     if (File.IsOpen() && KexResourceManager::LoadResourceFile(&File, FALSE)) {
         KexResourceManager::InstallResourcesFromTable(KexResourceManager::GetResourceTable(0), FALSE);
         gRun->loaded = true;

@@ -15,7 +15,7 @@
 #include "CalibrationSystem.h"
 #include "sim/devices.h"
 #include "sim/frontend/session.h"
-#include "tools/common/KexImageIo.h"
+#include "tests/support/Golden.h"
 
 using namespace kextouch;
 
@@ -29,37 +29,7 @@ std::vector<uint32_t> Opaque(std::vector<uint32_t> frame)
 
 void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels)
 {
-    const std::string path = std::string(KEX_GOLDEN_DIR) + "/" + name + ".png";
-    const std::string err = std::string(KEX_GOLDEN_DIR) + "/" + name + "_err.png";
-    const char* update = std::getenv("KEX_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        kexhost::WritePng(path, 480, 272, pixels);
-        std::remove(err.c_str());
-        return;
-    }
-    std::vector<uint32_t> golden;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-        kexhost::RgbaImage png = kexhost::ReadPng(path);
-        if (png.Width == 480 && png.Height == 272) {
-            for (size_t i = 0; i < png.Rgba.size(); i += 4) {
-                golden.push_back(uint32_t(png.Rgba[i + 3]) << 24 | uint32_t(png.Rgba[i]) << 16 |
-                                 uint32_t(png.Rgba[i + 1]) << 8 | png.Rgba[i + 2]);
-            }
-        }
-    }
-    size_t differ = 0;
-    if (golden.size() == pixels.size()) {
-        for (size_t i = 0; i < pixels.size(); i++) differ += golden[i] != pixels[i];
-    }
-    if (golden.size() != pixels.size() || differ) {
-        kexhost::WritePng(err, 480, 272, pixels);
-        ADD_FAILURE() << name << ": "
-                      << (golden.empty() ? std::string("no reference") : std::to_string(differ) + " pixels differ")
-                      << "; see " << err;
-    } else {
-        std::remove(err.c_str());
-    }
+    EXPECT_TRUE(kextest::MatchesGolden(pixels, 480, 272, std::string(KEX_GOLDEN_DIR) + "/" + name + ".png"));
 }
 
 // Watches the LCD every 10 ms: keeps the first image that shows the target

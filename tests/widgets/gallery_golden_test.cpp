@@ -9,8 +9,8 @@
 
 #include "WidgetTestSupport.h"
 #include "gallery/gallery.h"
-#include "resources/KexFile.h"
-#include "tools/common/KexImageIo.h"
+#include "tests/support/Golden.h"
+#include "tests/support/HostFile.h"
 #include "widgets/KexScroll.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTransition.h"
@@ -18,33 +18,6 @@
 using namespace kextest;
 
 namespace {
-
-// Serves the loader's reads from the host's disk.
-class HostFile : public KexFile {
-public:
-    explicit HostFile(const char* pPath) : mpHost(std::fopen(pPath, "rb")) {}
-    ~HostFile() override { Close(); }
-    void Close() override
-    {
-        if (mpHost) {
-            std::fclose(mpHost);
-            mpHost = nullptr;
-        }
-    }
-    KEXBOOL IsOpen() override { return mpHost != nullptr; }
-    KEXUINT Read(void* pBuffer, KEXUINT Size) override
-    {
-        return static_cast<KEXUINT>(std::fread(pBuffer, 1, Size, mpHost));
-    }
-    KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override
-    {
-        int Origin = (Start & KEX_SEEK_CURRENT) ? SEEK_CUR : (Start & KEX_SEEK_END) ? SEEK_END : SEEK_SET;
-        return std::fseek(mpHost, Offset, Origin) == 0;
-    }
-
-private:
-    std::FILE* mpHost;
-};
 
 class Gallery : public WidgetFixture {
 protected:
@@ -76,40 +49,7 @@ protected:
     void Check(const std::string& Name)
     {
         Settle();
-        const std::vector<KEXCOLOR>& Frame = fw.Screen()->mFrame;
-        std::string Path = std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png";
-        std::string ErrPath = std::string(KEX_GOLDEN_DIR) + "/" + Name + "_err.png";
-        const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
-        if (pUpdate && *pUpdate == '1') {
-            kexhost::WritePng(Path, 480, 272, Frame);
-            std::remove(ErrPath.c_str());
-            return;
-        }
-        std::FILE* pRef = std::fopen(Path.c_str(), "rb");
-        if (!pRef) {
-            kexhost::WritePng(ErrPath, 480, 272, Frame);
-            FAIL() << Path << " is missing (run with KEX_UPDATE_GOLDENS=1 to create it)";
-        }
-        std::fclose(pRef);
-        kexhost::RgbaImage Png = kexhost::ReadPng(Path);
-        ASSERT_EQ(Png.Width, 480u);
-        ASSERT_EQ(Png.Height, 272u);
-        int Diff = 0, First = -1;
-        for (size_t i = 0; i < Frame.size(); i++) {
-            const uint8_t* p = &Png.Rgba[i * 4];
-            KEXCOLOR Want = (KEXCOLOR)p[3] << 24 | (KEXCOLOR)p[0] << 16 | (KEXCOLOR)p[1] << 8 | p[2];
-            if (Want != Frame[i]) {
-                if (First < 0) First = (int)i;
-                Diff++;
-            }
-        }
-        if (Diff) {
-            kexhost::WritePng(ErrPath, 480, 272, Frame);
-            ADD_FAILURE() << Name << ": " << Diff << " pixels differ, first at (" << First % 480 << ", "
-                          << First / 480 << "); see " << ErrPath;
-        } else {
-            std::remove(ErrPath.c_str());
-        }
+        EXPECT_TRUE(MatchesGolden(fw.Screen()->mFrame, 480, 272, std::string(KEX_GOLDEN_DIR) + "/" + Name + ".png"));
     }
     gallery_main* main = nullptr;
 };

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "tools/common/KexImageIo.h"
+#include "sim/frontend/png.h"
+#include "tests/support/Golden.h"
 
 namespace {
 
@@ -20,13 +22,6 @@ const char* const Shots[] = {
     "13_motion_done",  "14_motion_leaving",  "15_motion_gone",
 };
 
-bool Exists(const std::string& Path)
-{
-    std::FILE* f = std::fopen(Path.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
-}
-
 TEST(GalleryTour, ScreenshotsOfTheHostBoardMatchTheReferences)
 {
     std::string Out = KEX_TOUR_DIR;
@@ -34,44 +29,14 @@ TEST(GalleryTour, ScreenshotsOfTheHostBoardMatchTheReferences)
                           "' --gallery --headless --quiet --auto-calibrate --sdcard '" + KEX_SDCARD_DIR +
                           "' --script '" + KEX_TOUR_SCRIPT + "' --screenshot-dir '" + Out + "'";
     ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
-    const char* pUpdate = std::getenv("KEX_UPDATE_GOLDENS");
-    bool Update = pUpdate && *pUpdate == '1';
     for (const char* Name : Shots) {
         SCOPED_TRACE(Name);
         std::string Shot = Out + "/" + Name + ".png";
-        std::string Ref = std::string(KEX_GOLDEN_DIR) + "/tour/" + Name + ".png";
-        std::string Err = std::string(KEX_GOLDEN_DIR) + "/tour/" + Name + "_err.png";
-        ASSERT_TRUE(Exists(Shot)) << Shot;
-        kexhost::RgbaImage Got = kexhost::ReadPng(Shot);
-        if (Update) {
-            std::vector<uint32_t> Argb(Got.Width * Got.Height);
-            for (size_t i = 0; i < Argb.size(); i++) {
-                const uint8_t* p = &Got.Rgba[i * 4];
-                Argb[i] = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-            }
-            kexhost::WritePng(Ref, Got.Width, Got.Height, Argb);
-            std::remove(Err.c_str());
-            continue;
-        }
-        if (!Exists(Ref)) {
-            ADD_FAILURE() << Ref << " is missing (run with KEX_UPDATE_GOLDENS=1 to create it)";
-            continue;
-        }
-        kexhost::RgbaImage Want = kexhost::ReadPng(Ref);
-        ASSERT_EQ(Got.Width, Want.Width);
-        ASSERT_EQ(Got.Height, Want.Height);
-        size_t Diff = 0;
-        for (size_t i = 0; i < Got.Rgba.size(); i += 4) {
-            Diff += Got.Rgba[i] != Want.Rgba[i] || Got.Rgba[i + 1] != Want.Rgba[i + 1] ||
-                    Got.Rgba[i + 2] != Want.Rgba[i + 2];
-        }
-        if (Diff) {
-            std::string Copy = "cp '" + Shot + "' '" + Err + "'";
-            EXPECT_EQ(std::system(Copy.c_str()), 0);
-            ADD_FAILURE() << Diff << " pixels differ; see " << Err;
-        } else {
-            std::remove(Err.c_str());
-        }
+        std::vector<uint32_t> Got;
+        int W = 0, H = 0;
+        std::string Error;
+        ASSERT_TRUE(kexsim::ReadPng(Shot, &Got, &W, &H, &Error)) << Error;
+        EXPECT_TRUE(kextest::MatchesGolden(Got, W, H, std::string(KEX_GOLDEN_DIR) + "/tour/" + Name + ".png"));
     }
 }
 
