@@ -471,56 +471,48 @@ KEXBOOL KexWindow::DispatchModal(KexMessage& Mesg, KEXBOOL InGui, KEXINT* pResul
 // ---------------------------------------------------------------------------
 // Scrolling
 
-void KexWindow::GetHScrollInfo(KexScrollInfo* Put)
+namespace {
+
+// What a scroll bar along one axis shows: the span of the client children
+// between the edges Lo and Hi of their rectangles (the client area itself
+// when there are none), seen through the client area's edges on that axis.
+void ClientScrollInfo(KexThing* pFirst, const KexRect& Client, KEXSHORT KexRect::*Lo,
+                      KEXSHORT KexRect::*Hi, KexScrollInfo* Put)
 {
-    Put->Visible = mClient.Width();
+    Put->Visible = Client.*Hi - Client.*Lo + 1;
     Put->Min = 0x7FFF;
     Put->Max = -32767;
     KEXBOOL Any = FALSE;
-    for (KexThing* p = First(); p; p = p->Next()) {
+    for (KexThing* p = pFirst; p; p = p->Next()) {
         if (p->StatusIs(STAT_NONCLIENT)) {
             continue;
         }
         Any = TRUE;
-        if (p->GetReal().Left < Put->Min) {
-            Put->Min = p->GetReal().Left;
+        if (p->GetReal().*Lo < Put->Min) {
+            Put->Min = p->GetReal().*Lo;
         }
-        if (p->GetReal().Right > Put->Max) {
-            Put->Max = p->GetReal().Right;
+        if (p->GetReal().*Hi > Put->Max) {
+            Put->Max = p->GetReal().*Hi;
         }
     }
     if (!Any) {
-        Put->Min = mClient.Left;
-        Put->Max = mClient.Right;
+        Put->Min = Client.*Lo;
+        Put->Max = Client.*Hi;
     }
-    Put->Current = mClient.Left;
-    Put->Step = mClient.Width() / 10;
+    Put->Current = Client.*Lo;
+    Put->Step = Put->Visible / 10;
+}
+
+}  // namespace
+
+void KexWindow::GetHScrollInfo(KexScrollInfo* Put)
+{
+    ClientScrollInfo(First(), mClient, &KexRect::Left, &KexRect::Right, Put);
 }
 
 void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
 {
-    Put->Visible = mClient.Height();
-    Put->Min = 0x7FFF;
-    Put->Max = -32767;
-    KEXBOOL Any = FALSE;
-    for (KexThing* p = First(); p; p = p->Next()) {
-        if (p->StatusIs(STAT_NONCLIENT)) {
-            continue;
-        }
-        Any = TRUE;
-        if (p->GetReal().Top < Put->Min) {
-            Put->Min = p->GetReal().Top;
-        }
-        if (p->GetReal().Bottom > Put->Max) {
-            Put->Max = p->GetReal().Bottom;
-        }
-    }
-    if (!Any) {
-        Put->Min = mClient.Top;
-        Put->Max = mClient.Bottom;
-    }
-    Put->Current = mClient.Top;
-    Put->Step = mClient.Height() / 10;
+    ClientScrollInfo(First(), mClient, &KexRect::Top, &KexRect::Bottom, Put);
 }
 
 void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
