@@ -3,6 +3,7 @@
 #include "core/kex.h"
 #include "gamelib/GameLib.h"
 #include "gui_files/about_scr.h"
+#include "gui_files/game_panel.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/title_scr.h"
 #include "gui_files/winner_scr.h"
@@ -42,27 +43,9 @@ c4_game::c4_game(KEXINT L, KEXINT T, KEXINT Players)
     pBOARD->Add(pBOARD_OVERLAY, TRUE);
     Add(pBOARD, TRUE);
 
-    Add(new KexIcon(KexRect(L + 278, T, L + 479, T + 42), BID_GAME_TITLE_C4, GAME_TITLE,
-                    APP_STYLE_PLAIN), TRUE);
-    Add(new KexBitmapButton(KexRect(L + 282, T + 93, L + 357, T + 168), BID_BUTTON_RESET,
-                            BID_BUTTON_RESET_sel, BID_BUTTON_RESET, RESET_BUTTON,
-                            APP_STYLE_BUTTON), TRUE);
-    pNUM_PLAYER_BUTTON = new KexBitmapButton(KexRect(L + 362, T + 93, L + 437, T + 168),
-                                             BID_BUTTON_1P, BID_BUTTON_2P, BID_BUTTON_1P,
-                                             NUM_PLAYER_BUTTON, APP_STYLE_BUTTON);
-    Add(pNUM_PLAYER_BUTTON, TRUE);
-    Add(new KexBitmapButton(KexRect(L + 312, T + 171, L + 387, T + 246), BID_BUTTON_INFO,
-                            BID_BUTTON_INFO_sel, BID_BUTTON_INFO, INFO_BUTTON,
-                            APP_STYLE_BUTTON), TRUE);
-    Add(new KexBitmapButton(KexRect(L + 392, T + 171, L + 467, T + 246), BID_BUTTON_EXIT,
-                            BID_BUTTON_EXIT_sel, BID_BUTTON_EXIT, EXIT_BUTTON,
-                            APP_STYLE_BUTTON), TRUE);
-    pWHOISTURN = new KexIcon(KexRect(L + 306, T + 46, L + 449, T + 79), BID_TURN_P1, WHOISTURN,
-                             APP_STYLE_PLAIN);
-    Add(pWHOISTURN, TRUE);
-
-    pNUM_PLAYER_BUTTON->AddStyle(BTN_CHECKBOX);
-    pNUM_PLAYER_BUTTON->SetSelected(Players == 2);
+    game_panel Panel = AddGamePanel(this, L, T, BID_GAME_TITLE_C4, GAME_TITLE, Players);
+    pNUM_PLAYER_BUTTON = Panel.pNumPlayers;
+    pWHOISTURN = Panel.pWhoIsTurn;
     Init_C4_Board();
 }
 

@@ -77,4 +77,10 @@ private:
     KexThing*        pToken;
 };
 
+// The command panel (game_panel.h) numbers its children from GAME_TITLE on.
+static_assert(c4_game::RESET_BUTTON == c4_game::GAME_TITLE + 1 && c4_game::NUM_PLAYER_BUTTON == c4_game::GAME_TITLE + 2 &&
+                  c4_game::INFO_BUTTON == c4_game::GAME_TITLE + 3 && c4_game::EXIT_BUTTON == c4_game::GAME_TITLE + 4 &&
+                  c4_game::WHOISTURN == c4_game::GAME_TITLE + 5,
+              "panel ids in order");
+
 #endif  // KEX_GUI_FILES_C4_GAME_H

@@ -74,4 +74,10 @@ private:
     KEXINT           TTT_Winner;
 };
 
+// The command panel (game_panel.h) numbers its children from GAME_TITLE on.
+static_assert(ttt_game::RESET_BUTTON == ttt_game::GAME_TITLE + 1 && ttt_game::NUM_PLAYER_BUTTON == ttt_game::GAME_TITLE + 2 &&
+                  ttt_game::INFO_BUTTON == ttt_game::GAME_TITLE + 3 && ttt_game::EXIT_BUTTON == ttt_game::GAME_TITLE + 4 &&
+                  ttt_game::WHOISTURN == ttt_game::GAME_TITLE + 5,
+              "panel ids in order");
+
 #endif  // KEX_GUI_FILES_TTT_GAME_H
