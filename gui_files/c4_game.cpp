@@ -133,16 +133,18 @@ void c4_game::EndGame(KEXINT Result)
 
 void c4_game::Switch_C4_Player()
 {
-    // A full board is a draw, even when the last token completed a four.
+    // The player who has just moved is tested for a four first: a four made
+    // with the last free cell wins rather than drawing.
+    KEXUBYTE Mover = (KEXUBYTE)WhoIsTurn;
+    if (search_winner(Mover, board_b, simulboard) == Mover) {
+        EndGame(Mover == 1 ? WINNER_P1 : WINNER_P2);
+        return;
+    }
     if (board_full(board_b)) {
         EndGame(WINNER_DRAW);
         return;
     }
     if (WhoIsTurn == 1) {
-        if (search_winner(1, board_b, simulboard) == 1) {
-            EndGame(WINNER_P1);
-            return;
-        }
         WhoIsTurn = 2;
         pWHOISTURN->SetIcon(BID_TURN_P2);
         if (!pNUM_PLAYER_BUTTON->IsSelected()) {
@@ -154,10 +156,6 @@ void c4_game::Switch_C4_Player()
             }
         }
     } else {
-        if (search_winner(2, board_b, simulboard) == 2) {
-            EndGame(WINNER_P2);
-            return;
-        }
         WhoIsTurn = 1;
         pWHOISTURN->SetIcon(BID_TURN_P1);
     }
