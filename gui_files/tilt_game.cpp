@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "core/kex.h"
+#include "core/KexTimerManager.h"
 #include "gui_files/about_scr.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/title_scr.h"
@@ -32,6 +33,7 @@ KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT
 
 tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
 {
+    _mem_zero(mPaused, sizeof(mPaused));
     SetWallpaper(BID_BACKGROUND, 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
 
@@ -112,14 +114,84 @@ void tilt_game::Move_Ball()
     if (Left == Pos_Actual.Left && Top == Pos_Actual.Top) {
         return;
     }
+    StopAtFirstHit(Pos_Actual.Left, Pos_Actual.Top, Left, Top);
     Pos_New.Set(Left, Top, Left + BALL_SIZE, Top + BALL_SIZE);
     pTILT_BALL->Resize(Pos_New);
 }
 
+KEXBOOL tilt_game::Hits(const KexRect& Ball) const
+{
+    KexIcon* const Traps[5] = {pTILT_TRAP_A, pTILT_TRAP_B, pTILT_TRAP_C, pTILT_TRAP_D,
+                               pTILT_TRAP_E};
+    for (KEXINT i = 0; i < 5; i++) {
+        if (CentreDistance(Ball, Traps[i]->GetReal()) < TRAP_DISTANCE) {
+            return TRUE;
+        }
+    }
+    return CentreDistance(Ball, pTILT_GOAL->GetReal()) < GOAL_DISTANCE;
+}
+
+void tilt_game::StopAtFirstHit(KEXINT FromLeft, KEXINT FromTop, KEXINT& Left, KEXINT& Top) const
+{
+    // A fast ball moves tens of pixels a tick: it is walked along its path in
+    // steps of at most PATH_STEP pixels so that it cannot jump over a trap or
+    // the goal, and it stops where it first reaches one.
+    KEXINT dx = Left - FromLeft;
+    KEXINT dy = Top - FromTop;
+    KEXINT Span = dx < 0 ? -dx : dx;
+    if ((dy < 0 ? -dy : dy) > Span) {
+        Span = dy < 0 ? -dy : dy;
+    }
+    KEXINT Steps = (Span + PATH_STEP - 1) / PATH_STEP;
+    for (KEXINT i = 1; i < Steps; i++) {
+        KEXINT l = FromLeft + dx * i / Steps;
+        KEXINT t = FromTop + dy * i / Steps;
+        if (Hits(KexRect(l, t, l + BALL_SIZE, t + BALL_SIZE))) {
+            Left = l;
+            Top = t;
+            return;
+        }
+    }
+}
+
+void tilt_game::Pause()
+{
+    // Stops the count-down and the game step, keeping what was left of them;
+    // an expiry already queued is dropped with them.
+    static const KEXUSHORT Ids[2] = {STEP_TIMER, COUNT_TIMER};
+    for (KEXINT i = 0; i < 2; i++) {
+        mPaused[i].Count = 0;
+        for (const KexTimerManager::KexTimer* p = TimerManager()->TimerList(); p; p = p->mpNext) {
+            if (p->mpTarget == this && p->TimerId == Ids[i]) {
+                mPaused[i].Count = p->Count > 0 ? p->Count : 1;
+                mPaused[i].Reset = p->Reset;
+            }
+        }
+        if (mPaused[i].Count) {
+            KillTimer(Ids[i]);
+            MessageQueue()->Purge(this, PM_TIMER, Ids[i]);
+        }
+    }
+}
+
+void tilt_game::Resume()
+{
+    static const KEXUSHORT Ids[2] = {STEP_TIMER, COUNT_TIMER};
+    for (KEXINT i = 0; i < 2; i++) {
+        if (mPaused[i].Count) {
+            SetTimer(Ids[i], mPaused[i].Count, mPaused[i].Reset);
+            mPaused[i].Count = 0;
+        }
+    }
+}
+
 KEXINT tilt_game::Calculate_Distance(KexIcon* A, KexIcon* B)
 {
-    const KexRect& a = A->GetReal();
-    const KexRect& b = B->GetReal();
+    return CentreDistance(A->GetReal(), B->GetReal());
+}
+
+KEXINT tilt_game::CentreDistance(const KexRect& a, const KexRect& b)
+{
     float dx = (float)(a.Left + a.Right) / 2.0f - (float)((b.Left + b.Right) / 2);
     float dy = (float)(a.Top + a.Bottom) / 2.0f - (float)((b.Top + b.Bottom) / 2);
     return (KEXINT)sqrtf(dx * dx + dy * dy);
@@ -193,7 +265,10 @@ KEXINT tilt_game::Message(const KexMessage& Mesg)
         SetTimer(COUNT_TIMER, 15, 15);
         return 0;
     case AppClicked(INFO_BUTTON):
+        // The maze stands still while the about screen is open.
+        Pause();
         RunAboutScreen();
+        Resume();
         return 0;
     case AppClicked(EXIT_BUTTON):
         Parent()->Add(new title_scr(0, 0), TRUE);

@@ -33,6 +33,8 @@ public:
     // or to the goal ends the game.
     static const KEXINT TRAP_DISTANCE = 15;
     static const KEXINT GOAL_DISTANCE = 10;
+    // Longest step, in pixels, in which the ball's path is tested.
+    static const KEXINT PATH_STEP = 2;
 
     tilt_game(KEXINT L, KEXINT T);
     ~tilt_game() override;
@@ -51,6 +53,23 @@ public:
 private:
     // Shows the result, then a fresh maze replaces this one.
     void EndGame(KEXINT Result);
+    // Distance between the centres of two rectangles (as Calculate_Distance).
+    static KEXINT CentreDistance(const KexRect& a, const KexRect& b);
+    // TRUE when a ball at Ball is close enough to a trap or the goal to end
+    // the game.
+    KEXBOOL Hits(const KexRect& Ball) const;
+    // Moves (Left, Top) back along the path from (FromLeft, FromTop) to the
+    // first point where the ball reaches a trap or the goal.
+    void StopAtFirstHit(KEXINT FromLeft, KEXINT FromTop, KEXINT& Left, KEXINT& Top) const;
+    // Stops and restarts the count-down and the game step as they were.
+    void Pause();
+    void Resume();
+
+    struct PausedTimer {
+        KEXLONG Count;  // ticks left; 0 when the timer was not running
+        KEXLONG Reset;
+    };
+    PausedTimer mPaused[2];
 
     KexWindow*       pTILT_BOARD;
     KexIcon*         pTILT_BALL;
