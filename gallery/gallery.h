@@ -63,8 +63,10 @@ private:
 // One page of the gallery, built inside Area.
 KexWindow* GalleryMakePage(KEXINT Page, const KexRect& Area);
 
-// Application hook of the gallery: mounts nothing, expects the resources to
-// be installed, adds the gallery to the presentation manager.
+// Application hook of the gallery: waits briefly for the SD card task to
+// mount the card, loads resources.kxr, lets the touch screen be calibrated
+// and adds the gallery to the presentation manager; without the resource
+// file it shows a notice instead.
 void GalleryInitialize(KexPresentationManager* pPresentation);
 
 // The gallery's GUI task and its task template list.

@@ -1,102 +1,64 @@
-// The gallery's GUI task: the same start as the demo's GUI task, with the
-// gallery in place of the demo's screens. The resources come from
-// resources.kxr on the SD card when a card is in the slot; without one the
-// gallery runs on the built-in fonts and colours.
+// The gallery's tasks: the library's GUI task with the gallery's start-up
+// hook, and the application's SD card task. The gallery needs resources.kxr
+// from the card (the target of the calibration, every arrow, check mark and
+// title-bar button come from it); without it, it says so on the console and
+// on the screen, in the built-in font.
 #include "gallery/gallery.h"
-#include "resources/KexFile.h"
+#include "gui_files/kex_app.h"
 #include "touchdrv/KexTouchDevice.h"
+#include "widgets/KexTextBox.h"
 
 TASK_TEMPLATE_STRUCT Gallery_template_list[] = {
     {1, GalleryTaskMain, 8192, 9, "KexTask", MQX_AUTO_START_TASK, 0, 0},
+    {2, sdcard_task, 2000, 11, "SDcard", MQX_AUTO_START_TASK, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-static void StartServiceTask(TASK_FPTR Entry, const char* pName)
+namespace {
+
+// How long the gallery waits for the SD card task to mount a card that is
+// in the slot at power-up (it settles 200 ms, then mounts).
+const KEXUINT GALLERY_CARD_WAIT_MS = 1000;
+
+const char GalleryNeedsResources[] =
+    "The widget gallery needs the resource file resources.kxr on the SD card: "
+    "no card with a readable resources.kxr is in the slot. In kexsim, pass the "
+    "folder that holds it: kexsim --gallery --sdcard build/sdcard";
+
+// A full-screen notice in the built-in font.
+KexWindow* NoticeWindow(const char* pText)
 {
-    _mqx_uint Priority = 0;
-    _task_get_priority(_task_get_id(), &Priority);
-    TASK_TEMPLATE_STRUCT Template;
-    _mem_zero(&Template, sizeof(Template));
-    Template.TASK_ADDRESS = Entry;
-    Template.TASK_STACKSIZE = KEX_SERVICE_STACK;
-    Template.TASK_PRIORITY = Priority;
-    Template.TASK_NAME = pName;
-    Template.CREATION_PARAMETER = (uintptr_t)&tBaseKexTask;
-    _task_create(0, 0, (uintptr_t)&Template);
+    KexWindow* pWin = new KexWindow(KexRect(0, 0, 479, 271), FRAME_NONE);
+    pWin->RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
+    KexTextBox* pBox = new KexTextBox(KexRect(40, 80, 439, 191), 0, 0,
+                                      FRAME_RAISED | STYLE_COPY_TEXT | TB_WORD_WRAP |
+                                          JUSTIFY_CENTER,
+                                      0);
+    KEXCHAR Text[sizeof(GalleryNeedsResources)];
+    KEXINT i = 0;
+    for (; pText[i]; i++) {
+        Text[i] = (KEXCHAR)(unsigned char)pText[i];
+    }
+    Text[i] = 0;
+    pBox->DataSet(Text);
+    pWin->Add(pBox, TRUE);
+    return pWin;
 }
 
-// Mounts the card's FAT file system as "a:"; FALSE without a card.
-static KEXBOOL MountCard()
-{
-    LWGPIO_STRUCT Detect;
-    if (!lwgpio_init(&Detect, BSP_SDCARD_DETECT_PIN, LWGPIO_DIR_INPUT, LWGPIO_VALUE_NOCHANGE)) {
-        return FALSE;
-    }
-    lwgpio_set_functionality(&Detect, LWGPIO_MUX_E28_GPIO);
-    lwgpio_set_attribute(&Detect, LWGPIO_ATTR_PULL_UP, LWGPIO_AVAL_ENABLE);
-    if (lwgpio_get_value(&Detect) != LWGPIO_VALUE_LOW) {
-        return FALSE;
-    }
-    MQX_FILE_PTR Com = _io_fopen("esdhc:", NULL);
-    if (!Com || _io_sdcard_install("sdcard:", &_bsp_sdcard0_init, Com) != MQX_OK) {
-        return FALSE;
-    }
-    MQX_FILE_PTR Card = _io_fopen("sdcard:", NULL);
-    if (!Card) {
-        return FALSE;
-    }
-    uint_32 Param = 0;
-    _io_ioctl(Card, IO_IOCTL_SET_FLAGS, &Param);
-    MQX_FILE_PTR Device = Card;
-    if (_io_part_mgr_install(Card, "pm:", 0) == MFS_NO_ERROR) {
-        MQX_FILE_PTR Parts = _io_fopen("pm:", NULL);
-        Param = 1;
-        if (Parts && _io_ioctl(Parts, IO_IOCTL_SEL_PART, &Param) == MQX_OK) {
-            Device = Parts;
-        } else {
-            Param = 0;
-        }
-    }
-    if (_io_mfs_install(Device, "a:", Param) != MFS_NO_ERROR) {
-        return FALSE;
-    }
-    return _io_fopen("a:", NULL) != NULL;
-}
+}  // namespace
 
 void GalleryInitialize(KexPresentationManager* pPresentation)
 {
-    if (MountCard()) {
-        KexFile File;
-        if (File.Open("resources.kxr", KEX_FILE_READ | KEX_FILE_BINARY, 3) &&
-            KexResourceManager::LoadResourceFile(&File, 0)) {
-            KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
-            if (pTable) {
-                KexResourceManager::InstallResourcesFromTable(pTable, 0);
-            }
-        } else {
-            _io_printf("gallery: resources.kxr not read; built-in resources only\n");
-        }
-    } else {
-        _io_printf("gallery: no SD card; built-in resources only\n");
+    if (KexWaitForCard(GALLERY_CARD_WAIT_MS) && KexLoadResources()) {
+        KexInputDevice::ReadyInputDevices();
+        pPresentation->Add(new gallery_main(), TRUE);
+        return;
     }
-    KexInputDevice::ReadyInputDevices();
-    pPresentation->Add(new gallery_main(), TRUE);
+    _io_printf("%s\n", GalleryNeedsResources);
+    pPresentation->Add(NoticeWindow(GalleryNeedsResources), TRUE);
 }
 
 void GalleryTaskMain(uint_32 Param)
 {
-    if (_lwsem_create(&tKexTimerSem, 1) != MQX_OK ||
-        _lwsem_create(&tKexPresentationSem, 1) != MQX_OK) {
-        KexLoopForever();
-    }
-    tKexLockTask = 0;
-    tBaseKexTask = _task_get_id();
-    KexCreateFramework(KexRect(0, 0, 479, 271));
-    StartServiceTask(KexTouchTask, "KexTouch");
-    StartServiceTask(KexTimerTask, "KexTimer");
-    GalleryInitialize(KexThing::Presentation());
-    gbKexTimerEventPending = FALSE;
-    KexThing::Presentation()->Execute(TRUE);
-    KexDestroyFramework();
-    _mqx_exit(0);
+    KexRunGuiTask(GalleryInitialize);
 }

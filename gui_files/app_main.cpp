@@ -4,7 +4,6 @@
 #include "core/kex.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/title_scr.h"
-#include "resources/KexFile.h"
 #include "touchdrv/KexTouchDevice.h"
 
 static_assert(BID_C4_BLUE == 79 && BID_KEX_TITLE == 92 && BID_TURN_P1 == 100 &&
@@ -20,18 +19,10 @@ TASK_TEMPLATE_STRUCT MQX_template_list[] = {
 
 void KexAppInitialize(KexPresentationManager* pPresentation)
 {
-    KexFile File;
-
-    while (_io_get_first_valid_fs() == 0) {
-        _time_delay(100);
-    }
-
-    File.Open("resources.kxr", KEX_FILE_READ | KEX_FILE_BINARY, 3);
-    KexResourceManager::LoadResourceFile(&File, 0);
-    KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
-    if (pTable) {
-        KexResourceManager::InstallResourcesFromTable(pTable, 0);
-    }
+    KexWaitForCard(0);
+    // Without the file the screens come up without its images and texts,
+    // and calibration shows its built-in target.
+    KexLoadResources();
 
     KexInputDevice::ReadyInputDevices();
 

@@ -27,6 +27,25 @@ void Accel_Task(uint_32 temp);
 // waits for the touch calibration and shows the title screen.
 void KexAppInitialize(KexPresentationManager* pPresentation);
 
+// ---- start-up from the SD card (shared with the widget gallery) ---------------
+
+// Name of the resource file in the root of the card.
+extern const char KEX_RESOURCE_FILE[];
+
+// Waits until the SD card task has mounted a file system, polling every
+// 100 ms; for ever when MaxMs is 0. FALSE when MaxMs passed without one.
+KEXBOOL KexWaitForCard(KEXUINT MaxMs);
+
+// Loads resources.kxr from the mounted card and installs its tables; the
+// file is closed as soon as it has been read. FALSE, with the reason on the
+// console, when it could not be loaded.
+KEXBOOL KexLoadResources();
+
+// Says on the console why the resource file could not be loaded: it could
+// not be opened (SystemError: the file system's code), or it was opened and
+// the loader refused it.
+void KexReportResourceFailure(const char* pName, KEXBOOL Opened, _mqx_int SystemError);
+
 // ---- accelerometer task parts ------------------------------------------------
 
 // 7-bit I2C address of the MMA8451Q and the registers the task uses.

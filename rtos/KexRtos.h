@@ -66,6 +66,12 @@ void ExitCriticalSection();
 
 // Tasks and framework.
 void KexTaskMain(uint_32 Param);
+// The body of a GUI task: creates the framework, starts the touch and timer
+// tasks, calls pInitialize (the application's start-up hook), runs the
+// message loop and ends the system when it returns. KexTaskMain runs it with
+// KexAppInitialize; another program (the widget gallery) with its own hook.
+class KexPresentationManager;
+void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*));
 void KexTimerTask(uint_32 Param);
 void KexTouchTask(uint_32 Param);
 void KexCreateFramework(const KexRect& Rect);

@@ -24,7 +24,7 @@ static void StartServiceTask(TASK_FPTR Entry, const char* pName)
     _task_create(0, 0, (uintptr_t)&Template);  // without the task the GUI runs on
 }
 
-void KexTaskMain(uint_32 Param)
+void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*))
 {
     if (_lwsem_create(&tKexTimerSem, 1) != MQX_OK) {
         KexLoopForever();
@@ -41,13 +41,18 @@ void KexTaskMain(uint_32 Param)
     StartServiceTask(KexTouchTask, "KexTouch");
     StartServiceTask(KexTimerTask, "KexTimer");
 
-    KexAppInitialize(KexThing::Presentation());
+    pInitialize(KexThing::Presentation());
     gbKexTimerEventPending = FALSE;  // from now on the timer task posts ticks
 
     KexThing::Presentation()->Execute(TRUE);
 
     KexDestroyFramework();
     _mqx_exit(0);
+}
+
+void KexTaskMain(uint_32 Param)
+{
+    KexRunGuiTask(KexAppInitialize);
 }
 
 void KexTimerTask(uint_32 Param)

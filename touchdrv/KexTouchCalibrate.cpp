@@ -6,6 +6,7 @@
 #include "core/KexPresentationManager.h"
 #include "platform/kex_platform.h"
 #include "resources/KexResourceManager.h"
+#include "screendrv/KexScreen.h"
 #include "rtos/KexRtos.h"
 #include "touchdrv/TouchMesgWin.h"
 #include "widgets/KexIcon.h"
@@ -54,8 +55,42 @@ void MoveBy(KexThing* pWhat, KEXINT dx, KEXINT dy)
 
 }  // namespace
 
+// The target drawn with the renderer's own primitives when no resource file
+// supplied the target bitmap: a white ring of squares around a red cross on
+// a dark ground, the size of the usual target.
+class KexBuiltInTarget : public KexThing {
+public:
+    KexBuiltInTarget()
+        : KexThing(KexRect(0, 0, KEX_BUILTIN_TARGET_SIZE - 1, KEX_BUILTIN_TARGET_SIZE - 1), 0,
+                   FRAME_NONE)
+    {
+    }
+
+    void Draw(const KexRect& Invalid) override
+    {
+        BeginDraw(Invalid);
+        const KEXCOLOR White = 0xFFFFFFFF;
+        const KEXCOLOR Red = 0xFFE02020;
+        KexBrush Ground(White, 0xFF202020, BRUSH_FILL, 1);
+        Rectangle(mReal, Ground);
+        KexRect Inner = mReal;
+        Inner.Set(mReal.Left + 6, mReal.Top + 6, mReal.Right - 6, mReal.Bottom - 6);
+        KexBrush Ring(White, 0, 0, 1);
+        Rectangle(Inner, Ring);
+        KEXINT cx = (mReal.Left + mReal.Right) / 2;
+        KEXINT cy = (mReal.Top + mReal.Bottom) / 2;
+        KexBrush Cross(Red, Red, BRUSH_FILL, 1);
+        Rectangle(KexRect(mReal.Left + 2, cy - 1, mReal.Right - 2, cy + 1), Cross);
+        Rectangle(KexRect(cx - 1, mReal.Top + 2, cx + 1, mReal.Bottom - 2), Cross);
+        EndDraw();
+    }
+};
+
 KexThing* KexTouchDevice::CreateCalibrationTarget()
 {
+    if (!KexResourceManager::GetBitmap(BID_TOUCH_CAL_TARGET)) {
+        return new KexBuiltInTarget();
+    }
     return new KexIcon(BID_TOUCH_CAL_TARGET, 0, FRAME_NONE);
 }
 
@@ -68,17 +103,43 @@ void KexTouchDevice::SampleCorner(KEXINT& x, KEXINT& y)
 {
     WaitForTouchState(TRUE);
     while (!AverageSample(x, y)) {
+        _time_delay(KEX_TOUCH_RETRY_MS);
+    }
+}
+
+KEXBOOL KexTouchDevice::PlausibleCorner(KEXINT From, KEXINT To)
+{
+    KEXINT d = To > From ? To - From : From - To;
+    return d >= KEX_TOUCH_MIN_CORNER_SPAN;
+}
+
+void KexTouchDevice::SampleCorner(KEXINT& x, KEXINT& y, TouchMesgWin* pWin, const char* pPrompt,
+                                  KEXINT From, KEXBOOL AlongX)
+{
+    for (;;) {
+        SampleCorner(x, y);
+        if (PlausibleCorner(From, AlongX ? x : y)) {
+            return;
+        }
+        // Touched (nearly) where the last corner was: ask again.
+        pWin->SetText(pPrompt);
+        WaitForTouchState(FALSE);
     }
 }
 
 KEXBOOL KexTouchDevice::Calibrate()
 {
-    while (!KexResourceManager::GetBitmap(BID_TOUCH_CAL_TARGET)) {
+    // The resource file brings the target bitmap; once the application says
+    // that loading is over (ReadyInputDevices), a missing bitmap is replaced
+    // by the built-in target.
+    while (!KexResourceManager::GetBitmap(BID_TOUCH_CAL_TARGET) && !mMayCalibrate) {
         _time_delay(10);
     }
-    KEXSHORT w = 0;
-    KEXSHORT h = 0;
-    KexResourceManager::GetBitmapWidthHeight(BID_TOUCH_CAL_TARGET, w, h);
+    KEXSHORT w = KEX_BUILTIN_TARGET_SIZE;
+    KEXSHORT h = KEX_BUILTIN_TARGET_SIZE;
+    if (KexResourceManager::GetBitmap(BID_TOUCH_CAL_TARGET)) {
+        KexResourceManager::GetBitmapWidthHeight(BID_TOUCH_CAL_TARGET, w, h);
+    }
 
     KexPresentationManager* pPM = KexThing::Presentation();
     mState.ScreenWidth = pPM->GetReal().Width();
@@ -105,14 +166,14 @@ KEXBOOL KexTouchDevice::Calibrate()
     WaitForTouchState(FALSE);
     MoveBy(pTarget, AcrossX, 0);
     AddShown(pTarget);
-    SampleCorner(UR.x, UR.y);
+    SampleCorner(UR.x, UR.y, pWin, TouchCalPrompt2, UL.x, TRUE);
 
     pWin->SetText(TouchCalPrompt3);
     RemoveShown(pTarget);
     WaitForTouchState(FALSE);
     MoveBy(pTarget, 0, AcrossY);
     AddShown(pTarget);
-    SampleCorner(LR.x, LR.y);
+    SampleCorner(LR.x, LR.y, pWin, TouchCalPrompt3, UR.y, FALSE);
 
     pWin->SetText(TouchCalPrompt4);
     RemoveShown(pTarget);
@@ -122,7 +183,7 @@ KEXBOOL KexTouchDevice::Calibrate()
     mState.LastMessage = PM_LBUTTONUP;
     MoveBy(pTarget, -AcrossX, 0);
     AddShown(pTarget);
-    SampleCorner(LL.x, LL.y);
+    SampleCorner(LL.x, LL.y, pWin, TouchCalPrompt4, LR.x, TRUE);
 
     EnterCriticalSection();
     pPM->Destroy(pWin);

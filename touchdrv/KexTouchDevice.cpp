@@ -30,6 +30,7 @@ KEXBOOL KexInputDevice::ReadyInputDevices()
         _time_delay(5);
     }
     KexTouchDevice* pTouch = static_cast<KexTouchDevice*>(KexThing::TouchDevice());
+    pTouch->AllowCalibration();
     while (!pTouch->IsCalibrated()) {
         KexThing::Presentation()->DrawInvalid();
         _time_delay(5);
@@ -37,7 +38,7 @@ KEXBOOL KexInputDevice::ReadyInputDevices()
     return TRUE;
 }
 
-KexTouchDevice::KexTouchDevice()
+KexTouchDevice::KexTouchDevice() : mMayCalibrate(FALSE)
 {
     _mem_zero(&mState, sizeof(mState));
 }

@@ -56,6 +56,15 @@ extern const char TouchCalPrompt4[];
 // reported, in milliseconds and pixels.
 const KEXINT KEX_TOUCH_POLL_MS = 50;
 const KEXINT KEX_TOUCH_MOVE_STEP = 3;
+// Pause between sampling attempts while a corner is touched, in ms.
+const KEXINT KEX_TOUCH_RETRY_MS = 10;
+// Least raw distance, along the axis that changes, between one calibration
+// corner and the next: a corner touched closer than this to the previous
+// one (the same place tapped twice) is asked for again. The panel reads
+// 12 bits; corners lie most of its range apart.
+const KEXINT KEX_TOUCH_MIN_CORNER_SPAN = 256;
+// Width and height of the built-in calibration target.
+const KEXINT KEX_BUILTIN_TARGET_SIZE = 31;
 
 class KexInputDevice {
 public:
@@ -103,14 +112,27 @@ public:
     virtual void          WaitForTouchState(KEXBOOL Touched);
 
     KEXBOOL IsCalibrated() const { return mState.IsCalibrated; }
+    // Called by ReadyInputDevices when the application's resources are in
+    // place (or known to be missing): calibration need not wait for the
+    // target bitmap any longer.
+    void AllowCalibration() { mMayCalibrate = TRUE; }
+    // TRUE when a corner at raw To is far enough from the previous one at
+    // raw From (along the axis that changes between them).
+    static KEXBOOL PlausibleCorner(KEXINT From, KEXINT To);
     const TOUCH_STATE& State() const { return mState; }
 
 protected:
     TOUCH_STATE mState;
 
 private:
-    // Samples until AverageSample succeeds (the pen is known to be down).
+    // Samples until AverageSample succeeds, waiting between attempts.
     void SampleCorner(KEXINT& x, KEXINT& y);
+    // As above, and asks again (flashing the prompt) while the corner is
+    // implausibly close to the previous one.
+    void SampleCorner(KEXINT& x, KEXINT& y, TouchMesgWin* pWin, const char* pPrompt,
+                      KEXINT From, KEXBOOL AlongX);
+
+    volatile KEXBOOL mMayCalibrate;
 };
 
 // The board's touch device (TandroTouch.cpp): called by the touch task.

@@ -1,6 +1,7 @@
 // Power-up: the SD card task's mount and unmount sequences with their
 // console texts, the start-up hook waiting for the card, and the
 // accelerometer task's samples.
+#include <cstdlib>
 #include <string>
 
 #include "AppHarness.h"
@@ -88,19 +89,47 @@ TEST(Startup, PullingAndReinsertingTheCard)
     EXPECT_TRUE(MatchesGolden(run.Frame("after"), "title"));
 }
 
-// A card without a FAT file system is reported and still counts as mounted;
-// nothing can be loaded from it, and the system keeps running.
-TEST(Startup, ACardWithoutAFileSystemIsReported)
+// A card without a loadable resources.kxr (no FAT file system, no file, a
+// file the loader refuses) is reported with the reason on the console; the
+// calibration shows its built-in target and the screens come up without the
+// file's images.
+TEST(Startup, WithoutALoadableResourceFileTheScreensStillComeUp)
 {
-    AppRun run(3000, false);
-    run.kernel().Card().Insert(std::string(KEX_SDCARD_DIR) + "/no-such-folder");
-    bool loaded = true;
-    run.At(2900, [&] { loaded = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr; });
-    ASSERT_TRUE(run.Run());
-    EXPECT_EQ("Starting Accelerometer Task\nNOT A DOS DISK! You must format to continue.\n"
-              "SD card installed to a:\n",
-              run.Console());
-    EXPECT_FALSE(loaded);
+    const std::string empty = std::string(KEX_TEST_OUT_DIR) + "/card-empty";
+    const std::string damaged = std::string(KEX_TEST_OUT_DIR) + "/card-damaged";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + empty + "' '" + damaged + "' && rm -f '" + empty +
+                              "/resources.kxr' && printf 'KXR?not a resource file' > '" +
+                              damaged + "/resources.kxr'")
+                                 .c_str()));
+    const struct {
+        const char* name;
+        std::string folder;
+        const char* console;
+    } cases[] = {
+        {"no file system", std::string(KEX_SDCARD_DIR) + "/no-such-folder",
+         "NOT A DOS DISK! You must format to continue.\nSD card installed to a:\n"
+         "resources.kxr: cannot open it on the SD card"},
+        {"no resource file", empty, "SD card installed to a:\nresources.kxr: cannot open it"},
+        {"damaged resource file", damaged,
+         "SD card installed to a:\nresources.kxr: the loader refused the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppRun run(kTitleUp + 100, false);
+        run.kernel().Card().Insert(c.folder);
+        bool loaded = true;
+        std::vector<Screen> screens;
+        run.Shot(400, "calibration");
+        run.At(kTitleUp, [&] {
+            loaded = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr;
+            screens = Screens();
+        });
+        ASSERT_TRUE(run.Run());
+        EXPECT_NE(std::string::npos, run.Console().find(c.console)) << run.Console();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
+        EXPECT_TRUE(MatchesGolden(run.Frame("calibration"), "calibration_builtin_target"));
+    }
 }
 
 // The accelerometer task samples the device every 300 ms once its 2 s wait is
@@ -130,17 +159,36 @@ TEST(Accelerometer, SamplesAreSignedWholeAndPrintedOnRequest)
 }
 
 // A card pulled again while it settles cannot be opened: the SD card task
-// reports it and stops for good, so a later card is not mounted, while the
-// other tasks go on (the accelerometer keeps sampling).
-TEST(Startup, ACardGoneWhileSettlingStopsTheCardTask)
+// reports it and carries on, so the card put back later is mounted and
+// start-up goes on to the title screen.
+TEST(Startup, ACardGoneWhileSettlingIsMountedWhenItComesBack)
 {
-    AppRun run(4000, false);
+    AppRun run(2000 + kTitleUp, false);
     run.CardIn(1000);
     run.CardOut(1100);
     run.CardIn(2000);
-    SENSOR_DATA late{};
-    run.At(3900, [&] { late = Sensor.Read(); });
+    std::vector<Screen> screens;
+    run.At(2000 + kTitleUp - 100, [&] { screens = Screens(); });
     ASSERT_TRUE(run.Run());
-    EXPECT_EQ("Starting Accelerometer Task\nUnable to open SD card device.\n", run.Console());
-    EXPECT_NEAR(16384, late.accel_z, 8);
+    EXPECT_EQ("Starting Accelerometer Task\nUnable to open SD card device.\n"
+              "SD card installed to a:\n",
+              run.Console());
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
+}
+
+// The resource file is closed as soon as it is loaded: a card pulled while
+// the touch screen is being calibrated unmounts cleanly, and a card put back
+// is mounted again.
+TEST(Startup, ACardPulledDuringCalibrationUnmountsAndComesBack)
+{
+    AppRun run(kTitleUp + 2000);
+    run.CardOut(1500);
+    run.CardIn(3000);
+    std::vector<Screen> screens;
+    run.At(kTitleUp + 1900, [&] { screens = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\nSD card uninstalled.\n"
+              "SD card installed to a:\n",
+              run.Console());
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
 }

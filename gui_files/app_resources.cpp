@@ -1,0 +1,60 @@
+// Start-up from the SD card, shared by the demo and the widget gallery:
+// waiting for the SD card task to mount the card and loading resources.kxr
+// from it.
+#include "gui_files/kex_app.h"
+
+#include "resources/KexFile.h"
+#include "resources/KexResourceManager.h"
+
+const char KEX_RESOURCE_FILE[] = "resources.kxr";
+
+namespace {
+const uint_32 CARD_POLL_MS = 100;
+}
+
+KEXBOOL KexWaitForCard(KEXUINT MaxMs)
+{
+    KEXUINT Waited = 0;
+    while (_io_get_first_valid_fs() == 0) {
+        if (MaxMs && Waited >= MaxMs) {
+            return FALSE;
+        }
+        _time_delay(CARD_POLL_MS);
+        Waited += CARD_POLL_MS;
+    }
+    return TRUE;
+}
+
+void KexReportResourceFailure(const char* pName, KEXBOOL Opened, _mqx_int SystemError)
+{
+    if (!Opened) {
+        _io_printf("%s: cannot open it on the SD card (%s); the screens come up without "
+                   "its images and texts\n",
+                   pName, MFS_Error_text((uint_32)SystemError));
+    } else {
+        _io_printf("%s: the loader refused the file (not a resource file, or damaged); "
+                   "the screens come up without its images and texts\n",
+                   pName);
+    }
+}
+
+KEXBOOL KexLoadResources()
+{
+    KexFile File;
+    if (!File.Open(KEX_RESOURCE_FILE, KEX_FILE_READ | KEX_FILE_BINARY, 3)) {
+        KexReportResourceFailure(KEX_RESOURCE_FILE, FALSE, _io_ferror(NULL));
+        return FALSE;
+    }
+    KEXBOOL Loaded = KexResourceManager::LoadResourceFile(&File, 0);
+    // Everything is in memory now: the card may be pulled from here on.
+    File.Close();
+    KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+    if (pTable) {
+        KexResourceManager::InstallResourcesFromTable(pTable, 0);
+    }
+    if (!Loaded || !pTable) {
+        KexReportResourceFailure(KEX_RESOURCE_FILE, TRUE, 0);
+        return FALSE;
+    }
+    return TRUE;
+}
