@@ -140,7 +140,7 @@ void I2cDevice::ReadBytes(uint8_t* out, size_t n) {
 
 void TouchPanel::SetMap(const Map& map) {
   map_ = map;
-  rng_.seed(map.seed);
+  rng_.Seed(map.seed);
 }
 
 namespace {
@@ -158,6 +158,9 @@ void TouchPanel::RawFor(int x, int y, uint16_t* raw_x, uint16_t* raw_y) const {
 
 void TouchPanel::PenDown(int x, int y) {
   touched_ = true;
+  pen_ = true;
+  position_read_ = false;
+  confirmed_ = false;
   x_ = x;
   y_ = y;
 }
@@ -165,26 +168,40 @@ void TouchPanel::PenMove(int x, int y) {
   x_ = x;
   y_ = y;
 }
-void TouchPanel::PenUp() { touched_ = false; }
+void TouchPanel::PenUp() {
+  pen_ = false;
+  // A press whose position the firmware has not read yet stays latched.
+  if (!map_.hold_press || position_read_) touched_ = false;
+}
 
 uint8_t TouchPanel::ReadReg(uint8_t r) {
   switch (r) {
     case 1:
+      // A held press is let go at the first status read after it has been
+      // sampled (a position read, then a status read that confirmed it).
+      if (touched_ && !pen_ && position_read_) {
+        if (confirmed_ && !pen_) {
+          touched_ = false;
+        } else {
+          confirmed_ = true;
+        }
+      }
       // Each status read starts a conversion while the pen is down; the
       // coordinate registers keep the last conversion after the pen lifts.
       if (touched_) {
         RawFor(x_, y_, &latched_x_, &latched_y_);
         if (map_.noise > 0) {
-          std::uniform_int_distribution<int> d(-map_.noise, map_.noise);
-          latched_x_ = static_cast<uint16_t>(Clamp(latched_x_ + d(rng_), 0, 4095));
-          latched_y_ = static_cast<uint16_t>(Clamp(latched_y_ + d(rng_), 0, 4095));
+          latched_x_ = static_cast<uint16_t>(Clamp(latched_x_ + rng_.Uniform(map_.noise), 0, 4095));
+          latched_y_ = static_cast<uint16_t>(Clamp(latched_y_ + rng_.Uniform(map_.noise), 0, 4095));
         }
       }
       return touched_ ? 0x80 : 0x00;
     case 3: return static_cast<uint8_t>(latched_x_ >> 8);
     case 4: return static_cast<uint8_t>(latched_x_ & 0xFF);
     case 5: return static_cast<uint8_t>(latched_y_ >> 8);
-    case 6: return static_cast<uint8_t>(latched_y_ & 0xFF);
+    case 6:
+      if (touched_) position_read_ = true;
+      return static_cast<uint8_t>(latched_y_ & 0xFF);
     default: return regs_[r];
   }
 }
@@ -204,18 +221,36 @@ void Accelerometer::Tilt(double x_deg, double y_deg) {
   out_[0] = counts(gx);
   out_[1] = counts(gy);
   out_[2] = counts(gz);
+  Sample();
 }
 
 void Accelerometer::SetRaw(int16_t x, int16_t y, int16_t z) {
   out_[0] = x;
   out_[1] = y;
   out_[2] = z;
+  Sample();
+}
+
+void Accelerometer::SetNoise(int counts, uint32_t seed) {
+  noise_ = counts < 0 ? 0 : counts;
+  rng_.Seed(seed);
+  Sample();
+}
+
+void Accelerometer::Sample() {
+  for (int i = 0; i < 3; ++i) {
+    // 14-bit counts: the noise moves the word in steps of 4.
+    long v = out_[i] + 4L * rng_.Uniform(noise_);
+    v = v < -32768 ? -32768 : v > 32764 ? 32764 : v;
+    sample_[i] = static_cast<int16_t>(noise_ ? v : out_[i]);
+  }
 }
 
 uint8_t Accelerometer::ReadReg(uint8_t r) {
   if (r >= 0x01 && r <= 0x06) {
     if (!Active()) return 0;
-    uint16_t w = static_cast<uint16_t>(out_[(r - 1) / 2]);
+    if (r == 0x01 && noise_) Sample();  // a new conversion for each burst
+    uint16_t w = static_cast<uint16_t>(sample_[(r - 1) / 2]);
     return (r & 1) ? static_cast<uint8_t>(w >> 8) : static_cast<uint8_t>(w & 0xFF);
   }
   switch (r) {

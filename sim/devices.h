@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,9 +107,37 @@ class I2cDevice {
   uint8_t pointer_ = 0;
 };
 
+// A small seeded generator for the models' noise (xorshift32): the same
+// seed gives the same numbers on every platform and compiler.
+class NoiseSource {
+ public:
+  explicit NoiseSource(uint32_t seed = 1) { Seed(seed); }
+  void Seed(uint32_t seed) { state_ = seed ? seed : 0x9E3779B9u; }
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  // Uniform in -amplitude ... +amplitude (0 when amplitude is 0 or less).
+  int Uniform(int amplitude) {
+    if (amplitude <= 0) return 0;
+    uint32_t span = static_cast<uint32_t>(2 * amplitude + 1);
+    return static_cast<int>(Next() % span) - amplitude;
+  }
+
+ private:
+  uint32_t state_ = 1;
+};
+
 // The LCD board's touch controller. Screen pixels become raw readings:
 // raw = offset + gain * (inverted ? size - 1 - p : p) on each axis, plus an
 // optional uniform noise of +-noise from a seeded generator, clamped to 0..4095.
+// Like a controller with a pen-down latch, it holds a press until the
+// firmware has sampled it: a pen lifted before its position was read (a
+// quick click) still reads as down until the status has been read once
+// after a position read. Map::hold_press = false models a panel without
+// the latch.
 class TouchPanel : public I2cDevice {
  public:
   static constexpr uint8_t kAddress = 0x49;
@@ -121,6 +148,7 @@ class TouchPanel : public I2cDevice {
     bool invert_y = true;
     int noise = 0;
     uint32_t seed = 1;
+    bool hold_press = true;  // the pen-down latch
   };
   TouchPanel() { SetMap(Map()); }
   void SetMap(const Map& map);
@@ -131,7 +159,10 @@ class TouchPanel : public I2cDevice {
   void PenDown(int x, int y);
   void PenMove(int x, int y);
   void PenUp();
+  // The pen is down, or its press is held for the firmware.
   bool Touched() const { return touched_; }
+  // The pen itself (without the held press).
+  bool PenIsDown() const { return pen_; }
   int X() const { return x_; }
   int Y() const { return y_; }
 
@@ -141,8 +172,11 @@ class TouchPanel : public I2cDevice {
 
  private:
   Map map_;
-  std::mt19937 rng_;
-  bool touched_ = false;
+  NoiseSource rng_;
+  bool touched_ = false;     // what the status register reports
+  bool pen_ = false;         // the pen itself
+  bool position_read_ = false;  // the position was read since the press
+  bool confirmed_ = false;      // ... and the status after it
   int x_ = 0, y_ = 0;
   uint16_t latched_x_ = 0, latched_y_ = 0;
   uint8_t regs_[256] = {};
@@ -151,10 +185,15 @@ class TouchPanel : public I2cDevice {
 // The MMA8451Q three-axis accelerometer (+-2 g, 14-bit results shifted left by
 // two: 1 g reads 16384). Tilt in degrees: positive X tilts the board right,
 // positive Y tilts it up; flat reads about 0, 0, +16384. The outputs read 0
-// until CTRL_REG1 (0x2A) has its active bit.
+// until CTRL_REG1 (0x2A) has its active bit. Like a real sensor, each
+// sample may carry a seeded noise of a few counts (14-bit counts; off unless
+// set), drawn afresh whenever a read starts at OUT_X_MSB.
 class Accelerometer : public I2cDevice {
  public:
   static constexpr uint8_t kAddress = 0x1D;
+  // Noise of +-counts on each axis from the seeded generator.
+  void SetNoise(int counts, uint32_t seed);
+  int Noise() const { return noise_; }
   void Tilt(double x_deg, double y_deg);
   // Sets the three 16-bit output words directly.
   void SetRaw(int16_t x, int16_t y, int16_t z);
@@ -168,7 +207,11 @@ class Accelerometer : public I2cDevice {
   void WriteReg(uint8_t r, uint8_t v) override;
 
  private:
+  void Sample();
   int16_t out_[3] = {0, 0, 16384};
+  int16_t sample_[3] = {0, 0, 16384};  // the outputs as last read, with noise
+  int noise_ = 0;
+  NoiseSource rng_;
   double tilt_x_ = 0, tilt_y_ = 0;
   uint8_t regs_[256] = {};
 };

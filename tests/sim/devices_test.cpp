@@ -176,6 +176,53 @@ TEST(Touch, SeededNoiseStaysInItsBandAndRepeats) {
   EXPECT_NE(std::count(runs[0].begin(), runs[0].end(), runs[0][0]), 100);
 }
 
+// The pen-down latch: a press lifted before the firmware read its position
+// (a quick click) reads as down until a status read after the position read
+// has seen it; a press already sampled is let go at once. Without the latch
+// a quick click leaves nothing to read.
+TEST(Touch, AQuickClickIsHeldUntilTheFirmwareHasSampledIt) {
+  struct Case {
+    const char* name;
+    bool latch;
+    bool read_before_up;          // the position is read while the pen is down
+    std::vector<int> statuses;    // status bit seen by the reads after the lift
+  };
+  const Case cases[] = {
+      {"quick click", true, false, {0x80, 0x80, 0x00, 0x00}},
+      {"quick click without the latch", false, false, {0x00, 0x00, 0x00, 0x00}},
+      {"press sampled before the lift", true, true, {0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kernel k(Quiet());
+    kexsim::TouchPanel::Map m;
+    m.hold_press = c.latch;
+    k.Touch().SetMap(m);
+    Channel ch;
+    ch.Open();
+    k.Touch().PenDown(100, 100);
+    uint16_t x = 0, y = 0;
+    if (c.read_before_up) {
+      EXPECT_EQ(ch.Byte(0x49, 1) & 0x80, 0x80);
+      ch.Raw(&x, &y);
+    }
+    k.Touch().PenUp();
+    std::vector<int> seen;
+    for (size_t i = 0; i < c.statuses.size(); ++i) {
+      seen.push_back(ch.Byte(0x49, 1) & 0x80);
+      if (i == 0) ch.Raw(&x, &y);  // the firmware samples after its first status read
+    }
+    EXPECT_EQ(c.statuses, seen);
+    if (c.latch) {
+      uint16_t rx, ry;
+      k.Touch().RawFor(100, 100, &rx, &ry);
+      EXPECT_EQ(rx, x);
+      EXPECT_EQ(ry, y);
+    }
+    _io_fclose(ch.fd);
+  }
+}
+
 int16_t Word(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 
 TEST(Accel, ReadsZeroUntilActiveThenTheTiltInCounts) {
@@ -213,6 +260,42 @@ TEST(Accel, ReadsZeroUntilActiveThenTheTiltInCounts) {
   EXPECT_EQ(ch.Read(0x1D, 0x10, status, 3), 3);
   EXPECT_EQ(status[0] & 0x80, 0x80);  // orientation detection on: a new reading
   EXPECT_EQ(status[1], 0xC0);         // PL_CFG as written
+}
+
+// Seeded noise of a count or two on every axis: each burst read from
+// OUT_X_MSB is a new sample within the band, the 14-bit form is kept, the
+// same seed repeats the same samples, and an axis held at exactly 0 by the
+// tilt reads non-zero now and then.
+TEST(Accel, SeededNoiseOfAFewCountsRepeatsForTheSameSeed) {
+  auto samples = [](uint32_t seed) {
+    Kernel k(Quiet());
+    Channel ch;
+    ch.Open();
+    ch.Write(0x1D, 0x2A, 0x01);
+    k.Accel().SetNoise(2, seed);
+    k.Accel().Tilt(6, 0);
+    std::vector<int16_t> out;
+    for (int i = 0; i < 60; ++i) {
+      uint8_t b[6];
+      ch.Read(0x1D, 0x01, b, 6);
+      for (int a = 0; a < 3; ++a) {
+        out.push_back(Word(b + 2 * a));
+        EXPECT_EQ(b[2 * a + 1] & 3, 0);
+      }
+    }
+    _io_fclose(ch.fd);
+    return out;
+  };
+  std::vector<int16_t> a = samples(7), b = samples(7), c = samples(8);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  const int16_t exact[3] = {1712, 0, 16296};  // 6 degrees right
+  int y_nonzero = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_LE(std::abs(a[i] - exact[i % 3]), 8) << i;
+    if (i % 3 == 1 && a[i] != 0) ++y_nonzero;
+  }
+  EXPECT_GT(y_nonzero, 20);
 }
 
 TEST(I2c, AnAddressWithoutDeviceChangesNothing) {

@@ -248,6 +248,11 @@ TEST(TouchDriver, AReleaseAfterTheStatusReadStillGivesTheCoordinates)
 {
     kexsim::Kernel k(Quiet());
     WithDevice(k, [&](TestTouch& touch) {
+        // A panel without the pen-down latch: the pen can be gone by the
+        // time the position is read.
+        kexsim::TouchPanel::Map Unlatched = k.Touch().map();
+        Unlatched.hold_press = false;
+        k.Touch().SetMap(Unlatched);
         k.Touch().PenDown(240, 100);
         touch.mAfterStatus = [&] { k.Touch().PenUp(); };
         KEXUSHORT x = 0, y = 0;
@@ -276,6 +281,9 @@ TEST(TouchDriver, ConstructorGatesTheClocksAndKeepsOtherGates)
         scgc4 = KexRegRead(K70_SIM_SCGC4);
         scgc5 = KexRegRead(K70_SIM_SCGC5);
         EXPECT_TRUE(pTouch->Initialize());
+        kexsim::TouchPanel::Map Unlatched = k.Touch().map();
+        Unlatched.hold_press = false;
+        k.Touch().SetMap(Unlatched);
         k.Touch().PenDown(5, 5);
         EXPECT_TRUE(pTouch->DetectTouch());
         k.Touch().PenUp();
@@ -335,6 +343,11 @@ TEST(TouchWait, TheStateMustHoldForTwoPolls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kexsim::Kernel k(Quiet());
+        // A panel without the pen-down latch, so that brief touches reach
+        // the status register as they are.
+        kexsim::TouchPanel::Map Unlatched = k.Touch().map();
+        Unlatched.hold_press = false;
+        k.Touch().SetMap(Unlatched);
         for (const auto& p : c.pen) {
             bool down = p.second;
             if (p.first == 0) {
