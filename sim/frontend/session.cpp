@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "sim/devices.h"
+#include "sim/frontend/gif.h"
+#include "sim/frontend/monkey.h"
 #include "sim/frontend/script.h"
 #include "sim/frontend/window.h"
 #include "sim/kernel.h"
@@ -27,12 +29,23 @@ std::string Usage() {
          "  --time-limit MS       stop after MS virtual milliseconds\n"
          "  --heap-limit BYTES    simulate a heap of this size (exhaustion stops the run)\n"
          "  --touch-noise N       add seeded noise of +-N to raw touch readings\n"
+         "  --accel-noise N       seeded noise of +-N counts on each accelerometer axis\n"
+         "                        (default 2, as a real sensor has; 0 turns it off)\n"
+         "  --noise-seed S        seed of the touch and accelerometer noise (default 1)\n"
+         "  --gif FILE            record every screen update as a frame of an animated GIF,\n"
+         "                        each shown for the virtual time until the next\n"
+         "  --monkey SEED         random taps, drags, tilts, card pulls and waits from SEED\n"
+         "                        (with --time-limit); checks that the heap in use is the\n"
+         "                        same at every return to the title screen\n"
+         "  --gallery             run the widget gallery instead of the demo\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --help                this text\n"
-         "Window keys: mouse = pen, arrows (or right-button drag) tilt the board,\n"
-         "S screenshot, C pulls / reinserts the card, Esc quits.\n"
-         "Exit status: 0 done, the code of _mqx_exit, 1 screenshot failed, 2 bad option\n"
-         "or script line, 3 deadlock, 4 fatal error.\n";
+         "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
+         "right-button drag tilts it freely, S screenshot, C pulls / reinserts the card,\n"
+         "Esc quits.\n"
+         "Exit status: 0 done, the code of _mqx_exit, 1 screenshot or recording failed,\n"
+         "2 bad option or script line, 3 deadlock, 4 fatal error, 5 the monkey found\n"
+         "memory left behind.\n";
 }
 
 int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text) {
@@ -89,6 +102,20 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
     } else if (a == "--touch-noise") {
       if (!number(0, 500, &n)) return 2;
       o->touch_noise = static_cast<int>(n);
+    } else if (a == "--accel-noise") {
+      if (!number(0, 100, &n)) return 2;
+      o->accel_noise = static_cast<int>(n);
+    } else if (a == "--noise-seed") {
+      if (!number(0, 0xFFFFFFFFull, &n)) return 2;
+      o->noise_seed = static_cast<uint32_t>(n);
+    } else if (a == "--gif") {
+      if (!value(&o->gif)) return 2;
+    } else if (a == "--monkey") {
+      if (!number(0, 0xFFFFFFFFull, &n)) return 2;
+      o->monkey = true;
+      o->monkey_seed = static_cast<uint32_t>(n);
+    } else if (a == "--gallery") {
+      o->gallery = true;
     } else if (a == "--quiet") {
       o->quiet = true;
     } else {
@@ -191,6 +218,10 @@ std::string Recorder::Text(uint64_t end_ms) const {
 // ---- sessions -----------------------------------------------------------------------
 
 namespace {
+// The monkey starts once the start-up (card, resources, calibration by the
+// simulated finger) is over.
+const uint64_t kMonkeyStartMs = 7000;
+
 int StatusOf(const RunResult& r, const std::string& shot_error) {
   switch (r.reason) {
     case Stop::Exit: return r.exit_code;
@@ -221,7 +252,8 @@ bool DisplayExists() {
 }
 }  // namespace
 
-int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
+int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
+               const ProgramProbe* probe) {
   Script script;
   std::string error;
   if (!o.script.empty() && !LoadScript(o.script, &script, &error)) {
@@ -249,11 +281,32 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
     m.noise = o.touch_noise;
     k.Touch().SetMap(m);
   }
+  k.Accel().SetNoise(o.accel_noise, o.noise_seed);
   k.Card().SetFolder(o.sdcard);
-  if (!o.sdcard.empty()) k.Card().Insert(o.sdcard);
+  if (!o.sdcard.empty()) {
+    k.Card().Insert(o.sdcard);
+  } else {
+    std::fprintf(stderr,
+                 "kexsim: the SD card slot is empty; the firmware waits for a card with "
+                 "resources.kxr: start with --sdcard DIR (./kex demo passes build/sdcard, "
+                 "where the build puts resources.kxr)\n");
+  }
   std::string shot_error;
   if (!o.script.empty()) ScheduleScript(k, script, o.shot_dir, &shot_error);
   if (o.auto_calibrate) StartAutoCalibrate(k);
+  GifRecorder gif;
+  if (!o.gif.empty()) {
+    if (!gif.Open(o.gif, Display::kWidth, Display::kHeight, &error)) {
+      std::fprintf(stderr, "kexsim: %s\n", error.c_str());
+      return kExitScreenshot;
+    }
+    Kernel* kp = &k;
+    GifRecorder* gp = &gif;
+    k.OnPresent([kp, gp] { gp->Add(kp->Lcd().Frame(), kp->NowUs()); });
+  }
+  MonkeyReport monkey;
+  std::shared_ptr<void> monkey_run;
+  if (o.monkey) monkey_run = StartMonkey(k, o.monkey_seed, probe, kMonkeyStartMs, &monkey);
   RunResult r;
   if (window) {
     Recorder rec;
@@ -268,7 +321,34 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
       std::fprintf(stderr, "kexsim: --record needs the window; nothing is recorded\n");
     r = k.Run(list);
   }
-  return StatusOf(r, shot_error);
+  int status = StatusOf(r, shot_error);
+  if (!o.gif.empty()) {
+    if (gif.Close(r.time_ms * 1000, &error)) {
+      std::fprintf(stderr, "kexsim: recorded %zu frames to %s\n", gif.Frames(), o.gif.c_str());
+    } else {
+      std::fprintf(stderr, "kexsim: %s\n", error.c_str());
+      if (status == kExitOk) status = kExitScreenshot;
+    }
+  }
+  if (o.monkey) {
+    if (!monkey.fault.empty()) {
+      std::fprintf(stderr, "kexsim: monkey (seed %u): %s\n", o.monkey_seed, monkey.fault.c_str());
+    } else if (!probe || !probe->at_home) {
+      std::fprintf(stderr, "kexsim: monkey (seed %u): %llu actions in %llu virtual ms\n",
+                   o.monkey_seed, static_cast<unsigned long long>(monkey.actions),
+                   static_cast<unsigned long long>(r.time_ms));
+    } else {
+      std::fprintf(stderr,
+                   "kexsim: monkey (seed %u): %llu actions in %llu virtual ms; the heap in use "
+                   "was the same at %llu returns to the title screen (%zu bytes; the pools "
+                   "grew %llu times)\n",
+                   o.monkey_seed, static_cast<unsigned long long>(monkey.actions),
+                   static_cast<unsigned long long>(r.time_ms),
+                   static_cast<unsigned long long>(monkey.home_visits), monkey.home_heap,
+                   static_cast<unsigned long long>(monkey.cache_growths));
+    }
+  }
+  return status;
 }
 
 }  // namespace kexsim

@@ -25,6 +25,12 @@ struct SessionOptions {
   uint64_t time_limit_ms = 0;  // --time-limit MS
   size_t heap_limit = 0;       // --heap-limit BYTES
   int touch_noise = 0;         // --touch-noise N
+  int accel_noise = 2;         // --accel-noise N (counts)
+  uint32_t noise_seed = 1;     // --noise-seed S
+  std::string gif;             // --gif FILE: every screen update as a GIF frame
+  bool monkey = false;         // --monkey SEED
+  uint32_t monkey_seed = 0;
+  bool gallery = false;        // --gallery
   bool quiet = false;          // --quiet: console only to the log, not to stdout
 };
 
@@ -35,6 +41,18 @@ enum ExitStatus {
   kExitUsage = 2,       // bad option or script line
   kExitDeadlock = 3,
   kExitFatal = 4,       // heap exhausted, misuse of the kernel
+  kExitMonkey = 5,      // the monkey found memory left behind
+};
+
+// What a program linked into kexsim tells the monkey: where its controls
+// are, and whether it is at its home screen with nothing pending (checked
+// while no task runs).
+struct ProgramProbe {
+  std::vector<std::pair<int, int>> hot_spots;
+  bool (*at_home)() = nullptr;
+  // A number that changes when a pool or cache of the program that only
+  // grows to a high-water mark has grown.
+  uint64_t (*cache_state)() = nullptr;
 };
 
 std::string Usage();
@@ -43,7 +61,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
 
 // Runs the firmware whose task template list is given; returns the exit
 // status (the code of _mqx_exit when a task ends the system).
-int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list);
+int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
+               const ProgramProbe* probe = nullptr);
 
 // Finds the touch calibration target: the one corner of the frame that differs
 // from the other three (which agree); its middle in *x, *y and the corner in

@@ -1,5 +1,5 @@
 // The kexsim window: the panel scaled up, the mouse as the pen, the arrow keys
-// (or a right-button drag) tilt the board, S takes a screenshot, C pulls and
+// (6 degrees, 15 with Shift) or a right-button drag tilt the board, S takes a screenshot, C pulls and
 // reinserts the card, Esc or closing the window ends the run.
 #include <SDL.h>
 
@@ -19,6 +19,11 @@ namespace kexsim {
 bool WindowAvailable() { return true; }
 
 namespace {
+// An arrow key tilts the board by a few degrees (the ball rolls a few pixels
+// a tick), with Shift more steeply.
+const double kKeyTiltDeg = 6, kKeyTiltSteepDeg = 15;
+double KeyTilt(Uint16 mod) { return (mod & KMOD_SHIFT) ? kKeyTiltSteepDeg : kKeyTiltDeg; }
+
 struct Shared {
   std::mutex mu;
   std::vector<uint32_t> frame;
@@ -122,10 +127,10 @@ RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOp
           if (e.key.repeat) break;
           switch (e.key.keysym.sym) {
             case SDLK_ESCAPE: quit = true; break;
-            case SDLK_LEFT: tilt(-20, tilt_y); break;
-            case SDLK_RIGHT: tilt(20, tilt_y); break;
-            case SDLK_UP: tilt(tilt_x, 20); break;
-            case SDLK_DOWN: tilt(tilt_x, -20); break;
+            case SDLK_LEFT: tilt(-KeyTilt(e.key.keysym.mod), tilt_y); break;
+            case SDLK_RIGHT: tilt(KeyTilt(e.key.keysym.mod), tilt_y); break;
+            case SDLK_UP: tilt(tilt_x, KeyTilt(e.key.keysym.mod)); break;
+            case SDLK_DOWN: tilt(tilt_x, -KeyTilt(e.key.keysym.mod)); break;
             case SDLK_s: {
               std::string name = "shot-" + std::to_string(++shot_no) + ".png";
               std::string path = o.shot_dir + "/" + name;

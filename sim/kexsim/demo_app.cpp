@@ -112,3 +112,9 @@ TASK_TEMPLATE_STRUCT MQX_template_list[] = {
     {1, PatternTask, 8192, 9, "Pattern", MQX_AUTO_START_TASK, 0, 0},
     {0, nullptr, 0, 0, nullptr, 0, 0, 0},
 };
+
+// The test pattern has nothing for the monkey to aim at.
+namespace kexsim {
+struct ProgramProbe;
+}
+const kexsim::ProgramProbe* DemoProbe() { return nullptr; }

@@ -10,26 +10,26 @@
 #ifdef KEXSIM_GALLERY
 // The widget gallery's task list (gallery/).
 extern TASK_TEMPLATE_STRUCT Gallery_template_list[];
+
+namespace {
+// The gallery's page buttons along the bottom edge and a few controls.
+const kexsim::ProgramProbe kGalleryProbe = {
+    {{42, 253}, {121, 253}, {200, 253}, {279, 253}, {358, 253}, {437, 253},
+     {80, 205}, {50, 95}, {461, 218}, {301, 201}, {285, 217}},
+    nullptr, nullptr};
+}  // namespace
 #endif
+
+// What the demo tells the monkey (app_probe.cpp; null in the test-pattern build).
+const kexsim::ProgramProbe* DemoProbe();
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // --gallery: run the widget gallery instead of the demo's task list.
-  bool gallery = false;
-  for (auto it = args.begin(); it != args.end();) {
-    if (*it == "--gallery") {
-      gallery = true;
-      it = args.erase(it);
-    } else {
-      ++it;
-    }
-  }
   kexsim::SessionOptions options;
   std::string text;
   switch (kexsim::ParseOptions(args, &options, &text)) {
     case 1:
       std::fputs(text.c_str(), stdout);
-      std::fputs("  --gallery            run the widget gallery instead of the demo\n", stdout);
       return 0;
     case 2:
       std::fputs(text.c_str(), stderr);
@@ -38,13 +38,15 @@ int main(int argc, char** argv) {
       break;
   }
   const TASK_TEMPLATE_STRUCT* list = MQX_template_list;
-  if (gallery) {
+  const kexsim::ProgramProbe* probe = DemoProbe();
+  if (options.gallery) {
 #ifdef KEXSIM_GALLERY
     list = Gallery_template_list;
+    probe = &kGalleryProbe;
 #else
     std::fputs("kexsim: this build has no widget gallery\n", stderr);
     return kexsim::kExitUsage;
 #endif
   }
-  return kexsim::RunSession(options, list);
+  return kexsim::RunSession(options, list, probe);
 }
