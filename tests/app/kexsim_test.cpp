@@ -1,6 +1,10 @@
 // kexsim itself with the application linked in: a headless run of the tour
 // script with the automatic calibration finger ends normally, prints the SD
-// card's mount text and writes the screens the scenario tests know.
+// card's mount text and writes the screens the scenario tests know; scripts
+// play each game to each of its endings; recordings, the monkey and the
+// gallery without its resource file.
+#include <gif_lib.h>
+
 #include <cstdio>
 #include <string>
 
@@ -9,22 +13,55 @@
 
 using namespace apptest;
 
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string text;  // standard output and error
+};
+
+// Runs kexsim headless with the given options (shell words).
+Outcome Kexsim(const std::string& options)
+{
+    Outcome o;
+    std::string command = std::string("'") + KEXSIM_PATH + "' --headless " + options + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) o.text += buf;
+    int status = pclose(p);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+std::string Folder(const std::string& name)
+{
+    const std::string out = std::string(KEX_TEST_OUT_DIR) + "/" + name;
+    std::system(("rm -rf '" + out + "' && mkdir -p '" + out + "'").c_str());
+    return out;
+}
+
+::testing::AssertionResult ShotMatches(const std::string& file, const std::string& golden)
+{
+    std::vector<uint32_t> frame;
+    int w = 0, h = 0;
+    std::string error;
+    if (!kexsim::ReadPng(file, &frame, &w, &h, &error)) {
+        return ::testing::AssertionFailure() << error;
+    }
+    return MatchesGolden(frame, golden);
+}
+
+}  // namespace
+
 TEST(Kexsim, TourScriptRunsHeadless)
 {
-    const std::string out = std::string(KEX_TEST_OUT_DIR) + "/tour";
-    std::remove((out + "/title.png").c_str());
-    std::string command = std::string("mkdir -p '") + out + "' && '" + KEXSIM_PATH +
-                          "' --headless --auto-calibrate --quiet --sdcard '" + KEX_SDCARD_DIR +
-                          "' --script '" + KEX_SCRIPT_DIR + "/tour.kexsim' --screenshot-dir '" +
-                          out + "' && echo done";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, p);
-    std::string text;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) text += buf;
-    int status = pclose(p);
-    EXPECT_EQ(0, status);
-    EXPECT_EQ("done\n", text);
+    const std::string out = Folder("tour");
+    Outcome o = Kexsim(std::string("--auto-calibrate --quiet --sdcard '") + KEX_SDCARD_DIR +
+                       "' --script '" + KEX_SCRIPT_DIR + "/tour.kexsim' --screenshot-dir '" + out +
+                       "'");
+    EXPECT_EQ(0, o.status);
+    EXPECT_EQ("", o.text);
 
     const struct {
         const char* shot;
@@ -34,10 +71,101 @@ TEST(Kexsim, TourScriptRunsHeadless)
                  {"c4", "c4_answered"},
                  {"tilt", "tilt_ready"}};
     for (const auto& s : shots) {
-        std::vector<uint32_t> frame;
-        int w = 0, h = 0;
-        std::string error;
-        ASSERT_TRUE(kexsim::ReadPng(out + "/" + s.shot + ".png", &frame, &w, &h, &error)) << error;
-        EXPECT_TRUE(MatchesGolden(frame, s.golden)) << s.shot;
+        EXPECT_TRUE(ShotMatches(out + "/" + s.shot + ".png", s.golden)) << s.shot;
+    }
+}
+
+// Each game played to each of its endings by a script, as a player does:
+// tic-tac-toe and Connect Four for one and two players (a Connect Four draw,
+// and a four made with the 49th token, which wins), and the tilt maze won
+// and lost by steering with single-axis tilts of a few degrees on a sensor
+// with its usual noise.
+TEST(Kexsim, ScriptsPlayEachGameToEachEnding)
+{
+    const char* const endings[] = {
+        "ttt_1p_lost",     "ttt_1p_draw",       "ttt_2p_x_wins",
+        "ttt_2p_o_wins",   "ttt_2p_draw",       "c4_1p_lost",
+        "c4_2p_blue_wins", "c4_2p_draw",        "c4_2p_last_token_wins",
+        "tilt_won",        "tilt_lost",
+    };
+    const std::string out = Folder("endings");
+    for (const char* name : endings) {
+        SCOPED_TRACE(name);
+        Outcome o = Kexsim(std::string("--auto-calibrate --quiet --sdcard '") + KEX_SDCARD_DIR +
+                           "' --script '" + KEX_SCRIPT_DIR + "/endings/" + name +
+                           ".kexsim' --screenshot-dir '" + out + "'");
+        EXPECT_EQ(0, o.status) << o.text;
+        EXPECT_TRUE(ShotMatches(out + "/" + name + ".png", std::string("endings/") + name));
+    }
+}
+
+// --gif records the run: one frame per screen update, each shown for the
+// virtual time until the next, so that the delays add up to the run.
+TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)
+{
+    const std::string out = Folder("recording");
+    const std::string gif = out + "/tour.gif";
+    Outcome o = Kexsim(std::string("--auto-calibrate --quiet --sdcard '") + KEX_SDCARD_DIR +
+                       "' --script '" + KEX_SCRIPT_DIR + "/tour.kexsim' --screenshot-dir '" + out +
+                       "' --gif '" + gif + "'");
+    ASSERT_EQ(0, o.status) << o.text;
+    int error = 0;
+    GifFileType* g = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(nullptr, g) << GifErrorString(error);
+    ASSERT_EQ(GIF_OK, DGifSlurp(g));
+    EXPECT_EQ(480, g->SWidth);
+    EXPECT_EQ(272, g->SHeight);
+    EXPECT_GT(g->ImageCount, 20);
+    long total_cs = 0;
+    for (int i = 0; i < g->ImageCount; i++) {
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(GIF_OK, DGifSavedExtensionToGCB(g, i, &gcb));
+        EXPECT_GT(gcb.DelayTime, 0) << i;
+        total_cs += gcb.DelayTime;
+    }
+    // The tour lasts 12.5 virtual seconds (waits and taps); the first frame
+    // comes with the first screen update, early in the start-up.
+    EXPECT_LE(total_cs, 1250);
+    EXPECT_GE(total_cs, 1150);
+    EXPECT_NE(std::string::npos, o.text.find("frames to " + gif)) << o.text;
+    DGifCloseFile(g, &error);
+}
+
+// Without a card, kexsim says how to fill the slot; the gallery without its
+// resource file says on the console and on the screen what it needs, and
+// keeps running.
+TEST(Kexsim, WithoutTheResourceFileTheProgramsSaySo)
+{
+    const std::string out = Folder("no-card");
+    std::FILE* f = std::fopen((out + "/shot.kexsim").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("wait 3000\nshot gallery.png\nquit\n", f);
+    std::fclose(f);
+    Outcome demo = Kexsim("--time-limit 2000");
+    EXPECT_EQ(0, demo.status);
+    EXPECT_NE(std::string::npos, demo.text.find("the SD card slot is empty")) << demo.text;
+    EXPECT_NE(std::string::npos, demo.text.find("--sdcard DIR")) << demo.text;
+
+    Outcome gallery = Kexsim("--gallery --auto-calibrate --script '" + out +
+                             "/shot.kexsim' --screenshot-dir '" + out + "'");
+    EXPECT_EQ(0, gallery.status) << gallery.text;
+    EXPECT_NE(std::string::npos,
+              gallery.text.find("The widget gallery needs the resource file resources.kxr"))
+        << gallery.text;
+    EXPECT_NE(std::string::npos, gallery.text.find("--sdcard build/sdcard")) << gallery.text;
+    EXPECT_TRUE(ShotMatches(out + "/gallery.png", "gallery_without_resources"));
+}
+
+// A few virtual minutes of the monkey over the demo and the gallery: random
+// taps, quick clicks, drags, tilts, card pulls and waits end without a
+// fault, and at every return to the title screen the heap is where it was.
+TEST(Kexsim, TheMonkeyFindsNothing)
+{
+    for (const char* program : {"", "--gallery "}) {
+        SCOPED_TRACE(program);
+        Outcome o = Kexsim(std::string(program) + "--auto-calibrate --quiet --sdcard '" +
+                           KEX_SDCARD_DIR + "' --monkey 16 --time-limit 180000");
+        EXPECT_EQ(0, o.status) << o.text;
+        EXPECT_NE(std::string::npos, o.text.find("monkey (seed 16)")) << o.text;
     }
 }
