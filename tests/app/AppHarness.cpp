@@ -74,7 +74,7 @@ KexThing* FindScreen(Screen Kind)
     return nullptr;
 }
 
-AppRun::AppRun(uint64_t limit_ms, bool card_in) : k(RunOptions(limit_ms))
+AppRun::AppRun(uint64_t limit_ms, bool card_in, bool auto_calibrate) : k(RunOptions(limit_ms))
 {
     // A power-up starts from nothing: no resources and no sample of an
     // earlier run in this process.
@@ -82,7 +82,7 @@ AppRun::AppRun(uint64_t limit_ms, bool card_in) : k(RunOptions(limit_ms))
     Sensor.Write(SENSOR_DATA{0, 0, 0, 0});
     k.Card().SetFolder(KEX_SDCARD_DIR);
     if (card_in) k.Card().Insert();
-    kexsim::StartAutoCalibrate(k);
+    if (auto_calibrate) kexsim::StartAutoCalibrate(k);
 }
 
 AppRun::~AppRun() {}

@@ -34,8 +34,9 @@ KexThing* FindScreen(Screen Kind);
 
 class AppRun {
 public:
-    // limit_ms: the run stops at this virtual time.
-    explicit AppRun(uint64_t limit_ms, bool card_in = true);
+    // limit_ms: the run stops at this virtual time. Without auto_calibrate
+    // the test touches the calibration targets itself.
+    explicit AppRun(uint64_t limit_ms, bool card_in = true, bool auto_calibrate = true);
     ~AppRun();
 
     kexsim::Kernel& kernel() { return k; }

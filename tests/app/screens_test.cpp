@@ -143,3 +143,42 @@ TEST(Screens, RoundsThroughTheGamesLeaveNoMemoryBehind)
     }
     EXPECT_EQ(inUse[1], inUse[2]) << inUse[0] << " " << inUse[1];
 }
+
+// A press and release quicker than one touch poll (a click of a scripting
+// tool, a touchpad's tap) still reaches the firmware, as on a controller
+// that latches the pen: each of these opens the tic-tac-toe screen.
+TEST(Screens, AQuickClickIsNotLost)
+{
+    for (uint64_t hold : {0, 1, 30}) {
+        SCOPED_TRACE(hold);
+        AppRun run(kTitleUp + 1000);
+        std::vector<Screen> after;
+        run.Tap(kTitleUp + 17, kGotoTtt.x, kGotoTtt.y, hold);
+        run.At(kTitleUp + 900, [&] { after = Screens(); });
+        ASSERT_TRUE(run.Run());
+        EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);
+    }
+}
+
+// A calibration corner touched where the previous one was (a mis-tap) is
+// refused and asked for again; the corner touched next is taken, and taps
+// after calibration land where they were aimed.
+TEST(Screens, AMisTappedCalibrationCornerIsAskedForAgain)
+{
+    AppRun run(9000, true, false);
+    // Target centres: the targets are 31 pixels square, in the corners.
+    const Point ul{15, 15}, ur{463, 15}, lr{463, 255}, ll{15, 255};
+    const Point taps[] = {ul, ul, ur, lr, ll};
+    uint64_t t = 1000;
+    for (const Point& p : taps) {
+        run.Tap(t, p.x, p.y, 200);
+        t += 1000;
+    }
+    std::vector<Screen> calibrated, after;
+    run.At(7000, [&] { calibrated = Screens(); });
+    run.Tap(7100, kGotoTtt.x, kGotoTtt.y);
+    run.At(8000, [&] { after = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, calibrated);
+    EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);
+}

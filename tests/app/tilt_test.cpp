@@ -141,3 +141,63 @@ TEST(TiltMaze, TheGoalWins)
     EXPECT_EQ(kBallStart, after.ball);
     EXPECT_TRUE(after.enabled);
 }
+
+// While the about screen is open the maze stands still: the count-down does
+// not advance, and a tilted board does not move the ball (nor can a trap
+// end the game behind the about screen). Closed, both carry on as they were.
+TEST(TiltMaze, TheMazeStandsStillUnderTheAboutScreen)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 14000);
+    TiltState counting, countingLater, resumed, rolling, paused, pausedLater, moving;
+    std::vector<Screen> underAbout;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    run.Tap(t + 1000, kTiltInfo.x, kTiltInfo.y);  // the count-down shows 3
+    run.At(t + 1300, [&] { counting = Capture(); });
+    run.At(t + 3900, [&] { countingLater = Capture(); });
+    run.Tap(t + 4000, kAboutBack.x, kAboutBack.y);
+    run.At(t + 6900, [&] { resumed = Capture(); });
+    // Running: tilted slowly to the left, towards trap A.
+    run.Tilt(t + 7000, -6, 0.5);
+    run.At(t + 8000, [&] { rolling = Capture(); });
+    run.Tap(t + 8050, kTiltInfo.x, kTiltInfo.y);
+    run.At(t + 8300, [&] { paused = Capture(); });
+    run.At(t + 11300, [&] {
+        pausedLater = Capture();
+        underAbout = Screens();
+    });
+    run.Tap(t + 11400, kAboutBack.x, kAboutBack.y);
+    run.At(t + 12200, [&] { moving = Capture(); });
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(static_cast<KEXUINT>(BID_BUTTON_START_3), counting.shown);
+    EXPECT_EQ(static_cast<KEXUINT>(BID_BUTTON_START_3), countingLater.shown);
+    EXPECT_EQ(static_cast<KEXUINT>(BID_BUTTON_START_GO), resumed.shown);
+    EXPECT_LT(rolling.ball.Left, kBallStart.Left);
+    EXPECT_EQ(paused.ball, pausedLater.ball) << "the ball rolled under the about screen";
+    EXPECT_EQ((std::vector<Screen>{Screen::About, Screen::Tilt}), underAbout);
+    EXPECT_LT(moving.ball.Left, pausedLater.ball.Left);
+    EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, moving.screens);
+}
+
+// A steep tilt moves the ball tens of pixels a tick: its path, not only where
+// each tick ends, is tested against the traps. Rolling left from the start
+// at 25 degrees, the ball would jump over trap A in one tick and land on the
+// goal; it stops at the trap instead, and the game is lost.
+TEST(TiltMaze, AFastBallCannotJumpOverATrap)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 6000);
+    TiltState atResult;
+    run.Tap(t, kGotoTilt.x, kGotoTilt.y);
+    run.Tap(t + 600, kTiltStart.x, kTiltStart.y);
+    run.Tilt(t + 3500, -25, 0.5);
+    run.At(t + 5500, [&] { atResult = Capture(); });
+    ASSERT_TRUE(run.Run());
+    ASSERT_EQ((std::vector<Screen>{Screen::Winner, Screen::Tilt}), atResult.screens);
+    // Trap A's centre is (227, 78); the goal's (62, 88).
+    const KexRect& b = atResult.ball;
+    float dx = (b.Left + b.Right) / 2.0f - 227, dy = (b.Top + b.Bottom) / 2.0f - 78;
+    EXPECT_LT(dx * dx + dy * dy, 15.0f * 15.0f) << b.Left << "," << b.Top;
+}
