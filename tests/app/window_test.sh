@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# kexsim in its real SDL window on a virtual X display (Xvfb), driven by an X
+# input tool (xdotool) as a person would: a held click on the title screen's
+# Connect Four button, then one instant click (press and release at once)
+# that drops a red token; the computer answers. Screenshots of the window (at
+# scale 1) are compared with the golden images of the same screens taken
+# from the frame buffer. Exits 77 (skipped) with a clear message where Xvfb
+# cannot start.
+#
+#   window_test.sh KEXSIM SDCARD_DIR GOLDEN_DIR OUT_DIR
+set -u
+KEXSIM=$1 SDCARD=$2 GOLDEN=$3 OUT=$4
+SKIP=77
+
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (./kex deps installs it)"; exit $SKIP; }
+done
+rm -rf "$OUT" && mkdir -p "$OUT"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+
+# A free display number: Xvfb refuses one that is taken.
+started=0
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 1 50); do
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then started=1; break; fi
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ $started -eq 1 ]; then pids+=("$xpid"); export DISPLAY=":$n"; break; fi
+  kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
+done
+if [ $started -ne 1 ]; then
+  echo "SKIPPED: Xvfb could not start a virtual display ($(tail -1 "$OUT/xvfb.log" 2>/dev/null))"
+  exit $SKIP
+fi
+unset WAYLAND_DISPLAY
+
+"$KEXSIM" --sdcard "$SDCARD" --auto-calibrate --scale 1 --quiet --screenshot-dir "$OUT" \
+  >"$OUT/kexsim.log" 2>&1 &
+kpid=$!
+pids=("$kpid" "${pids[@]}")
+
+fail() { echo "FAILED: $*"; cat "$OUT/kexsim.log"; exit 1; }
+
+win=""
+for _ in $(seq 1 150); do
+  win=$(xdotool search --onlyvisible --name '^kexsim$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  kill -0 "$kpid" 2>/dev/null || fail "kexsim ended before its window appeared"
+  sleep 0.2
+done
+[ -n "$win" ] || fail "the kexsim window did not appear within 30 s"
+
+# Waits up to LIMIT seconds until the window shows the golden picture NAME.
+shot() { import -silent -window "$win" "$OUT/$1.png" 2>/dev/null; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+wait_for() {
+  local name=$1 limit=$2 golden="$GOLDEN/$1.png"
+  local end=$((SECONDS + limit))
+  while [ $SECONDS -lt $end ]; do
+    shot "$name" && same "$OUT/$name.png" "$golden" && return 0
+    kill -0 "$kpid" 2>/dev/null || fail "kexsim ended early"
+    sleep 0.25
+  done
+  fail "the window did not show $golden (last screenshot: $OUT/$name.png)"
+}
+
+# Start-up: the card is mounted, the simulated finger calibrates, the title
+# screen comes (the panel's own title image).
+wait_for title 60
+
+# A held click on the Connect Four button.
+xdotool mousemove --window "$win" 217 160 mousedown 1
+sleep 0.2
+xdotool mouseup 1
+sleep 1
+# One instant click in column 4: press and release in one X request.
+xdotool mousemove --window "$win" 136 136 click 1
+wait_for c4_answered 20
+
+xdotool key --window "$win" Escape 2>/dev/null
+for _ in $(seq 1 50); do kill -0 "$kpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$kpid" 2>/dev/null && fail "kexsim did not end on Esc"
+wait "$kpid"; status=$?
+[ $status -eq 0 ] || fail "kexsim ended with status $status"
+echo "PASSED: title, Connect Four and a dropped token in the real window"
