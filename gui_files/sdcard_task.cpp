@@ -48,47 +48,50 @@ void ReportCode(CardState& Card, const char* pFormat, _mqx_int Code)
     Report(Card, pFormat, MFS_Error_text((uint_32)Code));
 }
 
+// Closes Handle unless it is already closed; FALSE (reported unless Quiet)
+// when the close fails, and the handle is kept for the next try.
+KEXBOOL CloseHandle(CardState& Card, MQX_FILE_PTR& Handle, const char* pFailure, KEXBOOL Quiet)
+{
+    if (Handle) {
+        if (_io_fclose(Handle) != 0) {
+            if (!Quiet) {
+                Report(Card, pFailure, NULL);
+            }
+            return FALSE;
+        }
+        Handle = NULL;
+    }
+    return TRUE;
+}
+
+// Uninstalls the device pName when it is installed; as CloseHandle.
+KEXBOOL Uninstall(CardState& Card, KEXBOOL& Installed, const char* pName, const char* pFailure,
+                  KEXBOOL Quiet)
+{
+    if (Installed) {
+        if (_io_dev_uninstall(pName) != 0) {
+            if (!Quiet) {
+                Report(Card, pFailure, NULL);
+            }
+            return FALSE;
+        }
+        Installed = FALSE;
+    }
+    return TRUE;
+}
+
 // Closes and uninstalls what a mount installed, in the order file system,
 // partition manager, card device. TRUE when everything went; what could not
 // go is kept for the next try.
 KEXBOOL Unmount(CardState& Card, KEXBOOL Quiet)
 {
-    if (Card.filesystem_handle) {
-        if (_io_fclose(Card.filesystem_handle) != 0) {
-            if (!Quiet) Report(Card, "Error closing filesystem.\n", NULL);
-            return FALSE;
-        }
-        Card.filesystem_handle = NULL;
-    }
-    if (Card.filesystem_installed) {
-        if (_io_dev_uninstall(filesystem_name) != 0) {
-            if (!Quiet) Report(Card, "Error uninstalling filesystem.\n", NULL);
-            return FALSE;
-        }
-        Card.filesystem_installed = FALSE;
-    }
-    if (Card.partman_handle) {
-        if (_io_fclose(Card.partman_handle) != 0) {
-            if (!Quiet) Report(Card, "Unable to close partition manager.\n", NULL);
-            return FALSE;
-        }
-        Card.partman_handle = NULL;
-    }
-    if (Card.partman_installed) {
-        if (_io_dev_uninstall(partman_name) != 0) {
-            if (!Quiet) Report(Card, "Error uninstalling partition manager.\n", NULL);
-            return FALSE;
-        }
-        Card.partman_installed = FALSE;
-    }
-    if (Card.sdcard_handle) {
-        if (_io_fclose(Card.sdcard_handle) != 0) {
-            if (!Quiet) Report(Card, "Unable to close SD card device.\n", NULL);
-            return FALSE;
-        }
-        Card.sdcard_handle = NULL;
-    }
-    return TRUE;
+    return CloseHandle(Card, Card.filesystem_handle, "Error closing filesystem.\n", Quiet) &&
+           Uninstall(Card, Card.filesystem_installed, filesystem_name,
+                     "Error uninstalling filesystem.\n", Quiet) &&
+           CloseHandle(Card, Card.partman_handle, "Unable to close partition manager.\n", Quiet) &&
+           Uninstall(Card, Card.partman_installed, partman_name,
+                     "Error uninstalling partition manager.\n", Quiet) &&
+           CloseHandle(Card, Card.sdcard_handle, "Unable to close SD card device.\n", Quiet);
 }
 
 // Mounts the card in the slot; FALSE (reported, with whatever was installed
