@@ -25,9 +25,11 @@ const char GalleryNeedsResources[] =
     "no card with a readable resources.kxr is in the slot. In kexsim, pass the "
     "folder that holds it: kexsim --gallery --sdcard build/sdcard";
 
-// A full-screen notice in the built-in font.
-KexWindow* NoticeWindow(const char* pText)
+// A full-screen window that says what the gallery needs, in the built-in
+// font.
+KexWindow* NoticeWindow()
 {
+    const char* pText = GalleryNeedsResources;
     KexWindow* pWin = new KexWindow(KexRect(0, 0, 479, 271), FRAME_NONE);
     pWin->RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
     KexTextBox* pBox = new KexTextBox(KexRect(40, 80, 439, 191), 0, 0,
@@ -55,7 +57,7 @@ void GalleryInitialize(KexPresentationManager* pPresentation)
         return;
     }
     _io_printf("%s\n", GalleryNeedsResources);
-    pPresentation->Add(NoticeWindow(GalleryNeedsResources), TRUE);
+    pPresentation->Add(NoticeWindow(), TRUE);
 }
 
 void GalleryTaskMain(uint_32 Param)

@@ -56,8 +56,8 @@ void MoveBy(KexThing* pWhat, KEXINT dx, KEXINT dy)
 }  // namespace
 
 // The target drawn with the renderer's own primitives when no resource file
-// supplied the target bitmap: a white ring of squares around a red cross on
-// a dark ground, the size of the usual target.
+// supplied the target bitmap: a red cross inside a white square on a dark,
+// white-edged ground, the size of the usual target.
 class KexBuiltInTarget : public KexThing {
 public:
     KexBuiltInTarget()
@@ -73,10 +73,8 @@ public:
         const KEXCOLOR Red = 0xFFE02020;
         KexBrush Ground(White, 0xFF202020, BRUSH_FILL, 1);
         Rectangle(mReal, Ground);
-        KexRect Inner = mReal;
-        Inner.Set(mReal.Left + 6, mReal.Top + 6, mReal.Right - 6, mReal.Bottom - 6);
         KexBrush Ring(White, 0, 0, 1);
-        Rectangle(Inner, Ring);
+        Rectangle(KexRect(mReal.Left + 6, mReal.Top + 6, mReal.Right - 6, mReal.Bottom - 6), Ring);
         KEXINT cx = (mReal.Left + mReal.Right) / 2;
         KEXINT cy = (mReal.Top + mReal.Bottom) / 2;
         KexBrush Cross(Red, Red, BRUSH_FILL, 1);

@@ -75,6 +75,19 @@ TEST(Kexsim, TourScriptRunsHeadless)
     }
 }
 
+// --help lists every option among the others, the gallery and the
+// recording included, and ends with exit status 0.
+TEST(Kexsim, HelpListsTheOptions)
+{
+    Outcome o = Kexsim("--help");
+    EXPECT_EQ(0, o.status);
+    for (const char* option : {"--gallery", "--gif FILE", "--monkey SEED", "--accel-noise N",
+                               "--noise-seed S", "--sdcard DIR"}) {
+        EXPECT_NE(std::string::npos, o.text.find(std::string("  ") + option)) << option;
+    }
+    EXPECT_LT(o.text.find("--gallery"), o.text.find("--help")) << "listed with the others";
+}
+
 // Each game played to each of its endings by a script, as a player does:
 // tic-tac-toe and Connect Four for one and two players (a Connect Four draw,
 // and a four made with the 49th token, which wins), and the tilt maze won

@@ -40,6 +40,11 @@ if [ $started -ne 1 ]; then
   exit $SKIP
 fi
 unset WAYLAND_DISPLAY
+# In sanitizer builds the system's window libraries (D-Bus, modules they load
+# and unload) keep memory to the end of the process, which the leak checker
+# cannot tell from ours: leaks are checked by the headless runs of the same
+# firmware, not by this one.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$KEXSIM" --sdcard "$SDCARD" --auto-calibrate --scale 1 --quiet --screenshot-dir "$OUT" \
   >"$OUT/kexsim.log" 2>&1 &
