@@ -65,7 +65,8 @@ TEST(Script, BadLinesNameFileLineAndWhat) {
 }
 
 // A task list that draws through the register model: every 50 ms it fills the
-// back buffer with red while the panel is touched, else blue, with a white
+// back buffer with red while the panel is touched (reading the position as a
+// touch driver does), else blue, with a white
 // square at the accelerometer's X reading, and shows it.
 uint32_t* g_fb[2];
 void PainterTask(uint_32) {
@@ -88,8 +89,11 @@ void PainterTask(uint_32) {
   _io_fflush(i2c);
   _io_ioctl(i2c, IO_IOCTL_I2C_STOP, nullptr);
   for (int n = 0;; ++n) {
-    uint8_t status = 0, acc[6] = {};
+    uint8_t status = 0, acc[6] = {}, position[4] = {};
     read(0x49, 1, &status, 1);
+    // A touch driver reads the position of a press: the controller holds a
+    // press until it has been sampled.
+    if (status & 0x80) read(0x49, 3, position, 4);
     read(0x1D, 1, acc, 6);
     uint32_t* fb = g_fb[n & 1];
     uint32_t c = (status & 0x80) ? 0xFFFF0000u : 0xFF0000FFu;
@@ -114,6 +118,7 @@ TEST(Headless, ScriptDrivesTheFirmwareAndShotsShowThePanel) {
   o.quiet = true;
   o.script = script;
   o.shot_dir = dir + "/shots";  // made on demand
+  o.accel_noise = 0;             // the square sits exactly where the tilt puts it
   EXPECT_EQ(RunSession(o, g_painter), kExitOk);
   struct Expect { const char* file; uint32_t fill; int square_x; };
   const Expect expects[] = {{"idle.png", 0xFF0000FF, 240},
