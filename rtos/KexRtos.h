@@ -65,6 +65,15 @@ void EnterCriticalSection();
 void ExitCriticalSection();
 
 // Tasks and framework.
+class KexPresentationManager;
+// An application's start-up hook: adds its first screen (and loads what it
+// needs) before the message loop starts.
+typedef void (*KexAppHook)(KexPresentationManager* pPresentation);
+// The GUI task's body: creates the locks and the framework, starts the touch
+// and timer tasks, calls Initialize, runs the message loop until it returns,
+// destroys the framework and ends the system. KexTaskMain runs it with
+// KexAppInitialize; another application's GUI task runs it with its own hook.
+void KexRunGuiTask(KexAppHook Initialize);
 void KexTaskMain(uint_32 Param);
 void KexTimerTask(uint_32 Param);
 void KexTouchTask(uint_32 Param);

@@ -26,6 +26,12 @@ static void StartServiceTask(TASK_FPTR Entry, const char* pName)
 
 void KexTaskMain(uint_32 Param)
 {
+    KexRunGuiTask(KexAppInitialize);
+}
+
+// [guide:gui-task]
+void KexRunGuiTask(KexAppHook Initialize)
+{
     if (_lwsem_create(&tKexTimerSem, 1) != MQX_OK) {
         KexLoopForever();
     }
@@ -41,7 +47,7 @@ void KexTaskMain(uint_32 Param)
     StartServiceTask(KexTouchTask, "KexTouch");
     StartServiceTask(KexTimerTask, "KexTimer");
 
-    KexAppInitialize(KexThing::Presentation());
+    Initialize(KexThing::Presentation());
     gbKexTimerEventPending = FALSE;  // from now on the timer task posts ticks
 
     KexThing::Presentation()->Execute(TRUE);
@@ -49,6 +55,7 @@ void KexTaskMain(uint_32 Param)
     KexDestroyFramework();
     _mqx_exit(0);
 }
+// [/guide:gui-task]
 
 void KexTimerTask(uint_32 Param)
 {
