@@ -2,14 +2,50 @@
 #include "example/stopwatch.h"
 
 #include "resources/KexResourceManager.h"
+#include "screendrv/KexScreen.h"
 #include "widgets/KexIcon.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTextButton.h"
 
+// [guide:custom-draw]
+seconds_bar::seconds_bar(const KexRect& Rect, KEXUSHORT Id)
+    : KexThing(Rect, Id, FRAME_NONE), mSeconds(0)
+{
+}
+
+void seconds_bar::Draw(const KexRect& Invalid)
+{
+    // Everything drawn between BeginDraw and EndDraw is clipped to the parts
+    // of Invalid where this thing is visible.
+    BeginDraw(Invalid);
+    KexBrush Back(0, KexResourceManager::GetColor(CID_EXAMPLE_BACK), BRUSH_FILL, 0);
+    Rectangle(mReal, Back);
+    KEXINT Width = mReal.Width() / 60;
+    for (KEXINT i = 0; i < 60; i++) {
+        KEXCOLOR Colour = i < mSeconds ? 0xFFE8394Au : 0xFFA8B4C2u;
+        KexBrush Tick(0, Colour, BRUSH_FILL, 0);
+        KEXINT Left = mReal.Left + i * Width;
+        KEXINT Top = (i % 5 == 0) ? mReal.Top : mReal.Top + mReal.Height() / 3;
+        Rectangle(KexRect(Left, Top, Left + Width - 3, mReal.Bottom), Tick);
+    }
+    EndDraw();
+}
+
+void seconds_bar::SetSeconds(KEXINT Seconds)
+{
+    if (Seconds != mSeconds) {
+        mSeconds = Seconds;
+        // Nothing is drawn here: the area is marked, and the draw pass that
+        // runs when the message queue is empty redraws it.
+        Invalidate();
+    }
+}
+// [/guide:custom-draw]
+
 // [guide:constructor]
 stopwatch_scr::stopwatch_scr()
     : KexWindow(KexRect(0, 0, 479, 271), FRAME_NONE), pDISPLAY(NULL), pSTART_STOP(NULL),
-      mTenths(0), mRunning(FALSE)
+      pSECONDS(NULL), mTenths(0), mRunning(FALSE)
 {
     // The background: a colour id of example.kxr (colour 0 of a window is
     // its client fill).
@@ -29,12 +65,14 @@ stopwatch_scr::stopwatch_scr()
                               FRAME_RECESSED | STYLE_COPY_TEXT | JUSTIFY_CENTER, 16);
     pDISPLAY->SetFont(FID_EXAMPLE_DIGITS);
     Add(pDISPLAY, TRUE);
+    pSECONDS = new seconds_bar(KexRect(60, 174, 419, 185), SECONDS);
+    Add(pSECONDS, TRUE);
 
     const KEXULONG ButtonStyle = STYLE_ENABLED | JUSTIFY_CENTER;
-    pSTART_STOP = new KexTextButton(KexRect(60, 196, 229, 243), SID_EXAMPLE_START,
+    pSTART_STOP = new KexTextButton(KexRect(60, 200, 229, 247), SID_EXAMPLE_START,
                                     START_STOP, ButtonStyle);
     Add(pSTART_STOP, TRUE);
-    Add(new KexTextButton(KexRect(250, 196, 419, 243), SID_EXAMPLE_RESET, RESET,
+    Add(new KexTextButton(KexRect(250, 200, 419, 247), SID_EXAMPLE_RESET, RESET,
                           ButtonStyle), TRUE);
     ShowTime();
 }
@@ -96,6 +134,7 @@ void stopwatch_scr::ShowTime()
     // The box copies the text (STYLE_COPY_TEXT) and invalidates itself; the
     // next draw pass shows it.
     pDISPLAY->DataSet(Text);
+    pSECONDS->SetSeconds((mTenths / 10) % 60);
 }
 // [/guide:show-time]
 

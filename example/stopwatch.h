@@ -26,6 +26,21 @@ enum example_STRING_IDS {
     SID_EXAMPLE_RESET
 };
 
+// [guide:custom-thing]
+// A thing that draws itself: sixty ticks, one a second, of which the first
+// Seconds are lit. It owns no children and takes no input.
+class seconds_bar : public KexThing {
+public:
+    seconds_bar(const KexRect& Rect, KEXUSHORT Id);
+
+    void Draw(const KexRect& Invalid) override;
+    void SetSeconds(KEXINT Seconds);
+
+private:
+    KEXINT mSeconds;
+};
+// [/guide:custom-thing]
+
 // [guide:screen-class]
 class stopwatch_scr : public KexWindow {
 public:
@@ -35,7 +50,8 @@ public:
         TITLE = 2,
         DISPLAY = 3,
         START_STOP = 4,
-        RESET = 5
+        RESET = 5,
+        SECONDS = 6
     };
     // Id of the timer that counts tenths of a second.
     enum TimerIds { TENTHS_TIMER = 1 };
@@ -55,6 +71,7 @@ private:
 
     KexTextBox*    pDISPLAY;
     KexTextButton* pSTART_STOP;
+    seconds_bar*   pSECONDS;
     KEXINT         mTenths;
     KEXBOOL        mRunning;
 };
