@@ -12,6 +12,7 @@
 class KexTextBox;
 class KexTextButton;
 
+// [guide:resource-ids]
 // Ids of example.kxr (example/assets/example.json keeps the same numbers).
 enum example_RESOURCE_IDS {
     BID_STOPWATCH = 64,     // the picture at the top left
@@ -25,6 +26,7 @@ enum example_STRING_IDS {
     SID_EXAMPLE_STOP,
     SID_EXAMPLE_RESET
 };
+// [/guide:resource-ids]
 
 // [guide:custom-thing]
 // A thing that draws itself: sixty ticks, one a second, of which the first
@@ -77,12 +79,14 @@ private:
 };
 // [/guide:screen-class]
 
+// [guide:clicked]
 // Message type of the clicked signal of the child with the given id, usable
 // as a case label.
 constexpr KEXUSHORT ExampleClicked(KEXUSHORT Id)
 {
     return (KEXUSHORT)(FIRST_SIGNAL + Id * 16u + PSF_CLICKED);
 }
+// [/guide:clicked]
 
 // Writes Tenths as "M:SS.T" (minutes without a bound) into Out, which has
 // room for 16 characters.

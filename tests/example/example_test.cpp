@@ -58,6 +58,7 @@ TEST(ExampleStopwatch, FormatsMinutesSecondsAndTenths)
     }
 }
 
+// [guide:golden-test]
 TEST(ExampleStopwatch, ScriptRunsAndMatchesGoldens)
 {
     const std::string out = std::string(KEX_TEST_OUT_DIR) + "/stopwatch";
@@ -74,6 +75,7 @@ TEST(ExampleStopwatch, ScriptRunsAndMatchesGoldens)
     // Stopped means stopped: two seconds later the screen has not changed.
     EXPECT_EQ(Shot(out + "/stopped.png"), Shot(out + "/stopped_later.png"));
 }
+// [/guide:golden-test]
 
 TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
 {
