@@ -1,4 +1,5 @@
-// Start-up from the SD card, shared by the demo and the widget gallery:
+// Start-up from the SD card, shared by the demo, the widget gallery and the
+// example application:
 // waiting for the SD card task to mount the card and loading resources.kxr
 // from it.
 #include "gui_files/kex_app.h"
@@ -40,9 +41,14 @@ void KexReportResourceFailure(const char* pName, KEXBOOL Opened, _mqx_int System
 
 KEXBOOL KexLoadResources()
 {
+    return KexLoadResourceFile(KEX_RESOURCE_FILE);
+}
+
+KEXBOOL KexLoadResourceFile(const char* pName)
+{
     KexFile File;
-    if (!File.Open(KEX_RESOURCE_FILE, KEX_FILE_READ | KEX_FILE_BINARY, 3)) {
-        KexReportResourceFailure(KEX_RESOURCE_FILE, FALSE, _io_ferror(NULL));
+    if (!File.Open(pName, KEX_FILE_READ | KEX_FILE_BINARY, 3)) {
+        KexReportResourceFailure(pName, FALSE, _io_ferror(NULL));
         return FALSE;
     }
     KEXBOOL Loaded = KexResourceManager::LoadResourceFile(&File, 0);
@@ -53,7 +59,7 @@ KEXBOOL KexLoadResources()
         KexResourceManager::InstallResourcesFromTable(pTable, 0);
     }
     if (!Loaded || !pTable) {
-        KexReportResourceFailure(KEX_RESOURCE_FILE, TRUE, 0);
+        KexReportResourceFailure(pName, TRUE, 0);
         return FALSE;
     }
     return TRUE;

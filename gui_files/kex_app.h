@@ -40,6 +40,8 @@ KEXBOOL KexWaitForCard(KEXUINT MaxMs);
 // file is closed as soon as it has been read. FALSE, with the reason on the
 // console, when it could not be loaded.
 KEXBOOL KexLoadResources();
+// The same for any resource file in the root of the card.
+KEXBOOL KexLoadResourceFile(const char* pName);
 
 // Says on the console why the resource file could not be loaded: it could
 // not be opened (SystemError: the file system's code), or it was opened and

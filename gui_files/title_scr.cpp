@@ -32,12 +32,14 @@ title_scr::~title_scr()
 {
 }
 
+// [guide:replace-screen]
 KEXINT title_scr::ReplaceWith(KexThing* pNext, KEXINT Id)
 {
     Parent()->Add(pNext, TRUE);
     Destroy(this);
     return Id;
 }
+// [/guide:replace-screen]
 
 KEXINT title_scr::Message(const KexMessage& Mesg)
 {

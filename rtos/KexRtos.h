@@ -65,13 +65,17 @@ void EnterCriticalSection();
 void ExitCriticalSection();
 
 // Tasks and framework.
-void KexTaskMain(uint_32 Param);
-// The body of a GUI task: creates the framework, starts the touch and timer
-// tasks, calls pInitialize (the application's start-up hook), runs the
-// message loop and ends the system when it returns. KexTaskMain runs it with
-// KexAppInitialize; another program (the widget gallery) with its own hook.
 class KexPresentationManager;
-void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*));
+// An application's start-up hook: adds its first screen (and loads what it
+// needs) before the message loop starts.
+typedef void (*KexAppHook)(KexPresentationManager* pPresentation);
+// The GUI task's body: creates the locks and the framework, starts the touch
+// and timer tasks, calls Initialize, runs the message loop until it returns,
+// destroys the framework and ends the system. KexTaskMain runs it with
+// KexAppInitialize; the widget gallery and the example application with
+// their own hooks.
+void KexRunGuiTask(KexAppHook Initialize);
+void KexTaskMain(uint_32 Param);
 void KexTimerTask(uint_32 Param);
 void KexTouchTask(uint_32 Param);
 void KexCreateFramework(const KexRect& Rect);

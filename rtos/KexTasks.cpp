@@ -24,7 +24,13 @@ static void StartServiceTask(TASK_FPTR Entry, const char* pName)
     _task_create(0, 0, (uintptr_t)&Template);  // without the task the GUI runs on
 }
 
-void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*))
+void KexTaskMain(uint_32 Param)
+{
+    KexRunGuiTask(KexAppInitialize);
+}
+
+// [guide:gui-task]
+void KexRunGuiTask(KexAppHook Initialize)
 {
     if (_lwsem_create(&tKexTimerSem, 1) != MQX_OK) {
         KexLoopForever();
@@ -41,7 +47,7 @@ void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*))
     StartServiceTask(KexTouchTask, "KexTouch");
     StartServiceTask(KexTimerTask, "KexTimer");
 
-    pInitialize(KexThing::Presentation());
+    Initialize(KexThing::Presentation());
     gbKexTimerEventPending = FALSE;  // from now on the timer task posts ticks
 
     KexThing::Presentation()->Execute(TRUE);
@@ -49,11 +55,7 @@ void KexRunGuiTask(void (*pInitialize)(KexPresentationManager*))
     KexDestroyFramework();
     _mqx_exit(0);
 }
-
-void KexTaskMain(uint_32 Param)
-{
-    KexRunGuiTask(KexAppInitialize);
-}
+// [/guide:gui-task]
 
 void KexTimerTask(uint_32 Param)
 {

@@ -30,12 +30,14 @@ KEXINT EdgeExtension(KEXINT d, KEXINT Full, KEXINT Inset)
     return (Full * d / Between - d) / 2;
 }
 
+// [guide:lock]
 void AddShown(KexThing* pWhat)
 {
     EnterCriticalSection();
     KexThing::Presentation()->Add(pWhat, TRUE);
     ExitCriticalSection();
 }
+// [/guide:lock]
 
 void RemoveShown(KexThing* pWhat)
 {

@@ -38,6 +38,7 @@ std::string Usage() {
          "                        (with --time-limit); checks that the heap in use is the\n"
          "                        same at every return to the title screen\n"
          "  --gallery             run the widget gallery instead of the demo\n"
+         "  --example             run the example application of docs/guide.md\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --help                this text\n"
          "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
@@ -116,6 +117,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       o->monkey_seed = static_cast<uint32_t>(n);
     } else if (a == "--gallery") {
       o->gallery = true;
+    } else if (a == "--example") {
+      o->example = true;
     } else if (a == "--quiet") {
       o->quiet = true;
     } else {

@@ -31,6 +31,7 @@ struct SessionOptions {
   bool monkey = false;         // --monkey SEED
   uint32_t monkey_seed = 0;
   bool gallery = false;        // --gallery
+  bool example = false;        // --example
   bool quiet = false;          // --quiet: console only to the log, not to stdout
 };
 

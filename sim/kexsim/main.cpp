@@ -19,6 +19,10 @@ const kexsim::ProgramProbe kGalleryProbe = {
     nullptr, nullptr};
 }  // namespace
 #endif
+#ifdef KEXSIM_EXAMPLE
+// The example application's task list (example/).
+extern TASK_TEMPLATE_STRUCT Example_template_list[];
+#endif
 
 // What the demo tells the monkey (app_probe.cpp; null in the test-pattern build).
 const kexsim::ProgramProbe* DemoProbe();
@@ -45,6 +49,15 @@ int main(int argc, char** argv) {
     probe = &kGalleryProbe;
 #else
     std::fputs("kexsim: this build has no widget gallery\n", stderr);
+    return kexsim::kExitUsage;
+#endif
+  }
+  if (options.example) {
+#ifdef KEXSIM_EXAMPLE
+    list = Example_template_list;
+    probe = nullptr;
+#else
+    std::fputs("kexsim: this build has no example application\n", stderr);
     return kexsim::kExitUsage;
 #endif
   }

@@ -1,0 +1,101 @@
+// The example application: one screen, a stopwatch. It shows how a screen of
+// one's own is built on the library: a window that owns its widgets, answers
+// their signals in Message, keeps time with a timer of the timer manager and
+// takes its picture, font, colour and texts from a resource file of its own
+// (example.kxr on the SD card).
+#ifndef KEX_EXAMPLE_STOPWATCH_H
+#define KEX_EXAMPLE_STOPWATCH_H
+
+#include "platform/kex_platform.h"
+#include "widgets/KexWindow.h"
+
+class KexTextBox;
+class KexTextButton;
+
+// [guide:resource-ids]
+// Ids of example.kxr (example/assets/example.json keeps the same numbers).
+enum example_RESOURCE_IDS {
+    BID_STOPWATCH = 64,     // the picture at the top left
+    CID_EXAMPLE_BACK = 200, // the screen's background colour
+    FID_EXAMPLE_DIGITS = 32, // the first font of the file: large digits
+    FID_EXAMPLE_TITLE = 33   // the second: the title
+};
+enum example_STRING_IDS {
+    SID_EXAMPLE_TITLE = 100,
+    SID_EXAMPLE_START,
+    SID_EXAMPLE_STOP,
+    SID_EXAMPLE_RESET
+};
+// [/guide:resource-ids]
+
+// [guide:custom-thing]
+// A thing that draws itself: sixty ticks, one a second, of which the first
+// Seconds are lit. It owns no children and takes no input.
+class seconds_bar : public KexThing {
+public:
+    seconds_bar(const KexRect& Rect, KEXUSHORT Id);
+
+    void Draw(const KexRect& Invalid) override;
+    void SetSeconds(KEXINT Seconds);
+
+private:
+    KEXINT mSeconds;
+};
+// [/guide:custom-thing]
+
+// [guide:screen-class]
+class stopwatch_scr : public KexWindow {
+public:
+    // Ids of the children: each button's clicked signal carries its id.
+    enum ChildIds {
+        PICTURE = 1,
+        TITLE = 2,
+        DISPLAY = 3,
+        START_STOP = 4,
+        RESET = 5,
+        SECONDS = 6
+    };
+    // Id of the timer that counts tenths of a second.
+    enum TimerIds { TENTHS_TIMER = 1 };
+
+    stopwatch_scr();
+    ~stopwatch_scr() override;
+
+    KEXINT Message(const KexMessage& Mesg) override;
+
+    // Tenths of a second counted so far, and whether the watch runs.
+    KEXINT  Tenths() const { return mTenths; }
+    KEXBOOL Running() const { return mRunning; }
+
+private:
+    void ShowTime();
+    void SetRunning(KEXBOOL Run);
+
+    KexTextBox*    pDISPLAY;
+    KexTextButton* pSTART_STOP;
+    seconds_bar*   pSECONDS;
+    KEXINT         mTenths;
+    KEXBOOL        mRunning;
+};
+// [/guide:screen-class]
+
+// [guide:clicked]
+// Message type of the clicked signal of the child with the given id, usable
+// as a case label.
+constexpr KEXUSHORT ExampleClicked(KEXUSHORT Id)
+{
+    return (KEXUSHORT)(FIRST_SIGNAL + Id * 16u + PSF_CLICKED);
+}
+// [/guide:clicked]
+
+// Writes Tenths as "M:SS.T" (minutes without a bound) into Out, which has
+// room for 16 characters.
+void ExampleFormatTime(KEXINT Tenths, KEXCHAR* Out);
+
+// The example's start-up: loads example.kxr from the card and shows the
+// stopwatch. Its GUI task and task list (kexsim --example runs them).
+void ExampleInitialize(KexPresentationManager* pPresentation);
+void ExampleTaskMain(uint_32 Param);
+extern TASK_TEMPLATE_STRUCT Example_template_list[];
+
+#endif  // KEX_EXAMPLE_STOPWATCH_H

@@ -1,0 +1,107 @@
+// The example application, run as its guide runs it: kexsim --example with a
+// script, and its screenshots compared with golden images.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "example/stopwatch.h"
+#include "sim/frontend/png.h"
+#include "tests/support/Golden.h"
+
+namespace {
+
+std::string Utf8(const KEXCHAR* p)
+{
+    std::string s;
+    while (*p) s += static_cast<char>(*p++);
+    return s;
+}
+
+// Runs kexsim with the example and a script; the console text and the exit
+// status.
+int RunKexsim(const std::string& script, const std::string& out, std::string* console)
+{
+    std::string command = std::string("mkdir -p '") + out + "' && '" + KEXSIM_PATH +
+                          "' --example --headless --auto-calibrate --sdcard '" + KEX_SDCARD_DIR +
+                          "' --script '" + script + "' --screenshot-dir '" + out + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) *console += buf;
+    return pclose(p);
+}
+
+std::vector<uint32_t> Shot(const std::string& file)
+{
+    std::vector<uint32_t> frame;
+    int w = 0, h = 0;
+    std::string error;
+    EXPECT_TRUE(kexsim::ReadPng(file, &frame, &w, &h, &error)) << error;
+    return frame;
+}
+
+}  // namespace
+
+TEST(ExampleStopwatch, FormatsMinutesSecondsAndTenths)
+{
+    const struct {
+        KEXINT tenths;
+        const char* text;
+    } cases[] = {{0, "0:00.0"},   {9, "0:00.9"},     {10, "0:01.0"},  {599, "0:59.9"},
+                 {600, "1:00.0"}, {36000, "60:00.0"}, {-5, "0:00.0"}};
+    for (const auto& c : cases) {
+        KEXCHAR text[16];
+        ExampleFormatTime(c.tenths, text);
+        EXPECT_EQ(c.text, Utf8(text)) << c.tenths;
+    }
+}
+
+// [guide:golden-test]
+TEST(ExampleStopwatch, ScriptRunsAndMatchesGoldens)
+{
+    const std::string out = std::string(KEX_TEST_OUT_DIR) + "/stopwatch";
+    std::string console;
+    ASSERT_EQ(0, RunKexsim(std::string(KEX_SCRIPT_DIR) + "/stopwatch.kexsim", out, &console))
+        << console;
+    EXPECT_EQ(std::string::npos, console.find("example")) << console;
+
+    for (const char* name : {"start", "running", "stopped", "reset"}) {
+        EXPECT_TRUE(kextest::MatchesGolden(Shot(out + "/" + name + ".png"), 480, 272,
+                                           std::string(KEX_GOLDEN_DIR) + "/" + name + ".png"))
+            << name;
+    }
+    // Stopped means stopped: two seconds later the screen has not changed.
+    EXPECT_EQ(Shot(out + "/stopped.png"), Shot(out + "/stopped_later.png"));
+}
+// [/guide:golden-test]
+
+TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
+{
+    // A card folder without example.kxr: the console says what is missing
+    // and the screen still comes up.
+    const std::string out = std::string(KEX_TEST_OUT_DIR) + "/nofile";
+    const std::string card = out + "/card";
+    const std::string script = out + "/shot.kexsim";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + card + "'").c_str()));
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("wait 8000\nshot up.png\nquit\n", f);
+    std::fclose(f);
+    std::string console;
+    std::string command = std::string("'") + KEXSIM_PATH +
+                          "' --example --headless --auto-calibrate --sdcard '" + card +
+                          "' --script '" + script + "' --screenshot-dir '" + out + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) console += buf;
+    EXPECT_EQ(0, pclose(p)) << console;
+    EXPECT_NE(std::string::npos, console.find("example.kxr: cannot open it on the SD card"))
+        << console;
+    // The stopwatch is up all the same, its display showing the time.
+    std::vector<uint32_t> frame = Shot(out + "/up.png");
+    ASSERT_EQ(480u * 272u, frame.size());
+    EXPECT_NE(frame[0], frame[135 * 480 + 240]) << "nothing but the background";
+}
