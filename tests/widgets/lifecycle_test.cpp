@@ -139,6 +139,10 @@ std::vector<Subject> Lifecycle::Subjects()
         w->SetTransitionMode(Enter, Exit, 10, 1, 0, 255, DestroyOnExit, 0);
         return Built{Own(w), w, false};
     };
+    auto Leaving = [this](const Built& b) {
+        static_cast<KexWindow*>(b.Target)->BeginExitTransition();
+        Ticks(4);
+    };
     return {
         {"push button", "pressed", [=]() { return Button(0); }, PressIt, true},
         {"repeating button", "repeating", [=]() { return Button(BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT); },
@@ -214,20 +218,10 @@ std::vector<Subject> Lifecycle::Subjects()
          true},
         {"window", "sliding in", [=]() { return Transition(TRANSITION_MODE_SLIDE_LEFT, TRANSITION_MODE_SLIDE_DN, FALSE); },
          [=](const Built&) { Ticks(4); }, true},
-        {"window", "sliding out",
-         [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_DN, FALSE); },
-         [=](const Built& b) {
-             static_cast<KexWindow*>(b.Target)->BeginExitTransition();
-             Ticks(4);
-         },
-         true},
+        {"window", "sliding out", [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_DN, FALSE); },
+         Leaving, true},
         {"window", "sliding out to be destroyed",
-         [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_RIGHT, TRUE); },
-         [=](const Built& b) {
-             static_cast<KexWindow*>(b.Target)->BeginExitTransition();
-             Ticks(4);
-         },
-         true},
+         [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_RIGHT, TRUE); }, Leaving, true},
         {"blending window", "pressed",
          [=]() {
              KexWindow* w = Own(new KexWindow(KexRect(100, 60, 259, 179), FRAME_RAISED));

@@ -1,6 +1,8 @@
 // Scroll bars: limits, thumb length and position, paging and end-button
 // steps with their reports, dragging the thumb, and a window's automatic
 // vertical bar driven by the pen.
+#include <functional>
+
 #include "WidgetTestSupport.h"
 #include "widgets/KexHScroll.h"
 #include "widgets/KexScrollThumb.h"
@@ -21,7 +23,22 @@ KexScrollInfo Info(int Min, int Max, int Current, int Step, int Visible)
     return i;
 }
 
-class Scroll : public WidgetFixture {};
+class Scroll : public WidgetFixture {
+protected:
+    // A window with an automatic vertical bar and Rows children 30 rows
+    // high, 40 apart, from 10 rows below its top; Added(i) runs after each.
+    ScrollProbe* RowWindow(int Rows, std::vector<Probe*>& kids, std::function<void(ScrollProbe*, int)> Added = {})
+    {
+        ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 339, 219));
+        w->SetScrollMode(WSM_AUTOVSCROLL);
+        for (int i = 0; i < Rows; i++) {
+            kids.push_back(new Probe(KexRect(50, 30 + 40 * i, 300, 59 + 40 * i)));
+            w->Add(kids.back(), TRUE);
+            if (Added) Added(w, i);
+        }
+        return w;
+    }
+};
 
 TEST_F(Scroll, CheckScrollLimitsKeepsTheViewInsideTheContent)
 {
@@ -187,15 +204,11 @@ TEST_F(BarInWindow, AThumbThatEndsWhereItBeganReportsNothing)
 
 TEST_F(Scroll, WindowGrowsABarWhenChildrenOverflowAndScrollsThemByThePen)
 {
-    ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 339, 219));
-    w->SetScrollMode(WSM_AUTOVSCROLL);
     std::vector<Probe*> kids;
-    for (int i = 0; i < 10; i++) {
-        kids.push_back(new Probe(KexRect(50, 30 + 40 * i, 300, 59 + 40 * i)));
-        w->Add(kids.back(), TRUE);
+    ScrollProbe* w = RowWindow(10, kids, [](ScrollProbe* w, int i) {
         // Five rows (30..219) still fit the 200-row client area.
         EXPECT_EQ(w->VScroll() != nullptr, i >= 5) << i;
-    }
+    });
     fw.PM()->Add(w, TRUE);
     fw.Pump();
     ASSERT_NE(w->VScroll(), nullptr);
@@ -301,13 +314,8 @@ TEST_F(Scroll, TiledWallpaperScrollsWithTheContent)
 // A bar that goes while the queue is full still brings the children back.
 TEST_F(Scroll, ChildrenComeBackWhenTheBarGoesWithAFullQueue)
 {
-    ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 339, 219));
-    w->SetScrollMode(WSM_AUTOVSCROLL);
     std::vector<Probe*> kids;
-    for (int i = 0; i < 8; i++) {
-        kids.push_back(new Probe(KexRect(50, 30 + 40 * i, 300, 59 + 40 * i)));
-        w->Add(kids.back(), TRUE);
-    }
+    ScrollProbe* w = RowWindow(8, kids);
     fw.PM()->Add(w, TRUE);
     fw.Pump();
     const KexRect v = w->VScroll()->GetReal();
