@@ -8,7 +8,11 @@
 
 #include "WidgetTestSupport.h"
 #include "widgets/KexDialog.h"
+#include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
+#include "widgets/KexIconButton.h"
+#include "widgets/KexMenu.h"
+#include "widgets/KexMenuButton.h"
 #include "widgets/KexScroll.h"
 #include "widgets/KexScrollThumb.h"
 #include "widgets/KexTextBox.h"
@@ -25,8 +29,21 @@ const KEXCHAR* K(const char16_t* s) { return reinterpret_cast<const KEXCHAR*>(s)
 enum Op { DESTROY, REMOVE, HIDE, MINIMISE, READD };
 const char* const OpNames[] = {"destroy", "remove", "hide", "minimise", "re-add"};
 
+KexMenuDescription SubEntries[] = {
+    {K(u"Two"), 32, STYLE_ENABLED, NULL},
+    {K(u"One"), 31, STYLE_ENABLED, NULL},
+    {NULL, 0, 0, NULL},
+};
+// Shown top to bottom: Plain, More.
+KexMenuDescription Entries[] = {
+    {K(u"More"), 0, STYLE_ENABLED, SubEntries},
+    {K(u"Plain"), 30, STYLE_ENABLED, NULL},
+    {NULL, 0, 0, NULL},
+};
+
 // What a case works on: the widget, and the sizeable window that a
-// minimise folds away (the widget itself when it is such a window).
+// minimise folds away (the widget itself when it is such a window; none
+// for a pop-up menu, which is not minimised).
 struct Built {
     KexThing* Target;
     KexWindow* Box;
@@ -143,8 +160,22 @@ std::vector<Subject> Lifecycle::Subjects()
         static_cast<KexWindow*>(b.Target)->BeginExitTransition();
         Ticks(4);
     };
+    auto Picture = [this](KexButton* b) {
+        KexWindow* box = Box();
+        box->Add(b, TRUE);
+        return Built{b, box, false};
+    };
     return {
         {"push button", "pressed", [=]() { return Button(0); }, PressIt, true},
+        {"icon button", "pressed",
+         [=]() { return Picture(new KexIconButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, 13, STYLE_ENABLED)); },
+         PressIt, true},
+        {"bitmap button", "pressed",
+         [=]() {
+             return Picture(new KexBitmapButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, BID_WIN_ICON, 0, 14,
+                                                STYLE_ENABLED));
+         },
+         PressIt, true},
         {"repeating button", "repeating", [=]() { return Button(BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT); },
          [=](const Built& b) {
              Press(b.Target);
@@ -177,6 +208,39 @@ std::vector<Subject> Lifecycle::Subjects()
          },
          [=](const Built& b) { Moving(Built{static_cast<KexDecoratedWindow*>(b.Target)->Title(), b.Box, false}); },
          false},
+        {"decorated window", "its system menu open",
+         [=]() {
+             KexDecoratedWindow* w = Decorated();
+             return Built{w, w, false};
+         },
+         [=](const Built& b) {
+             KexTitle* t = static_cast<KexDecoratedWindow*>(b.Target)->Title();
+             Press(t->SysButton());
+             Up((t->SysButton()->GetReal().Left + t->SysButton()->GetReal().Right) / 2, t->SysButton()->GetReal().Top + 4);
+             ASSERT_NE(t->Menu()->Parent(), nullptr);
+         },
+         false},
+        {"pop-up menu", "its submenu open",
+         [=]() {
+             KexMenu* m = new KexMenu(Entries, TRUE);
+             m->SetOwner(host);
+             KexRect r = m->GetMinSize();
+             r.MoveTo(120, 60);
+             KexMessage Size(m, PM_SIZE);
+             Size.Rect = r;
+             m->Message(Size);
+             fw.PM()->Add(m, TRUE);
+             return Built{m, nullptr, false};
+         },
+         [=](const Built& b) {
+             KexMenu* m = static_cast<KexMenu*>(b.Target);
+             KexMenuButton* more = m->FindButton(K(u"More"));
+             Move(more->GetReal().Left + 10, more->GetReal().Top + 4);
+             Move(more->GetReal().Left + 12, more->GetReal().Top + 4);
+             ASSERT_NE(more->SubMenu(), nullptr);
+             ASSERT_NE(more->SubMenu()->Parent(), nullptr);
+         },
+         true},
         {"title bar", "its window dragged",
          [=]() {
              KexDecoratedWindow* w = Decorated();
@@ -242,8 +306,14 @@ TEST_F(Lifecycle, EveryWidgetLeavesCleanlyWhateverItIsDoing)
     for (KEXUINT i = 0; i < count; i++) {
         for (bool full : {false, true}) {
             for (Op op : {DESTROY, REMOVE, HIDE, MINIMISE, READD}) {
-                // Each case starts from an empty host.
+                // Each case starts from an empty host, and nothing else on
+                // the presentation manager.
                 while (host->First()) host->Destroy(host->First());
+                for (KexThing* p = fw.PM()->First(); p;) {
+                    KexThing* next = p->Next();
+                    if (p != host) fw.PM()->Destroy(p);
+                    p = next;
+                }
                 fw.Pump();
                 Redraw();
                 ASSERT_EQ(Surfaces(fw.Screen()), 1);
@@ -251,6 +321,9 @@ TEST_F(Lifecycle, EveryWidgetLeavesCleanlyWhateverItIsDoing)
                 SCOPED_TRACE(testing::Message() << s.Name << ", " << s.State << (full ? ", queue full" : "") << ": "
                                                 << OpNames[op]);
                 const Built b = s.Build();
+                if (op == MINIMISE && !b.Box) {
+                    continue;  // a pop-up menu is not minimised
+                }
                 KexRect home = b.Target->GetReal();
                 const KexTransControl* t =
                     b.Target->Type() >= OBJ_WINDOW ? static_cast<KexWindow*>(b.Target)->TransControl() : nullptr;
@@ -307,20 +380,23 @@ TEST_F(Lifecycle, EveryWidgetLeavesCleanlyWhateverItIsDoing)
                     EXPECT_EQ(host->First()->Type(), OBJ_ICON);
                     break;
                 case READD:
-                    if (b.Target->IsDescendentOf(host)) {
-                        EXPECT_TRUE(b.Target->StatusIs(STAT_VISIBLE));
-                        if (s.Home) {
-                            EXPECT_EQ(b.Target->GetReal(), home);
-                        }
-                    } else {
-                        // A window that was sliding out to be destroyed left
-                        // again when it was added back.
-                        EXPECT_STREQ(s.State, "sliding out to be destroyed");
+                    if (b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
+                        break;  // a pop-up closes at the pen-up outside it
+                    }
+                    ASSERT_NE(b.Target->Parent(), nullptr);
+                    EXPECT_TRUE(b.Target->StatusIs(STAT_VISIBLE));
+                    if (s.Home) {
+                        EXPECT_EQ(b.Target->GetReal(), home);
                     }
                     break;
                 }
                 const bool shows = op == READD && b.Blends;
                 EXPECT_EQ(Surfaces(fw.Screen()), shows ? 2 : 1);
+                // A pop-up menu closes itself by leaving the tree; its
+                // keeper deletes it.
+                if (!out && op != DESTROY && b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
+                    out = b.Target;
+                }
                 if (out) host->Destroy(out);
             }
         }
