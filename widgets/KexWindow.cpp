@@ -269,8 +269,11 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         Destroy(this);
         return 1000;
     case PM_SHOW:
+        if (StatusIs(STAT_HIDDEN)) {
+            return KexThing::Message(Mesg);  // stays hidden under a parent that shows
+        }
         if (mBlendMode && mBlendSurface == 0) {
-            // A blending window gave its surface up when it was hidden.
+            // A blending window has a surface only while it is shown.
             SetBlendMode(mBlendMode, mBlendRatio);
         }
         if (mBlendSurface) {

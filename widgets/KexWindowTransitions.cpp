@@ -21,7 +21,9 @@ static KEXINT SlideStep(KEXINT Distance, KEXUBYTE Steps)
 KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
 {
     if (Mode != BLEND_MODE_NONE) {
-        if (mBlendSurface < 1) {
+        // Only a window on the screen has a surface: one out of the tree or
+        // hidden gets it when it is shown.
+        if (mBlendSurface < 1 && mpParent && !StatusIs(STAT_HIDDEN) && mpParent->StatusIs(STAT_VISIBLE)) {
             mBlendSurface = Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, mReal.Width(),
                                                         mReal.Height(), mReal.Left, mReal.Top,
                                                         -1, NULL);
@@ -33,7 +35,9 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
         mBlendMode = Mode;
         if (Mode == BLEND_MODE_ALPHA) {
             AddStatus(STAT_TOPMOST);
-            Screen()->SetSurfaceAlpha(mBlendSurface, Ratio);
+            if (mBlendSurface > 0) {
+                Screen()->SetSurfaceAlpha(mBlendSurface, Ratio);
+            }
         }
     } else {
         if (mBlendMode != 0) {

@@ -272,6 +272,20 @@ TEST_F(Transitions, ABlendingWindowThatLeavesDrawsNothing)
 {
     KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
     KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    // Blending asked for before the window is in the tree waits for it to
+    // be shown.
+    KexWindow* early = new KexWindow(KexRect(300, 50, 399, 149));
+    early->SetBlendMode(BLEND_MODE_ALPHA, 100);
+    EXPECT_EQ(early->BlendSurface(), 0);
+    EXPECT_EQ(Surfaces(fw.Screen()), 1);
+    fw.PM()->Add(early, TRUE);
+    fw.Pump();
+    Redraw();
+    EXPECT_EQ(Surfaces(fw.Screen()), 2);
+    EXPECT_NEAR((int)(fw.Screen()->Pixel(350, 100) & 0xFF), 100, 3);
+    fw.PM()->Destroy(early);
+    fw.Pump();
+
     enum How { REMOVE, HIDE, MINIMISE, EXIT };
     for (How how : {REMOVE, HIDE, MINIMISE, EXIT}) {
         for (KEXUBYTE mode : {BLEND_MODE_OVERLAY, BLEND_MODE_ALPHA}) {
