@@ -383,18 +383,17 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
             if (StatusIs(STAT_TOPMOST)) {
                 pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
             }
+            // The parent places the icon at once: a queued icon would be
+            // lost with the window it stands for if the queue were full or
+            // the parent went before the message was handled.
             KexThing* pParent = mpParent;
             KexMessage AddIcon(pParent, PM_ADDICON);
             AddIcon.pSource = this;
             AddIcon.Param = 0;
             AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
             AddIcon.pData = pIcon;
-            KEXBOOL Posted = MessageQueue()->Push(&AddIcon);
             pParent->Remove(this);
-            if (!Posted) {
-                // The queue is full: the parent places the icon at once.
-                pParent->Message(AddIcon);
-            }
+            pParent->Message(AddIcon);
         }
         return 0;
     case PM_RESTORE:

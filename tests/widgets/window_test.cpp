@@ -7,6 +7,14 @@ using namespace kextest;
 
 namespace {
 
+class Counted : public KexWindow {
+public:
+    Counted() : KexWindow(KexRect(100, 50, 199, 149), FRAME_THICK) { sAlive++; }
+    ~Counted() override { sAlive--; }
+    static int sAlive;
+};
+int Counted::sAlive = 0;
+
 class Windows : public WidgetFixture {
 protected:
     void SetUp() override
@@ -67,6 +75,22 @@ TEST_F(Windows, MinimisingAlwaysLeavesAnIconThatBringsTheWindowBack)
         EXPECT_EQ(FirstIcon(), nullptr);
         host->Destroy(w);
     }
+}
+
+// A window minimised just before its parent goes, with nothing pumped in
+// between, goes with the parent and its icon.
+TEST_F(Windows, AMinimisedWindowGoesWithItsParent)
+{
+    KexWindow* page = new KexWindow(KexRect(0, 0, 479, 237));
+    host->Add(page, TRUE);
+    Counted* w = new Counted;
+    page->Add(w, TRUE);
+    fw.Pump();
+    KexMessage min(w, PM_MINIMIZE);
+    w->Message(min);
+    host->Destroy(page);
+    fw.Pump();
+    EXPECT_EQ(Counted::sAlive, 0);
 }
 
 // Each step of a border drag builds on the rectangle the previous step asked
