@@ -182,6 +182,24 @@ std::vector<Subject> Lifecycle::Subjects()
              Ticks(14);
          },
          true},
+        {"icon", "pressed",
+         [=]() {
+             KexWindow* box = Box();
+             KexIcon* i = new KexIcon(KexRect(80, 60, 99, 79), BID_WIN_ICON, 15, STYLE_ENABLED);
+             box->Add(i, TRUE);
+             return Built{i, box, false};
+         },
+         PressIt, true},
+        {"caption", "idle",
+         [=]() {
+             KexWindow* box = Box();
+             KexTextBox* t = new KexTextBox(KexRect(80, 60, 279, 99), 0, 0,
+                                            FRAME_NONE | STYLE_TRANSPARENT | STYLE_COPY_TEXT | TB_WORD_WRAP, 0);
+             t->DataSet(K(u"A caption over the window's client colour"));
+             box->Add(t, TRUE);
+             return Built{t, box, false};
+         },
+         [](const Built&) {}, true},
         {"check box", "pressed", [=]() { return Button(BTN_CHECKBOX | BTN_PRESSED); }, PressIt, true},
         {"scrolled window", "thumb dragged", ScrollView, DragThumb, true},
         {"scrolled window", "end button repeating", ScrollView,
