@@ -111,15 +111,17 @@ protected:
 
 std::vector<Subject> Lifecycle::Subjects()
 {
-    auto Button = [this](KEXULONG Style) {
+    // The widget in a box of its own.
+    auto InBox = [this](KexThing* w) {
         KexWindow* box = Box();
-        KexTextButton* b = new KexTextButton(KexRect(80, 60, 179, 89), K(u"Button"), 11, STYLE_ENABLED | Style);
-        box->Add(b, TRUE);
-        return Built{b, box, false};
+        box->Add(w, TRUE);
+        return Built{w, box, false};
+    };
+    auto Button = [=](KEXULONG Style) {
+        return InBox(new KexTextButton(KexRect(80, 60, 179, 89), K(u"Button"), 11, STYLE_ENABLED | Style));
     };
     auto PressIt = [this](const Built& b) { Press(b.Target); };
-    auto ScrollView = [this]() {
-        KexWindow* box = Box();
+    auto ScrollView = [=]() {
         KexWindow* view = new KexWindow(KexRect(70, 50, 269, 189), FRAME_RECESSED);
         view->SetScrollMode(WSM_AUTOVSCROLL | WSM_AUTOHSCROLL);
         for (int r = 0; r < 6; r++)
@@ -127,8 +129,7 @@ std::vector<Subject> Lifecycle::Subjects()
                 view->Add(new KexTextButton(KexRect(80 + 90 * c, 60 + 40 * r, 159 + 90 * c, 89 + 40 * r), K(u"Cell"), 0,
                                             STYLE_ENABLED | BTN_PART),
                           TRUE);
-        box->Add(view, TRUE);
-        return Built{view, box, false};
+        return InBox(view);
     };
     auto DragThumb = [this](const Built& b) {
         KexScroll* bar = static_cast<KexWindow*>(b.Target)->VScroll();
@@ -160,19 +161,14 @@ std::vector<Subject> Lifecycle::Subjects()
         static_cast<KexWindow*>(b.Target)->BeginExitTransition();
         Ticks(4);
     };
-    auto Picture = [this](KexButton* b) {
-        KexWindow* box = Box();
-        box->Add(b, TRUE);
-        return Built{b, box, false};
-    };
     return {
         {"push button", "pressed", [=]() { return Button(0); }, PressIt, true},
         {"icon button", "pressed",
-         [=]() { return Picture(new KexIconButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, 13, STYLE_ENABLED)); },
+         [=]() { return InBox(new KexIconButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, 13, STYLE_ENABLED)); },
          PressIt, true},
         {"bitmap button", "pressed",
          [=]() {
-             return Picture(new KexBitmapButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, BID_WIN_ICON, 0, 14,
+             return InBox(new KexBitmapButton(KexRect(80, 60, 119, 99), BID_WIN_ICON, BID_WIN_ICON, 0, 14,
                                                 STYLE_ENABLED));
          },
          PressIt, true},
@@ -183,21 +179,14 @@ std::vector<Subject> Lifecycle::Subjects()
          },
          true},
         {"icon", "pressed",
-         [=]() {
-             KexWindow* box = Box();
-             KexIcon* i = new KexIcon(KexRect(80, 60, 99, 79), BID_WIN_ICON, 15, STYLE_ENABLED);
-             box->Add(i, TRUE);
-             return Built{i, box, false};
-         },
+         [=]() { return InBox(new KexIcon(KexRect(80, 60, 99, 79), BID_WIN_ICON, 15, STYLE_ENABLED)); },
          PressIt, true},
         {"caption", "idle",
          [=]() {
-             KexWindow* box = Box();
              KexTextBox* t = new KexTextBox(KexRect(80, 60, 279, 99), 0, 0,
                                             FRAME_NONE | STYLE_TRANSPARENT | STYLE_COPY_TEXT | TB_WORD_WRAP, 0);
              t->DataSet(K(u"A caption over the window's client colour"));
-             box->Add(t, TRUE);
-             return Built{t, box, false};
+             return InBox(t);
          },
          [](const Built&) {}, true},
         {"check box", "pressed", [=]() { return Button(BTN_CHECKBOX | BTN_PRESSED); }, PressIt, true},
@@ -211,12 +200,10 @@ std::vector<Subject> Lifecycle::Subjects()
          true},
         {"text box", "thumb dragged",
          [=]() {
-             KexWindow* box = Box();
              KexTextBox* t = new KexTextBox(KexRect(70, 50, 229, 149), 0, 0, FRAME_RECESSED | TB_WORD_WRAP, 0);
              t->SetScrollMode(WSM_AUTOVSCROLL);
              t->DataSet(K(u"One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight\nNine\nTen\nEleven\nTwelve\nThirteen"));
-             box->Add(t, TRUE);
-             return Built{t, box, false};
+             return InBox(t);
          },
          DragThumb, true},
         {"decorated window", "dragged by its title",
