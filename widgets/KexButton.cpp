@@ -226,7 +226,9 @@ void KexButton::HandleDownClick(KEXINT ButtonType)
     if (mStyle & BTN_SIGNAL_ON_DOWN) {
         CheckSendSignal(PSF_CLICKED);
         if (mStyle & BTN_AUTO_REPEAT) {
-            SetTimer(1, 1, 4);
+            // A tap is over long before the first repeat; a held button
+            // then repeats every few ticks.
+            SetTimer(1, KEX_REPEAT_DELAY, KEX_REPEAT_PERIOD);
         }
     }
 }
@@ -265,6 +267,10 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
             KillTimer(1);
         }
         RemoveStyle(BTN_PRESSED);
+        // Released without a signal: the pen-up no longer comes here.
+        if (StatusIs(STAT_POINTER_CAPTURED)) {
+            ReleasePointer();
+        }
         return KexThing::Message(Mesg);
     case PM_POINTER_MOVE:
         return 0;

@@ -9,6 +9,11 @@
 
 const KEXINT KEX_BUTTON_COLORS = 20;
 
+// Auto-repeat of a held button, in timer ticks (50 ms): the first repeat
+// comes after about 400 ms, the next ones every 200 ms.
+const KEXLONG KEX_REPEAT_DELAY = 8;
+const KEXLONG KEX_REPEAT_PERIOD = 4;
+
 class KexButton : public KexTextThing {
 public:
     KexButton(const KexRect& Rect, KEXUINT StringId, KEXUSHORT Id, KEXULONG Style,

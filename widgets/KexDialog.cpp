@@ -30,22 +30,21 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
         }
         return 0;
     }
+    if (Mesg.Type == PM_CLOSE && !mModal && mpParent) {
+        // Closed by its close box or the system menu: the owner hears it
+        // as a Cancel, so that nobody waits for an answer that never comes.
+        Notify(IDB_CANCEL);
+        return KexDecoratedWindow::Message(Mesg);
+    }
     if (Mesg.Type >= FIRST_SIGNAL && (Mesg.Type & 0x0F) == PSF_CLICKED && Mesg.pSource &&
         Mesg.pSource->Parent() == this) {
         KEXUSHORT Id = Mesg.Param;
-        KEXBOOL Dismiss = Id == 1000 || Id == 1002 || Id == 1003 || (Id >= 1005 && Id <= 1008);
-        if (Dismiss || Id == 1004) {
+        KEXBOOL Dismiss = Id == 1000 || Id == IDB_OK || Id == IDB_CANCEL || (Id >= 1005 && Id <= 1008);
+        if (Dismiss || Id == IDB_APPLY) {
             if (mModal) {
                 return Dismiss ? KexDecoratedWindow::Message(Mesg) : 0;
             }
-            if (mpReportTo) {
-                KexMessage Notify(mpReportTo, PM_DIALOG_NOTIFY);
-                Notify.pSource = this;
-                Notify.Param = Id;
-                Notify.ExtParams[0] = 0;
-                Notify.ExtParams[1] = 0;
-                mpReportTo->Message(Notify);
-            }
+            Notify(Id);
             if (Dismiss) {
                 Destroy(this);
             }
@@ -53,4 +52,16 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
         }
     }
     return KexDecoratedWindow::Message(Mesg);
+}
+
+void KexDialog::Notify(KEXUSHORT Id)
+{
+    if (mpReportTo) {
+        KexMessage Notify(mpReportTo, PM_DIALOG_NOTIFY);
+        Notify.pSource = this;
+        Notify.Param = Id;
+        Notify.ExtParams[0] = 0;
+        Notify.ExtParams[1] = 0;
+        mpReportTo->Message(Notify);
+    }
 }

@@ -5,6 +5,11 @@
 
 #include "widgets/KexDecoratedWindow.h"
 
+// Ids of the standard dialog buttons.
+const KEXUSHORT IDB_OK = 1002;
+const KEXUSHORT IDB_CANCEL = 1003;
+const KEXUSHORT IDB_APPLY = 1004;
+
 class KexDialog : public KexDecoratedWindow {
 public:
     KexDialog(KEXINT TitleId, KexThing* pReportTo, KEXULONG Style);
@@ -15,6 +20,9 @@ public:
     KexThing* ReportTo() const { return mpReportTo; }
 
 protected:
+    // Tells the owner which button ended or applied the dialog.
+    void Notify(KEXUSHORT Id);
+
     KexThing* mpReportTo;
 };
 

@@ -180,8 +180,18 @@ KEXINT KexScrollThumb::Message(const KexMessage& Mesg)
             ReleasePointer();
             RemoveStyle(BTN_PRESSED);
             Invalidate(mReal);
-            Report();
+            // A thumb put back where the drag began reports nothing: its
+            // place, read back as a position, is not exact.
+            if (mReal != mPosRect) {
+                Report();
+            }
         }
+        return 0;
+    case PM_HIDE:
+        // A drag that the thumb's disappearance cut short ends here,
+        // unreported; the button lets the pointer go.
+        mMoveMode = FALSE;
+        KexButton::Message(Mesg);
         return 0;
     default:
         KexButton::Message(Mesg);

@@ -44,6 +44,9 @@ struct KexTransControl {
     KEXUBYTE EndAlpha;
     KEXINT   HardSurface;
     KEXBOOL  DestroyOnExit;
+    // Top-left corner the window had when its exit began; a window that the
+    // exit detached is put back there, so that it can be shown again.
+    KexPoint StartPos;
 };
 
 #endif  // KEX_WIDGETS_KEXTRANSITION_H

@@ -44,6 +44,8 @@ void KexWindow::WindowInit()
     mMoveMode = 0;
     mShowPointer = 0;
     mMoveRect = mReal;
+    mScrolled.Set(0, 0);
+    mBlendLent = FALSE;
 
     mType = OBJ_WINDOW;
     mColorId[0] = CID_CLIENT;
@@ -62,10 +64,9 @@ void KexWindow::WindowInit()
 
 KexWindow::~KexWindow()
 {
+    // A surface lent by the transition record is only let go.
+    ReleaseBlendSurface();
     delete mpTransControl;
-    if (mBlendMode && mBlendSurface > 0 && Screen()) {
-        Screen()->DestroyDrawSurface(mBlendSurface);
-    }
 }
 
 void KexWindow::SetWallpaper(KEXINT Wallpaper, KEXUBYTE Tile)
@@ -115,14 +116,7 @@ void KexWindow::Draw(const KexRect& Invalid)
         if (mStyle & STYLE_TRANSPARENT) {
             DrawFrame(FALSE);
             if (pPaper) {
-                if (mTileFill) {
-                    KexRect Tile = mClient;
-                    BitmapFill(Tile, pPaper);
-                } else {
-                    KexPoint At((mClient.Left + mClient.Right + 1) / 2 - pPaper->Width / 2,
-                                (mClient.Top + mClient.Bottom + 1) / 2 - pPaper->Height / 2);
-                    Bitmap(At, pPaper);
-                }
+                DrawWallpaper(pPaper, Invalid);
             }
             DrawChildren(Invalid);
             EndDraw();
@@ -130,16 +124,7 @@ void KexWindow::Draw(const KexRect& Invalid)
         }
         if (pPaper) {
             DrawFrame(!(mTileFill && !(pPaper->Flags & BITMAP_TRANSPARENT)));
-            BeginDraw(Invalid & mClient);
-            if (mTileFill) {
-                KexRect Tile = mClient;
-                BitmapFill(Tile, pPaper);
-            } else {
-                KexPoint At((mClient.Left + mClient.Right + 1) / 2 - pPaper->Width / 2,
-                            (mClient.Top + mClient.Bottom + 1) / 2 - pPaper->Height / 2);
-                Bitmap(At, pPaper);
-            }
-            EndDraw();
+            DrawWallpaper(pPaper, Invalid);
         } else {
             DrawFrame(TRUE);
         }
@@ -149,6 +134,33 @@ void KexWindow::Draw(const KexRect& Invalid)
         if (mpVScroll && mpHScroll) {
             FillScrollCorner();
         }
+    }
+    EndDraw();
+}
+
+// Positive remainder of a / b (b > 0).
+static KEXINT Wrap(KEXINT a, KEXINT b)
+{
+    KEXINT r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+void KexWindow::DrawWallpaper(const KexBitmap* pPaper, const KexRect& Invalid)
+{
+    BeginDraw(Invalid & mClient);
+    if (mTileFill) {
+        // The tiles move with the content: they start where the client
+        // corner was before the content scrolled (less whole tiles).
+        KexRect Tile = mClient;
+        if (pPaper->Width > 0 && pPaper->Height > 0) {
+            Tile.Left = (KEXSHORT)(Tile.Left - Wrap(mScrolled.x, pPaper->Width));
+            Tile.Top = (KEXSHORT)(Tile.Top - Wrap(mScrolled.y, pPaper->Height));
+        }
+        BitmapFill(Tile, pPaper);
+    } else {
+        KexPoint At((mClient.Left + mClient.Right + 1) / 2 - pPaper->Width / 2,
+                    (mClient.Top + mClient.Bottom + 1) / 2 - pPaper->Height / 2);
+        Bitmap(At, pPaper);
     }
     EndDraw();
 }
@@ -257,6 +269,13 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         Destroy(this);
         return 1000;
     case PM_SHOW:
+        if (StatusIs(STAT_HIDDEN)) {
+            return KexThing::Message(Mesg);  // stays hidden under a parent that shows
+        }
+        if (mBlendMode && mBlendSurface == 0) {
+            // A blending window has a surface only while it is shown.
+            SetBlendMode(mBlendMode, mBlendRatio);
+        }
         if (mBlendSurface) {
             mSurface = mBlendSurface;
         }
@@ -267,6 +286,17 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
             BeginEnterTransition();
         }
         return KexThing::Message(Mesg);
+    case PM_HIDE:
+        // A hidden window neither moves nor fades, and nothing of it may
+        // stay composed on the screen: its own surface goes until it is
+        // shown again.
+        StopTransition();
+        ReleaseBlendSurface();
+        if (StatusIs(STAT_POINTER_CAPTURED)) {
+            ReleasePointer();  // a move cut short, or a press on the frame
+        }
+        mMoveMode = 0;
+        return KexTextThing::Message(Mesg);
     case PM_POINTER_MOVE:
         if (mMoveMode) {
             CheckMove(Mesg);
@@ -344,19 +374,26 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return 0;
     case PM_MINIMIZE:
-        if (StatusIs(STAT_SIZEABLE) && !mModal && mpParent) {
-            KexIcon* pIcon = new KexIcon(this, mIcon, 0, 1);
+        if (StatusIs(STAT_SIZEABLE) && !mModal && mpParent && mpParent->Type() >= OBJ_WINDOW) {
+            // Without an icon of its own the window shows the default one,
+            // so that there is something to tap to bring it back.
+            KEXUINT IconId = mIcon ? mIcon : (KEXUINT)BID_WIN_ICON;
+            KexIcon* pIcon = new KexIcon(this, IconId, 0, 1);
             pIcon->SetId(mId);
             if (StatusIs(STAT_TOPMOST)) {
                 pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
             }
-            KexMessage AddIcon(mpParent, PM_ADDICON);
+            // The parent places the icon at once: a queued icon would be
+            // lost with the window it stands for if the queue were full or
+            // the parent went before the message was handled.
+            KexThing* pParent = mpParent;
+            KexMessage AddIcon(pParent, PM_ADDICON);
             AddIcon.pSource = this;
             AddIcon.Param = 0;
             AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
             AddIcon.pData = pIcon;
-            MessageQueue()->Push(&AddIcon);
-            mpParent->Remove(this);
+            pParent->Remove(this);
+            pParent->Message(AddIcon);
         }
         return 0;
     case PM_RESTORE:
@@ -476,8 +513,10 @@ namespace {
 // What a scroll bar along one axis shows: the span of the client children
 // between the edges Lo and Hi of their rectangles (the client area itself
 // when there are none), seen through the client area's edges on that axis.
+// The content starts no later than Origin, where the client edge was before
+// anything scrolled, so that the room left before the first child is kept.
 void ClientScrollInfo(KexThing* pFirst, const KexRect& Client, KEXSHORT KexRect::*Lo,
-                      KEXSHORT KexRect::*Hi, KexScrollInfo* Put)
+                      KEXSHORT KexRect::*Hi, KEXINT Origin, KexScrollInfo* Put)
 {
     Put->Visible = Client.*Hi - Client.*Lo + 1;
     Put->Min = 0x7FFF;
@@ -498,6 +537,8 @@ void ClientScrollInfo(KexThing* pFirst, const KexRect& Client, KEXSHORT KexRect:
     if (!Any) {
         Put->Min = Client.*Lo;
         Put->Max = Client.*Hi;
+    } else if (Origin < Put->Min) {
+        Put->Min = Origin;
     }
     Put->Current = Client.*Lo;
     Put->Step = Put->Visible / 10;
@@ -507,16 +548,18 @@ void ClientScrollInfo(KexThing* pFirst, const KexRect& Client, KEXSHORT KexRect:
 
 void KexWindow::GetHScrollInfo(KexScrollInfo* Put)
 {
-    ClientScrollInfo(First(), mClient, &KexRect::Left, &KexRect::Right, Put);
+    ClientScrollInfo(First(), mClient, &KexRect::Left, &KexRect::Right, mClient.Left - mScrolled.x, Put);
 }
 
 void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
 {
-    ClientScrollInfo(First(), mClient, &KexRect::Top, &KexRect::Bottom, Put);
+    ClientScrollInfo(First(), mClient, &KexRect::Top, &KexRect::Bottom, mClient.Top - mScrolled.y, Put);
 }
 
 void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
 {
+    mScrolled.x = (KEXSHORT)(mScrolled.x - xShift);
+    mScrolled.y = (KEXSHORT)(mScrolled.y - yShift);
     for (KexThing* p = First(); p; p = p->Next()) {
         if (!p->StatusIs(STAT_NONCLIENT)) {
             KexRect Moved = p->GetReal();
@@ -626,10 +669,16 @@ void KexWindow::CheckResizeRect(KexRect& NewSize)
     if (mMoveMode == MOVE_WHOLE) {
         return;
     }
+    // The limits come from the rectangle the last step asked for: the
+    // current one is stale while that step waits in the queue. Its client
+    // area keeps the frame of the current one.
     KEXINT OldWidth = mMoveRect.Width();
     KEXINT Allowed = (mType == OBJ_WINDOW)
-                         ? mClient.Width() - 4
-                         : mReal.Width() - 5 * (Presentation() ? Presentation()->VScrollWidth() : 16);
+                         ? mClient.Width() + (OldWidth - mReal.Width()) - 4
+                         : OldWidth - 5 * (Presentation() ? Presentation()->VScrollWidth() : 16);
+    if (Allowed < 0) {
+        Allowed = 0;  // already at its smallest: no shrink, and never a growth
+    }
     if (OldWidth - NewSize.Width() > Allowed) {
         KEXINT Keep = OldWidth - Allowed;
         if (mMoveMode == 4 || mMoveMode == 5 || mMoveMode == 6) {
@@ -639,7 +688,10 @@ void KexWindow::CheckResizeRect(KexRect& NewSize)
         }
     }
     KEXINT OldHeight = mMoveRect.Height();
-    KEXINT AllowedV = mClient.Height();
+    KEXINT AllowedV = mClient.Height() + (OldHeight - mReal.Height());
+    if (AllowedV < 0) {
+        AllowedV = 0;
+    }
     if (OldHeight - NewSize.Height() > AllowedV) {
         KEXINT Keep = OldHeight - AllowedV;
         if (mMoveMode == 1 || mMoveMode == 5 || mMoveMode == 9) {

@@ -107,8 +107,24 @@ private:
     // Rectangle last requested by a move or resize step; the base of the
     // next step, so that steps folded in the queue are not lost.
     KexRect          mMoveRect;
+    // How far the client children have been scrolled from where they were
+    // placed (positive: moved left or up); the start of the content's extent.
+    KexPoint         mScrolled;
+    // mBlendSurface was lent by the transition record's HardSurface: the
+    // window lets it go but never destroys it.
+    KEXBOOL          mBlendLent;
 
     void WindowInit();
+    // Tiles the wallpaper over the client area, in step with the scrolled
+    // content, or centres it.
+    void DrawWallpaper(const KexBitmap* pPaper, const KexRect& Invalid);
+    // Destroys the window's own blend surface or lets a lent one go.
+    void ReleaseBlendSurface();
+    // Blends from Alpha through the supplied surface or one of the window's own.
+    void BlendFrom(KEXUBYTE Alpha);
+    // Ends a running transition without its completion hook, leaving the
+    // window where it belongs (a hidden window does not move or fade).
+    void StopTransition();
     void StartMove(KEXUBYTE Mode, KexPoint Point);
     KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
 };

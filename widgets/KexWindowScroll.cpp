@@ -49,6 +49,22 @@ static void ParentSized(KexWindow* pWin, KexScroll* pBar)
     }
 }
 
+// Once a bar has gone the children go back to the start of the content; a
+// full queue does not keep them scrolled out of reach.
+static void ScrollBack(KexWindow* pWin, KEXBOOL Vertical, const KexScrollInfo& Info)
+{
+    KexMessage Back(pWin, Vertical ? PM_VSCROLL : PM_HSCROLL);
+    Back.pSource = pWin;
+    Back.Param = 0;
+    Back.ExtParams[0] = Info.Min;
+    Back.ExtParams[1] = Info.Current;
+    if (!KexThing::MessageQueue()->Push(&Back)) {
+        KEXINT Shift = Info.Current - Info.Min;
+        pWin->MoveClientObjects(Vertical ? 0 : Shift, Vertical ? Shift : 0, FALSE);
+        pWin->Invalidate();
+    }
+}
+
 KEXBOOL KexWindow::CheckAutoScroll()
 {
     KEXBOOL Changed = FALSE;
@@ -73,12 +89,7 @@ KEXBOOL KexWindow::CheckAutoScroll()
             mpHScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpVScroll);
-            KexMessage Back(this, PM_HSCROLL);
-            Back.pSource = this;
-            Back.Param = 0;
-            Back.ExtParams[0] = Info.Min;
-            Back.ExtParams[1] = Info.Current;
-            MessageQueue()->Push(&Back);
+            ScrollBack(this, FALSE, Info);
             Changed = TRUE;
         }
     }
@@ -104,12 +115,7 @@ KEXBOOL KexWindow::CheckAutoScroll()
             mpVScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpHScroll);
-            KexMessage Back(this, PM_VSCROLL);
-            Back.pSource = this;
-            Back.Param = 0;
-            Back.ExtParams[0] = Info.Min;
-            Back.ExtParams[1] = Info.Current;
-            MessageQueue()->Push(&Back);
+            ScrollBack(this, TRUE, Info);
             Changed = TRUE;
         }
     }

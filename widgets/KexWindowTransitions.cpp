@@ -21,10 +21,13 @@ static KEXINT SlideStep(KEXINT Distance, KEXUBYTE Steps)
 KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
 {
     if (Mode != BLEND_MODE_NONE) {
-        if (mBlendSurface < 1) {
+        // Only a window on the screen has a surface: one out of the tree or
+        // hidden gets it when it is shown.
+        if (mBlendSurface < 1 && mpParent && !StatusIs(STAT_HIDDEN) && mpParent->StatusIs(STAT_VISIBLE)) {
             mBlendSurface = Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, mReal.Width(),
                                                         mReal.Height(), mReal.Left, mReal.Top,
                                                         -1, NULL);
+            mBlendLent = FALSE;
             mSurface = mBlendSurface;
             SurfaceChange();
         }
@@ -32,13 +35,14 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
         mBlendMode = Mode;
         if (Mode == BLEND_MODE_ALPHA) {
             AddStatus(STAT_TOPMOST);
-            Screen()->SetSurfaceAlpha(mBlendSurface, Ratio);
+            if (mBlendSurface > 0) {
+                Screen()->SetSurfaceAlpha(mBlendSurface, Ratio);
+            }
         }
     } else {
         if (mBlendMode != 0) {
             if (mBlendSurface >= 1) {
-                Screen()->DestroyDrawSurface(mBlendSurface);
-                mBlendSurface = 0;
+                ReleaseBlendSurface();
             }
             if (mpParent) {
                 mSurface = mpParent->GetSurface();
@@ -50,6 +54,26 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
         mBlendRatio = 255;
     }
     return TRUE;
+}
+
+void KexWindow::ReleaseBlendSurface()
+{
+    if (mBlendSurface > 0 && !mBlendLent && Screen()) {
+        Screen()->DestroyDrawSurface(mBlendSurface);
+    }
+    mBlendSurface = 0;
+    mBlendLent = FALSE;
+}
+
+void KexWindow::BlendFrom(KEXUBYTE Alpha)
+{
+    KexTransControl* t = mpTransControl;
+    if (t->HardSurface >= 1 && mBlendSurface != t->HardSurface) {
+        ReleaseBlendSurface();
+        mBlendSurface = t->HardSurface;
+        mBlendLent = TRUE;
+    }
+    SetBlendMode(BLEND_MODE_ALPHA, Alpha);
 }
 
 void KexWindow::SetBlendRatio(KEXUBYTE Ratio)
@@ -85,6 +109,7 @@ void KexWindow::SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYT
         mpTransControl->TargetPos.Set(mReal.Left, mReal.Top);
         mpTransControl->ActiveMode = TRANSITION_MODE_NONE;
         mpTransControl->State = TRANSITION_STATE_NONE;
+        mpTransControl->StartPos.Set(mReal.Left, mReal.Top);
     }
     KexTransControl* t = mpTransControl;
     t->EnterMode = EnterMode;
@@ -132,8 +157,7 @@ void KexWindow::BeginEnterTransition()
         Resize(Rect);
         break;
     case TRANSITION_MODE_FADE_IN:
-        mBlendSurface = t->HardSurface;
-        SetBlendMode(BLEND_MODE_ALPHA, t->BeginAlpha);
+        BlendFrom(t->BeginAlpha);
         break;
     default:
         break;
@@ -148,6 +172,15 @@ void KexWindow::BeginExitTransition()
     KexTransControl* t = mpTransControl;
     if (!t) {
         return;
+    }
+    // The place the window goes back to once the exit detached it: where an
+    // entry slide was heading, else where it stands (a restarted exit keeps
+    // the place of the first).
+    if (t->State == TRANSITION_STATE_ENTERING && t->ActiveMode >= TRANSITION_MODE_SLIDE_LEFT &&
+        t->ActiveMode <= TRANSITION_MODE_SLIDE_DN) {
+        t->StartPos = t->TargetPos;
+    } else if (t->State != TRANSITION_STATE_EXITING) {
+        t->StartPos.Set(mReal.Left, mReal.Top);
     }
     t->ActiveMode = t->ExitMode;
     t->State = TRANSITION_STATE_EXITING;
@@ -170,10 +203,7 @@ void KexWindow::BeginExitTransition()
     case TRANSITION_MODE_FADE_OUT:
         // Blend from the start alpha: through the supplied surface, the one
         // the window already blends through, or a new one.
-        if (t->HardSurface >= 1) {
-            mBlendSurface = t->HardSurface;
-        }
-        SetBlendMode(BLEND_MODE_ALPHA, t->BeginAlpha);
+        BlendFrom(t->BeginAlpha);
         // The window now draws into its own surface: redraw the area under
         // it in the parent's surface and the window in its own.
         if (mpParent) {
@@ -191,13 +221,20 @@ void KexWindow::BeginExitTransition()
     SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
 }
 
+// Moves a window's top-left corner to At, keeping its size.
+static void PlaceAt(KexWindow* pWin, KexPoint At)
+{
+    KexRect Rect = pWin->GetReal();
+    if (At.x != Rect.Left || At.y != Rect.Top) {
+        Rect.MoveTo(At.x, At.y);
+        pWin->Resize(Rect);
+    }
+}
+
 // Ends a fade: lets a supplied surface go, leaves blending.
-static void FinishFade(KexWindow* pWin, KexTransControl* t, KEXINT& BlendSurface)
+static void FinishFade(KexWindow* pWin, KexTransControl* t)
 {
     t->State = TRANSITION_STATE_NONE;
-    if (t->HardSurface >= 1) {
-        BlendSurface = 0;
-    }
     pWin->SetBlendMode(BLEND_MODE_NONE, 0);
     pWin->KillTimer(KEX_TRANSITION_TIMER);
 }
@@ -212,53 +249,72 @@ void KexWindow::DoTransition()
         KillTimer(KEX_TRANSITION_TIMER);
         return;
     }
+    // The hook follows what the transition is doing, whatever its mode.
+    const KEXBOOL Exiting = t->State == TRANSITION_STATE_EXITING;
     KexRect Rect = mReal;
     if (t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT) {
         KEXBOOL In = t->ActiveMode == TRANSITION_MODE_FADE_IN;
-        if (mBlendSurface == 0) {
+        KEXBOOL Done = mBlendSurface == 0;
+        if (Done) {
             t->State = TRANSITION_STATE_NONE;
             KillTimer(KEX_TRANSITION_TIMER);
-            if (In) {
-                EnterTransitionComplete();
-            } else {
-                ExitTransitionComplete();
-            }
-            return;
-        }
-        KEXINT Range = In ? (KEXINT)t->EndAlpha - t->BeginAlpha : (KEXINT)t->BeginAlpha - t->EndAlpha;
-        KEXINT AlphaStep = t->Steps ? Range / t->Steps : 0;
-        if (AlphaStep < 1) {
-            mBlendRatio = t->EndAlpha;
-            AlphaStep = 0;
-        }
-        KEXBOOL Done = In ? (KEXINT)mBlendRatio + AlphaStep >= t->EndAlpha
-                          : (KEXINT)t->EndAlpha >= (KEXINT)mBlendRatio - AlphaStep;
-        if (Done) {
-            FinishFade(this, t, mBlendSurface);
-            if (In) {
-                EnterTransitionComplete();
-            } else {
-                ExitTransitionComplete();
-            }
         } else {
-            SetBlendRatio((KEXUBYTE)(In ? mBlendRatio + AlphaStep : mBlendRatio - AlphaStep));
+            KEXINT Range = In ? (KEXINT)t->EndAlpha - t->BeginAlpha : (KEXINT)t->BeginAlpha - t->EndAlpha;
+            KEXINT AlphaStep = t->Steps ? Range / t->Steps : 0;
+            if (AlphaStep < 1) {
+                mBlendRatio = t->EndAlpha;
+                AlphaStep = 0;
+            }
+            Done = In ? (KEXINT)mBlendRatio + AlphaStep >= t->EndAlpha
+                      : (KEXINT)t->EndAlpha >= (KEXINT)mBlendRatio - AlphaStep;
+            if (Done) {
+                FinishFade(this, t);
+            } else {
+                SetBlendRatio((KEXUBYTE)(In ? mBlendRatio + AlphaStep : mBlendRatio - AlphaStep));
+            }
+        }
+        if (Done) {
+            if (Exiting) {
+                ExitTransitionComplete();
+            } else {
+                EnterTransitionComplete();
+            }
         }
         return;
     }
     if (Abs(t->XStep) < Abs(Rect.Left - t->TargetPos.x) ||
         Abs(t->YStep) < Abs(Rect.Top - t->TargetPos.y)) {
         Rect.Shift(t->XStep, t->YStep);
-    } else {
-        Rect.MoveTo(t->TargetPos.x, t->TargetPos.y);
-        KillTimer(KEX_TRANSITION_TIMER);
-        if (t->State == TRANSITION_STATE_EXITING) {
-            ExitTransitionComplete();
-        } else {
-            EnterTransitionComplete();
-        }
-        t->State = TRANSITION_STATE_NONE;
+        Resize(Rect);
+        return;
     }
+    // The last step lands on the target; the hook then sees the transition
+    // over and may move, detach or destroy the window.
+    Rect.MoveTo(t->TargetPos.x, t->TargetPos.y);
+    KillTimer(KEX_TRANSITION_TIMER);
+    t->State = TRANSITION_STATE_NONE;
     Resize(Rect);
+    if (Exiting) {
+        ExitTransitionComplete();
+    } else {
+        EnterTransitionComplete();
+    }
+}
+
+void KexWindow::StopTransition()
+{
+    KexTransControl* t = mpTransControl;
+    if (!t || t->State == TRANSITION_STATE_NONE) {
+        return;
+    }
+    KillTimer(KEX_TRANSITION_TIMER);
+    const KEXBOOL Exiting = t->State == TRANSITION_STATE_EXITING;
+    t->State = TRANSITION_STATE_NONE;
+    if (t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT) {
+        SetBlendMode(BLEND_MODE_NONE, 0);
+        return;
+    }
+    PlaceAt(this, Exiting ? t->StartPos : t->TargetPos);
 }
 
 void KexWindow::EnterTransitionComplete() {}
@@ -274,5 +330,10 @@ void KexWindow::ExitTransitionComplete()
         }
     } else {
         Remove(this);
+        // Out of the tree the window takes back the place it had when the
+        // exit began, so that it can be shown again.
+        if (!mpParent) {
+            PlaceAt(this, mpTransControl->StartPos);
+        }
     }
 }

@@ -61,17 +61,36 @@ TEST_F(Buttons, SignalOnDownWithAutoRepeatFiresEveryFourTicksWhilePressed)
     Down(30, 30);
     EXPECT_EQ(parent->mSignals.size(), 1u);  // on the press itself
     std::vector<size_t> counts;
-    for (int t = 1; t <= 9; t++) {
+    for (int t = 1; t <= 17; t++) {
         Tick();
         counts.push_back(parent->mSignals.size());
     }
-    // First repeat one tick after the press, then every fourth tick.
-    EXPECT_EQ(counts, (std::vector<size_t>{2, 2, 2, 2, 3, 3, 3, 3, 4}));
+    // First repeat eight ticks (400 ms) after the press, then every fourth.
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4}));
     Up(30, 30);
     for (int t = 0; t < 8; t++) Tick();
     EXPECT_EQ(parent->mSignals.size(), 4u);  // nothing after the release
     EXPECT_FALSE(b->IsSelected());
     for (KEXUSHORT s : parent->mSignals) EXPECT_EQ(s, Sig(PSF_CLICKED));
+}
+
+// A tap counts once however the ticks fall during it; only a hold repeats.
+TEST_F(Buttons, TapsOnARepeatingButtonCountOnce)
+{
+    struct Case {
+        int ticks;  // timer ticks (50 ms) while the pen is down
+        size_t clicks;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {7, 1}, {8, 2}, {12, 3}};
+    KexButton* b = Make(BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT);
+    for (const Case& c : cases) {
+        parent->Clear();
+        Down(30, 30);
+        for (int t = 0; t < c.ticks; t++) Tick();
+        Up(30, 30);
+        for (int t = 0; t < 10; t++) Tick();
+        EXPECT_EQ(parent->mSignals.size(), c.clicks) << c.ticks << " ticks";
+        EXPECT_FALSE(b->IsSelected());
+    }
 }
 
 TEST_F(Buttons, CheckBoxTogglesAndReportsOnAndOff)
@@ -136,7 +155,7 @@ TEST_F(Buttons, LosingTheFocusWhilePressedReleasesWithoutClick)
     b->Message(Off);
     EXPECT_FALSE(b->IsSelected());
     EXPECT_FALSE(b->StatusIs(STAT_POINTER_CAPTURED));
-    for (int t = 0; t < 6; t++) Tick();
+    for (int t = 0; t < 16; t++) Tick();  // past the first repeat and two more
     EXPECT_TRUE(parent->mSignals.empty());
 }
 

@@ -57,9 +57,10 @@ protected:
 TEST_F(Gallery, ButtonsPage)
 {
     Check("gallery_buttons");
-    // Holding the repeating button counts on the press and on timer 1.
+    // Holding the repeating button counts on the press and on timer 1: the
+    // first repeat after 8 ticks, the next after 4 more.
     Down(80, 205);
-    for (int t = 0; t < 5; t++) Tick();
+    for (int t = 0; t < 12; t++) Tick();
     Up(80, 205);
     Check("gallery_buttons_repeat");
 }

@@ -1,6 +1,8 @@
 // Scroll bars: limits, thumb length and position, paging and end-button
 // steps with their reports, dragging the thumb, and a window's automatic
 // vertical bar driven by the pen.
+#include <functional>
+
 #include "WidgetTestSupport.h"
 #include "widgets/KexHScroll.h"
 #include "widgets/KexScrollThumb.h"
@@ -21,7 +23,22 @@ KexScrollInfo Info(int Min, int Max, int Current, int Step, int Visible)
     return i;
 }
 
-class Scroll : public WidgetFixture {};
+class Scroll : public WidgetFixture {
+protected:
+    // A window with an automatic vertical bar and Rows children 30 rows
+    // high, 40 apart, from 10 rows below its top; Added(i) runs after each.
+    ScrollProbe* RowWindow(int Rows, std::vector<Probe*>& kids, std::function<void(ScrollProbe*, int)> Added = {})
+    {
+        ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 339, 219));
+        w->SetScrollMode(WSM_AUTOVSCROLL);
+        for (int i = 0; i < Rows; i++) {
+            kids.push_back(new Probe(KexRect(50, 30 + 40 * i, 300, 59 + 40 * i)));
+            w->Add(kids.back(), TRUE);
+            if (Added) Added(w, i);
+        }
+        return w;
+    }
+};
 
 TEST_F(Scroll, CheckScrollLimitsKeepsTheViewInsideTheContent)
 {
@@ -163,28 +180,47 @@ TEST_F(BarInWindow, DraggingTheThumbPastTheEndStopsAtTheTrackAndScrollsToTheEnd)
     EXPECT_EQ(bar->GetScrollInfo().Current, 0);
 }
 
+// A thumb pressed and released where it stands, or dragged back to where the
+// drag began, scrolls nothing, whatever its place reads back as.
+TEST_F(BarInWindow, AThumbThatEndsWhereItBeganReportsNothing)
+{
+    for (int current : {150, 37, 299}) {
+        KexScrollInfo i = Info(0, 399, current, 10, 100);
+        bar->Reset(&i);
+        win->Reports.clear();
+        KexScrollThumb* thumb = bar->Thumb();
+        const KexRect start = thumb->GetReal();
+        Send(thumb, PM_LBUTTONDOWN, 407, start.Top + 3);
+        Send(thumb, PM_LBUTTONUP, 407, start.Top + 3);
+        Send(thumb, PM_LBUTTONDOWN, 407, start.Top + 3);
+        Send(thumb, PM_POINTER_MOVE, 407, start.Top + 40);
+        Send(thumb, PM_POINTER_MOVE, 407, start.Top + 3);
+        Send(thumb, PM_LBUTTONUP, 407, start.Top + 3);
+        EXPECT_TRUE(win->Reports.empty()) << current;
+        EXPECT_EQ(bar->GetScrollInfo().Current, current);
+        EXPECT_EQ(thumb->GetReal(), start);
+    }
+}
+
 TEST_F(Scroll, WindowGrowsABarWhenChildrenOverflowAndScrollsThemByThePen)
 {
-    ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 339, 219));
-    w->SetScrollMode(WSM_AUTOVSCROLL);
     std::vector<Probe*> kids;
-    for (int i = 0; i < 10; i++) {
-        kids.push_back(new Probe(KexRect(50, 30 + 40 * i, 300, 59 + 40 * i)));
-        w->Add(kids.back(), TRUE);
+    ScrollProbe* w = RowWindow(10, kids, [](ScrollProbe* w, int i) {
         // Five rows (30..219) still fit the 200-row client area.
         EXPECT_EQ(w->VScroll() != nullptr, i >= 5) << i;
-    }
+    });
     fw.PM()->Add(w, TRUE);
     fw.Pump();
     ASSERT_NE(w->VScroll(), nullptr);
     EXPECT_EQ(w->GetClient().Right, 339 - 16);
     EXPECT_EQ(w->VScroll()->GetReal(), KexRect(324, 20, 339, 219));
-    // Shown, the bar brings the content's first row to the client's top.
-    EXPECT_EQ(kids[0]->GetReal().Top, 20);
+    // Shown, the content keeps the room above its first row.
+    EXPECT_EQ(kids[0]->GetReal().Top, 30);
+    EXPECT_EQ(w->VScroll()->GetScrollInfo().Min, 20);
     Redraw();
     // The down button (signal on down) steps by a tenth of the client height.
     Tap(331, 212);
-    EXPECT_EQ(kids[0]->GetReal().Top, 0);
+    EXPECT_EQ(kids[0]->GetReal().Top, 10);
     // Paging below the thumb runs to the end of the content.
     const KexRect t = w->VScroll()->Thumb()->GetReal();
     Tap(331, t.Bottom + 3);
@@ -194,7 +230,7 @@ TEST_F(Scroll, WindowGrowsABarWhenChildrenOverflowAndScrollsThemByThePen)
     Down(331, t2.Top + 2);
     Move(331, 0);
     Up(331, 0);
-    EXPECT_EQ(kids[0]->GetReal().Top, 20);
+    EXPECT_EQ(kids[0]->GetReal().Top, 30);
     Tap(331, 212);
     // Once the children fit again the bar goes, the client area returns and
     // the children go back to the start.
@@ -203,7 +239,98 @@ TEST_F(Scroll, WindowGrowsABarWhenChildrenOverflowAndScrollsThemByThePen)
     EXPECT_EQ(w->VScroll(), nullptr);
     EXPECT_EQ(w->GetClient().Right, 339);
     fw.Pump();
-    EXPECT_EQ(kids[0]->GetReal().Top, 20);
+    EXPECT_EQ(kids[0]->GetReal().Top, 30);
+}
+
+// Bars that appear keep the margins the children were placed with, on both
+// axes, and scrolling there and back returns them exactly.
+TEST_F(Scroll, BarsThatAppearKeepTheContentsMargins)
+{
+    ScrollProbe* w = new ScrollProbe(KexRect(40, 20, 239, 169), FRAME_RECESSED);
+    w->SetScrollMode(WSM_AUTOVSCROLL | WSM_AUTOHSCROLL);
+    std::vector<Probe*> kids;
+    for (int r = 0; r < 6; r++)
+        for (int c = 0; c < 4; c++) {
+            kids.push_back(new Probe(KexRect(50 + 90 * c, 30 + 50 * r, 129 + 90 * c, 69 + 50 * r)));
+            w->Add(kids.back(), TRUE);
+        }
+    fw.PM()->Add(w, TRUE);
+    fw.Pump();
+    ASSERT_TRUE(w->VScroll() && w->HScroll());
+    EXPECT_EQ(kids[0]->GetReal(), KexRect(50, 30, 129, 69));
+    for (int n = 0; n < 3; n++) {
+        const KexRect v = w->VScroll()->GetReal();
+        Tap(v.Left + 8, v.Bottom - 4);  // down
+        const KexRect h = w->HScroll()->GetReal();
+        Tap(h.Right - 4, h.Top + 8);    // right
+    }
+    EXPECT_LT(kids[0]->GetReal().Top, 30);
+    EXPECT_LT(kids[0]->GetReal().Left, 50);
+    for (int n = 0; n < 5; n++) {
+        const KexRect v = w->VScroll()->GetReal();
+        Tap(v.Left + 8, v.Top + 4);     // up
+        const KexRect h = w->HScroll()->GetReal();
+        Tap(h.Left + 4, h.Top + 8);     // left
+    }
+    EXPECT_EQ(kids[0]->GetReal(), KexRect(50, 30, 129, 69));
+}
+
+// A tiled wallpaper moves with the scrolled content: what the fast scroll
+// leaves on the screen is what a full redraw paints.
+TEST_F(Scroll, TiledWallpaperScrollsWithTheContent)
+{
+    std::vector<KEXCOLOR> pixels(5 * 7);  // 5 wide, 7 high
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = 0xFF000000u | (KEXCOLOR)(i * 0x070503u);
+    KexBitmap tile = {0, 32, 5, 7, 0, reinterpret_cast<KEXUBYTE*>(pixels.data())};
+    KexResourceManager::AddResource(90, &tile, 0, FALSE);
+    KexWindow* w = new KexWindow(KexRect(40, 20, 339, 219), FRAME_NONE);
+    w->SetScrollMode(WSM_AUTOVSCROLL);
+    w->SetWallpaper(90, 1);
+    for (int i = 0; i < 10; i++) w->Add(new Probe(KexRect(50, 20 + 40 * i, 60, 29 + 40 * i)), TRUE);
+    fw.PM()->Add(w, TRUE);
+    fw.Pump();
+    Redraw();
+    ASSERT_NE(w->VScroll(), nullptr);
+    auto Client = [&]() {
+        std::vector<KEXCOLOR> out;
+        for (int y = 20; y <= 219; y++)
+            for (int x = 40; x < w->GetClient().Right; x++) out.push_back(fw.Screen()->Pixel(x, y));
+        return out;
+    };
+    const KexRect v = w->VScroll()->GetReal();
+    for (int n = 0; n < 2; n++) {
+        Tap(v.Left + 8, v.Bottom - 4);  // 20 rows down: not a whole number of tiles
+        Redraw();
+        std::vector<KEXCOLOR> scrolled = Client();
+        EXPECT_EQ(fw.Screen()->Pixel(45, 20), pixels[(size_t)((20 * (n + 1)) % 7) * 5]);
+        fw.PM()->KexThing::Invalidate();
+        Redraw();
+        EXPECT_TRUE(scrolled == Client()) << "after step " << n;
+    }
+    fw.PM()->Destroy(w);
+    KexResourceManager::AddResource(90, (const KexBitmap*)nullptr, 0, FALSE);
+}
+
+// A bar that goes while the queue is full still brings the children back.
+TEST_F(Scroll, ChildrenComeBackWhenTheBarGoesWithAFullQueue)
+{
+    std::vector<Probe*> kids;
+    ScrollProbe* w = RowWindow(8, kids);
+    fw.PM()->Add(w, TRUE);
+    fw.Pump();
+    const KexRect v = w->VScroll()->GetReal();
+    Tap(v.Left + 8, v.Bottom - 4);
+    Tap(v.Left + 8, v.Bottom - 4);
+    ASSERT_EQ(kids[0]->GetReal().Top, -10);
+    KexMessage Filler(w, PM_DRAW);
+    while (fw.Queue()->Push(&Filler)) {
+    }
+    for (int i = 3; i < 8; i++) w->Destroy(kids[i]);
+    EXPECT_TRUE(w->CheckAutoScroll());
+    EXPECT_EQ(w->VScroll(), nullptr);
+    EXPECT_EQ(kids[0]->GetReal().Top, 30);
+    fw.Pump();
+    EXPECT_EQ(kids[0]->GetReal().Top, 30);
 }
 
 }  // namespace

@@ -230,20 +230,40 @@ TEST_F(Titles, DialogReportsItsButtonsAndClosesOnDismissingOnes)
     EXPECT_EQ(owner->Reports[0].New, 1004);
     EXPECT_EQ(owner->Reports[1].New, 1002);
 
-    // Without a title string: no bar, not movable. The title's close button
-    // of a titled dialog closes it without a report.
+    // Without a title string: no bar, not movable.
     CountedDialog bare(0, owner, FRAME_RAISED);
     EXPECT_EQ(bare.Title(), nullptr);
     EXPECT_FALSE(bare.StatusIs(STAT_MOVEABLE));
-    CountedDialog* e = new CountedDialog(SID_HELP, owner);
-    e->Resize(KexRect(100, 50, 349, 199));
-    owner->Add(e, TRUE);
-    fw.Pump();
-    const KexRect cb = e->Title()->CloseButton()->GetReal();
-    Tap(cb.Left + 4, cb.Top + 4);
-    fw.Pump();
-    EXPECT_EQ(CountedDialog::sAlive, 1);  // only the bare one on the stack
-    EXPECT_EQ(owner->Reports.size(), 2u);
+}
+
+// Closed by its close box or by the system menu's Close, a dialog tells its
+// owner as Cancel would, exactly once.
+TEST_F(Titles, ADialogClosedWithoutItsButtonsReportsCancel)
+{
+    ScrollProbe* owner = new ScrollProbe(KexRect(0, 0, 479, 271));
+    fw.PM()->Add(owner, TRUE);
+    for (bool byMenu : {false, true}) {
+        owner->Reports.clear();
+        CountedDialog* e = new CountedDialog(SID_HELP, owner);
+        e->Resize(KexRect(100, 50, 349, 199));
+        owner->Add(e, TRUE);
+        fw.Pump();
+        KexTitle* t = e->Title();
+        if (byMenu) {
+            Tap(t->SysButton()->GetReal().Left + 4, t->SysButton()->GetReal().Top + 4);
+            KexMenuButton* close = t->Menu()->FindButton(K(u"Close"));
+            ASSERT_NE(close, nullptr);
+            Tap(close->GetReal().Left + 10, close->GetReal().Top + 3);
+        } else {
+            const KexRect cb = t->CloseButton()->GetReal();
+            Tap(cb.Left + 4, cb.Top + 4);
+        }
+        fw.Pump();
+        EXPECT_EQ(CountedDialog::sAlive, 0) << byMenu;
+        ASSERT_EQ(owner->Reports.size(), 1u) << byMenu;
+        EXPECT_EQ(owner->Reports[0].Type, PM_DIALOG_NOTIFY);
+        EXPECT_EQ(owner->Reports[0].New, IDB_CANCEL);
+    }
 }
 
 }  // namespace

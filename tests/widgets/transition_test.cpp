@@ -2,6 +2,7 @@
 // out through a surface of the window's own or a supplied one, exits that
 // detach or destroy, and the blend operations on their own.
 #include "WidgetTestSupport.h"
+#include "widgets/KexIcon.h"
 #include "widgets/KexTransition.h"
 
 using namespace kextest;
@@ -215,6 +216,172 @@ TEST_F(Transitions, EdgeCasesOfModesStepsAndBlendCalls)
     EXPECT_EQ(hidden->mExited, 1);
     EXPECT_EQ(Mover::sAlive, alive);
     delete hidden;
+}
+
+int Surfaces(MemScreen* screen)
+{
+    int n = 0;
+    for (DrawSurface* s = screen->GetSurfaceList(); s; s = s->pNext) n++;
+    return n;
+}
+
+// A window that a slide took out of the parent keeps the rectangle it had
+// when its exit began, and comes back there when added again.
+TEST_F(Transitions, ADetachedWindowComesBackWhereItWas)
+{
+    const KEXUBYTE modes[] = {TRANSITION_MODE_SLIDE_LEFT, TRANSITION_MODE_SLIDE_RIGHT, TRANSITION_MODE_SLIDE_UP,
+                              TRANSITION_MODE_SLIDE_DN};
+    const KexRect home(100, 50, 199, 149);
+    for (KEXUBYTE mode : modes) {
+        Mover* w = Make(home, TRANSITION_MODE_NONE, mode, 4);
+        fw.PM()->Add(w, TRUE);
+        w->BeginExitTransition();
+        for (int t = 0; t < 12 && w->Parent(); t++) Tick();
+        ASSERT_EQ(w->Parent(), nullptr) << (int)mode;
+        EXPECT_EQ(w->GetReal(), home) << (int)mode;
+        // Leaving halfway, taken out by hand: the same.
+        w->SetTransitionMode(TRANSITION_MODE_NONE, mode, 4, 1, 0, 0, FALSE, 0);
+        fw.PM()->Add(w, TRUE);
+        EXPECT_EQ(w->GetReal(), home);
+        w->BeginExitTransition();
+        Tick();
+        fw.PM()->Remove(w);
+        EXPECT_EQ(w->GetReal(), home) << (int)mode;
+        for (int t = 0; t < 6; t++) Tick();  // nothing moves it while it is out
+        EXPECT_EQ(w->GetReal(), home) << (int)mode;
+        delete w;
+    }
+    // Sliding in, re-added after an exit, it slides to the same place again.
+    Mover* w = Make(home, TRANSITION_MODE_SLIDE_LEFT, TRANSITION_MODE_SLIDE_UP, 4);
+    fw.PM()->Add(w, TRUE);
+    for (int t = 0; t < 8; t++) Tick();
+    ASSERT_EQ(w->GetReal(), home);
+    w->BeginExitTransition();
+    for (int t = 0; t < 8; t++) Tick();
+    ASSERT_EQ(w->Parent(), nullptr);
+    fw.PM()->Add(w, TRUE);
+    for (int t = 0; t < 8; t++) Tick();
+    EXPECT_EQ(w->GetReal(), home);
+    EXPECT_EQ(w->mEntered, 2);
+    fw.PM()->Destroy(w);
+}
+
+// A blending window out of the tree, or hidden, composes nothing: its own
+// surface goes, and comes back when the window is shown again.
+TEST_F(Transitions, ABlendingWindowThatLeavesDrawsNothing)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
+    KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    // Blending asked for before the window is in the tree waits for it to
+    // be shown.
+    KexWindow* early = new KexWindow(KexRect(300, 50, 399, 149));
+    early->SetBlendMode(BLEND_MODE_ALPHA, 100);
+    EXPECT_EQ(early->BlendSurface(), 0);
+    EXPECT_EQ(Surfaces(fw.Screen()), 1);
+    fw.PM()->Add(early, TRUE);
+    fw.Pump();
+    Redraw();
+    EXPECT_EQ(Surfaces(fw.Screen()), 2);
+    EXPECT_NEAR((int)(fw.Screen()->Pixel(350, 100) & 0xFF), 100, 3);
+    fw.PM()->Destroy(early);
+    fw.Pump();
+
+    enum How { REMOVE, HIDE, MINIMISE, EXIT };
+    for (How how : {REMOVE, HIDE, MINIMISE, EXIT}) {
+        for (KEXUBYTE mode : {BLEND_MODE_OVERLAY, BLEND_MODE_ALPHA}) {
+            SCOPED_TRACE(testing::Message() << "how " << how << " mode " << (int)mode);
+            Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_DN, 2);
+            w->AddStatus(STAT_SIZEABLE);
+            fw.PM()->Add(w, TRUE);
+            w->SetBlendMode(mode, 200);
+            fw.Pump();
+            Redraw();
+            ASSERT_EQ(Surfaces(fw.Screen()), 2);
+            ASSERT_NE(fw.Screen()->Pixel(150, 100) & 0xFFFFFF, 0u);
+            KexIcon* icon = nullptr;
+            if (how == REMOVE) {
+                fw.PM()->Remove(w);
+            } else if (how == HIDE) {
+                fw.PM()->Hide(w);
+            } else if (how == MINIMISE) {
+                KexMessage min(w, PM_MINIMIZE);
+                w->Message(min);
+                fw.Pump();
+                icon = static_cast<KexIcon*>(fw.PM()->First());
+                ASSERT_EQ(icon->Type(), OBJ_ICON);
+            } else {
+                w->BeginExitTransition();
+                for (int t = 0; t < 6; t++) Tick();
+                ASSERT_EQ(w->Parent(), nullptr);
+            }
+            fw.Pump();
+            Redraw();
+            EXPECT_EQ(Surfaces(fw.Screen()), 1);
+            EXPECT_EQ(fw.Screen()->Pixel(150, 100) & 0xFFFFFF, 0u);
+            // Back in the tree it blends again, as before.
+            if (how == HIDE) {
+                fw.PM()->Show(w);
+            } else if (how == MINIMISE) {
+                KexMessage up(icon, PM_LBUTTONUP);
+                icon->Message(up);
+            } else {
+                fw.PM()->Add(w, TRUE);
+            }
+            fw.Pump();
+            Redraw();
+            EXPECT_EQ(w->BlendMode(), mode);
+            EXPECT_EQ(w->GetSurface(), w->BlendSurface());
+            EXPECT_EQ(Surfaces(fw.Screen()), 2);
+            KEXCOLOR px = fw.Screen()->Pixel(150, 100) & 0xFF;
+            EXPECT_NEAR((int)px, mode == BLEND_MODE_ALPHA ? 200 : 255, 3);
+            fw.PM()->Destroy(w);
+            fw.Pump();
+            EXPECT_EQ(Surfaces(fw.Screen()), 1);
+        }
+    }
+}
+
+// An exit whose mode is the fade in still ends as an exit.
+TEST_F(Transitions, AnExitThatFadesInEndsAsAnExit)
+{
+    Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_NONE, TRANSITION_MODE_FADE_IN, 4, 0, 255);
+    fw.PM()->Add(w, TRUE);
+    w->BeginExitTransition();
+    for (int t = 0; t < 8; t++) Tick();
+    EXPECT_EQ(w->mExited, 1);
+    EXPECT_EQ(w->mEntered, 0);
+    EXPECT_EQ(w->Parent(), nullptr);
+    EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_NONE);
+    EXPECT_EQ(Surfaces(fw.Screen()), 1);
+    delete w;
+}
+
+// A surface lent for a fade stays with its owner however the fade ends.
+TEST_F(Transitions, ALentSurfaceIsNeverDestroyedByTheWindow)
+{
+    enum End { DESTROY, LEAVE_BLENDING, REMOVE };
+    for (End end : {DESTROY, LEAVE_BLENDING, REMOVE}) {
+        KEXINT Hard = fw.Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 100, 100, 100, 50, -1, NULL);
+        ASSERT_GT(Hard, 0);
+        Mover* w = Make(KexRect(100, 50, 199, 149), TRANSITION_MODE_FADE_IN, 0, 10, 0, 255, FALSE, Hard);
+        fw.PM()->Add(w, TRUE);
+        for (int t = 0; t < 3; t++) Tick();
+        ASSERT_EQ(w->BlendSurface(), Hard);
+        if (end == DESTROY) {
+            fw.PM()->Destroy(w);
+        } else if (end == LEAVE_BLENDING) {
+            w->SetBlendMode(BLEND_MODE_NONE, 0);
+            EXPECT_EQ(w->BlendSurface(), 0);
+            fw.PM()->Destroy(w);
+        } else {
+            fw.PM()->Remove(w);
+            EXPECT_EQ(w->BlendSurface(), 0);
+            delete w;
+        }
+        fw.Pump();
+        EXPECT_NE(fw.Screen()->FindSurface(Hard), nullptr) << end;
+        fw.Screen()->DestroyDrawSurface(Hard);
+    }
 }
 
 }  // namespace
