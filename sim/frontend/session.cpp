@@ -25,7 +25,7 @@ std::string Usage() {
          "  --auto-calibrate      a simulated finger touches the four calibration targets\n"
          "  --record FILE         write the window session as a script\n"
          "  --time-limit MS       stop after MS virtual milliseconds\n"
-         "  --heap-limit BYTES    simulate a heap of this size (exhaustion stops the run)\n"
+         "  --heap-limit BYTES    simulate a heap of this size (past it allocations fail)\n"
          "  --touch-noise N       add seeded noise of +-N to raw touch readings\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --help                this text\n"

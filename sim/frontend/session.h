@@ -34,7 +34,7 @@ enum ExitStatus {
   kExitScreenshot = 1,  // a screenshot could not be written
   kExitUsage = 2,       // bad option or script line
   kExitDeadlock = 3,
-  kExitFatal = 4,       // heap exhausted, misuse of the kernel
+  kExitFatal = 4,       // misuse of the kernel
 };
 
 std::string Usage();
