@@ -12,6 +12,7 @@
 #include "screendrv/KexSysFonts.h"
 #include "screendrv/L32Screen.h"
 #include "platform/mqx.h"
+#include "platform/regs.h"
 #include "sim/kernel.h"
 
 namespace {
@@ -267,6 +268,10 @@ void UpdateWholeScreen(benchmark::State& State, bool CopyAtSwitch)
         s.MemoryToScreen();
         State.PauseTiming();
         _time_delay(50);  // the kernel is not running: the clock just moves on
+        // The controller takes the buffer at its frame start (in the running
+        // simulator an event does this while the GUI task is idle; on the
+        // board it costs the processor nothing): not part of the update.
+        (void)KexRegRead(K70_LCDC_LSSAR);
         State.ResumeTiming();
     }
     SetFrameBytes(State);
