@@ -125,21 +125,21 @@ TEST(Text, UnderlineRunsAlongTheBaselineOfTheWholeText)
     TestPage P(1, FONT_BITMAPPED, 'a', 5, {{"1001", "1001", "1001", "0000", "0000"}});
     auto t = Text("aaa");
     KexBrush Brush(UNDER, 0, BRUSH_UNDERLINE, 1);
+    const std::string Whole = Rows({"................",
+                                    ".#..##..##..#...",
+                                    ".#..##..##..#...",
+                                    ".#..##..##..#...",
+                                    ".uuuuuuuuuuu....",
+                                    "................",
+                                    "................",
+                                    "................"});
     const struct {
         const char* What;
         KexRect Clip;
         std::vector<KexRect> Views;
         std::string Expect;
     } Cases[] = {
-        {"unclipped", KexRect(0, 0, 15, 7), {KexRect(0, 0, 15, 7)},
-         Rows({"................",
-               ".#..##..##..#...",
-               ".#..##..##..#...",
-               ".#..##..##..#...",
-               ".uuuuuuuuuuu....",
-               "................",
-               "................",
-               "................"})},
+        {"unclipped", KexRect(0, 0, 15, 7), {KexRect(0, 0, 15, 7)}, Whole},
         // Cut at its top: the underline stays on the text's baseline, inside
         // the cell, not the piece's top plus the ascent (row 6).
         {"clipped at the top", KexRect(0, 3, 15, 7), {KexRect(0, 0, 15, 7)},
@@ -153,15 +153,7 @@ TEST(Text, UnderlineRunsAlongTheBaselineOfTheWholeText)
                "................"})},
         // Split by viewport seams: one line without gaps at the seams.
         {"across seams", KexRect(0, 0, 15, 7),
-         {KexRect(0, 0, 4, 7), KexRect(5, 0, 8, 7), KexRect(9, 0, 15, 7)},
-         Rows({"................",
-               ".#..##..##..#...",
-               ".#..##..##..#...",
-               ".#..##..##..#...",
-               ".uuuuuuuuuuu....",
-               "................",
-               "................",
-               "................"})},
+         {KexRect(0, 0, 4, 7), KexRect(5, 0, 8, 7), KexRect(9, 0, 15, 7)}, Whole},
         // Cut at its bottom above the baseline: no underline.
         {"cut above the baseline", KexRect(0, 0, 15, 3), {KexRect(0, 0, 15, 7)},
          Rows({"................",
