@@ -107,6 +107,7 @@ bool Display::Latch(uint64_t at_us) {
   }
   if (!pending_) return false;
   pending_ = false;
+  fresh_ = true;
   const uint32_t* p = i >= 0 ? buffers_[i].memory.data() : Pixels(start_);
   std::lock_guard<std::mutex> lk(mu_);
   latched_ = start_;
@@ -216,7 +217,8 @@ uintptr_t RegisterBus::Read(uint32_t addr) {
 }
 
 void RegisterBus::AdvanceDisplay() {
-  if (display_.Advance(core_.now_us))
+  display_.Advance(core_.now_us);
+  if (display_.TakeFresh())
     for (auto& hook : core_.present_hooks) hook();
   // A new start address waits for the next frame start; an event takes it
   // then, so that the panel changes in time even when no register is touched.

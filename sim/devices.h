@@ -92,6 +92,12 @@ class Display {
   uint64_t NextFrameUs() const { return running_ ? next_frame_us_ : 0; }
   // An LSSAR write that no frame start has taken yet.
   bool Pending() const { return pending_; }
+  // True once after the panel took a new buffer.
+  bool TakeFresh() {
+    const bool fresh = fresh_;
+    fresh_ = false;
+    return fresh;
+  }
 
  private:
   struct Buffer {
@@ -113,6 +119,7 @@ class Display {
   uintptr_t start_ = 0;    // LSSAR
   uintptr_t latched_ = 0;  // the buffer scanned out in the current frame
   bool pending_ = false;   // LSSAR written since the last frame start
+  bool fresh_ = false;     // a buffer taken since TakeFresh was last asked
   uint32_t status_ = 0;    // LISR
   uint64_t next_frame_us_ = 0;
   bool running_ = false;

@@ -62,6 +62,8 @@ TEST(Lcd, EachLssarWriteTakesEffectAtTheNextFrameStart) {
     a[i] = 0xFF000000u | static_cast<uint32_t>(i);
     b[i] = 0xFF00FF00u;
   }
+  int presented = 0;
+  k.OnPresent([&presented] { ++presented; });
   k.RunTask([&k] {
     KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(a.data()));
     KexRegSetBits(0x4004806C, 0x10000);  // the first frame starts at once
@@ -83,6 +85,7 @@ TEST(Lcd, EachLssarWriteTakesEffectAtTheNextFrameStart) {
   EXPECT_TRUE(lcd.Running());
   EXPECT_EQ(lcd.Frames(), 2u);
   EXPECT_EQ(lcd.LastPresentUs(), 2 * kexsim::Display::kFrameUs);
+  EXPECT_EQ(presented, 2);  // front ends hear of each buffer the panel took
   EXPECT_EQ(lcd.ShownAddress(), reinterpret_cast<uintptr_t>(b.data()));
   std::vector<uint32_t> shown = lcd.Frame();
   ASSERT_EQ(shown.size(), 480u * 272u);
