@@ -118,9 +118,10 @@ void _time_delay(uint_32 ms);
 
 // ---- Heap ------------------------------------------------------------------------
 
-// A block of at least size bytes, aligned for any type, or NULL. (On the host
-// board the block is zero-filled and exhausting the simulated heap stops the
-// whole run with a fatal message instead of returning NULL.)
+// A block of at least size bytes, aligned for any type, or NULL when the heap
+// cannot meet the request. (On the host board the block is zero-filled, and
+// the first request refused by the simulated heap limit is reported on the
+// standard error.)
 void* _mem_alloc(_mem_size size);
 // Gives back a block from _mem_alloc. MQX_OK; an error for NULL or a pointer
 // that did not come from _mem_alloc.

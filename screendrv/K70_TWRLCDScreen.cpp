@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "platform/mqx.h"
 #include "platform/regs.h"
 
 namespace {
@@ -19,7 +20,8 @@ KexScreen* CreateKexScreen(const KexRect& Rect)
 }
 
 K70_TWRLCDScreen::K70_TWRLCDScreen(const KexRect& Rect)
-    : L32Screen(Rect), mpVidMemBase(nullptr), mpFrameBufferA(nullptr), mpFrameBufferB(nullptr)
+    : L32Screen(Rect), mpVidMemBase(nullptr), mpFrameBufferA(nullptr), mpFrameBufferB(nullptr),
+      mStale(0, 0, -1, -1), mSwitchPending(FALSE), mControllerStalled(FALSE), mCopyAtSwitch(FALSE)
 {
     mHRes = Rect.Width();
     mVRes = Rect.Height();
@@ -110,18 +112,65 @@ void K70_TWRLCDScreen::MemoryToScreen()
         return;
     }
     KexRect Copy(0, 0, mHRes - 1, mVRes - 1);
-    const bool ShowingA = KexRegRead(K70_LCDC_LSSAR) == (uintptr_t)mpFrameBufferA;
-    KEXUBYTE* pTarget = ShowingA ? mpFrameBufferB : mpFrameBufferA;
-    if (!BuildCompositeSurface(Copy, pTarget)) {
+    if (!DirtyArea(Copy)) {
         return;
     }
-    SwapFrameBuffers(Copy, nullptr);
-    KexRegSetBits(K70_LMEM_PSCCR, 0x8A000000u);    // write back both ways, start
-    for (KEXULONG i = 0; i < CACHE_WAIT_LIMIT; ++i) {
-        if ((KexRegRead(K70_LMEM_PSCCR) & 0x80000000u) == 0) {
-            break;
-        }
+    const bool ShowingA = KexRegRead(K70_LCDC_LSSAR) == (uintptr_t)mpFrameBufferA;
+    KEXUBYTE* pShown = ShowingA ? mpFrameBufferA : mpFrameBufferB;
+    KEXUBYTE* pTarget = ShowingA ? mpFrameBufferB : mpFrameBufferA;
+    // The target was on the panel until the last switch: wait until the
+    // controller has left it, then bring it up to the shown image where this
+    // update does not recompose it anyway.
+    WaitForSwitch();
+    if (Copy.Contains(mStale)) {
+        mStale.Set(0, 0, -1, -1);
     }
+    CatchUp(pShown, pTarget);
+    BuildCompositeSurface(Copy, pTarget);
+    SwapFrameBuffers(Copy, nullptr);
+}
+
+void K70_TWRLCDScreen::WaitForSwitch()
+{
+    if (!mSwitchPending) {
+        return;
+    }
+    mSwitchPending = FALSE;
+    for (KEXINT Waited = 0;; ++Waited) {
+        if (KexRegRead(K70_LCDC_LISR) & K70_LCDC_LISR_BOF) {
+            mControllerStalled = FALSE;
+            return;
+        }
+        if (mControllerStalled || Waited >= K70_FRAME_WAIT_MS) {
+            mControllerStalled = TRUE;
+            return;
+        }
+        _time_delay(1);
+    }
+}
+
+void K70_TWRLCDScreen::CopyArea(const KexRect& Area, const KEXUBYTE* pFrom, KEXUBYTE* pTo)
+{
+    const KEXINT W = Area.Width();
+    const KEXINT H = Area.Height();
+    if (W <= 0 || H <= 0) {
+        return;
+    }
+    const size_t Offset = ((size_t)Area.Top * mHRes + Area.Left) * 4;
+    if (W == mHRes) {
+        memcpy(pTo + Offset, pFrom + Offset, (size_t)W * H * 4);  // whole rows: one block
+        return;
+    }
+    for (KEXINT y = 0; y < H; ++y) {
+        const size_t Row = Offset + (size_t)y * mHRes * 4;
+        memcpy(pTo + Row, pFrom + Row, (size_t)W * 4);
+    }
+}
+
+void K70_TWRLCDScreen::CatchUp(KEXUBYTE* pShown, KEXUBYTE* pBack)
+{
+    CopyArea(mStale, pShown, pBack);
+    mStale.Set(0, 0, -1, -1);
 }
 
 void K70_TWRLCDScreen::SwapFrameBuffers(KexRect& Copy, DrawSurface* pSurface)
@@ -131,28 +180,32 @@ void K70_TWRLCDScreen::SwapFrameBuffers(KexRect& Copy, DrawSurface* pSurface)
     if (Copy.Right > mHRes - 1) {
         Copy.Right = (KEXSHORT)(mHRes - 1);
     }
-    const KEXINT W = Copy.Width();
-    const KEXINT H = Copy.Height();
-    const size_t Offset = ((size_t)Copy.Top * mHRes + Copy.Left) * 4;
-    KEXUBYTE* pFrom;
-    KEXUBYTE* pTo;
     const bool ShowingB = KexRegRead(K70_LCDC_LSSAR) == (uintptr_t)mpFrameBufferB;
-    if (ShowingB) {
-        KexRegWrite(K70_LCDC_LSSAR, (uintptr_t)mpFrameBufferA);
-        pFrom = mpFrameBufferA;
-        pTo = mpFrameBufferB;
-    } else {
-        KexRegWrite(K70_LCDC_LSSAR, (uintptr_t)mpFrameBufferB);
-        pFrom = mpFrameBufferB;
-        pTo = mpFrameBufferA;
-    }
-    if (W == mHRes) {
-        memcpy(pTo + Offset, pFrom + Offset, (size_t)W * H * 4);  // whole rows: one block
-    } else if (W > 0) {
-        for (KEXINT y = 0; y < H; ++y) {
-            const size_t Row = Offset + (size_t)y * mHRes * 4;
-            memcpy(pTo + Row, pFrom + Row, (size_t)W * 4);
+    KEXUBYTE* pShow = ShowingB ? mpFrameBufferA : mpFrameBufferB;
+    KEXUBYTE* pOther = ShowingB ? mpFrameBufferB : mpFrameBufferA;
+    // What the processor wrote must be in memory before the controller may
+    // fetch it: write the system-bus cache back before the switch.
+    KexRegSetBits(K70_LMEM_PSCCR, 0x8A000000u);    // write back both ways, start
+    for (KEXULONG i = 0; i < CACHE_WAIT_LIMIT; ++i) {
+        if ((KexRegRead(K70_LMEM_PSCCR) & 0x80000000u) == 0) {
+            break;
         }
+    }
+    KexRegWrite(K70_LCDC_LSSAR, (uintptr_t)pShow);
+    // Forget frame starts from before the write: only a later one shows
+    // that the controller took it.
+    (void)KexRegRead(K70_LCDC_LISR);
+    mSwitchPending = TRUE;
+    if (!Copy.IsEmpty()) {
+        if (mStale.IsEmpty()) {
+            mStale = Copy;
+        } else {
+            mStale |= Copy;
+        }
+    }
+    if (mCopyAtSwitch) {
+        WaitForSwitch();
+        CatchUp(pShow, pOther);
     }
     if (pSurface != nullptr) {
         pSurface->DrawOffsetY = ShowingB ? -mVRes : 0;

@@ -1,6 +1,11 @@
 // KexScreen: lines and rectangles with their clipping: one-pixel, pattern
 // and anti-aliased lines, wide lines as blocks or filled quadrilaterals,
 // round ends, rectangle outlines and fills.
+#include <limits.h>
+#include <stdint.h>
+
+#include <new>
+
 #include "screendrv/KexGeometry.h"
 #include "screendrv/KexLineWalk.h"
 
@@ -150,29 +155,147 @@ void KexScreen::FastWideVLine(KEXINT yStart, KEXINT yEnd, KEXINT xVal, KEXINT Wi
     });
 }
 
+namespace {
+
+// floor(sqrt(dx * dx + dy * dy)), at least 1: the length of a line whose ends
+// are dx and dy apart, for any pair of 16-bit end points (the sum of squares
+// then passes 32 bits).
+KEXLONG LineLength(KEXINT dx, KEXINT dy)
+{
+    const uint64_t Sq = (uint64_t)((int64_t)dx * dx) + (uint64_t)((int64_t)dy * dy);
+    KEXLONG Root;
+    if (Sq <= 0x7FFFFFFF) {
+        Root = KexSqRoot((KEXLONG)Sq);
+    } else {
+        // Root of the value scaled down by 4^k, scaled back up; it then lies
+        // at most 2^k below the true root, which a few steps close.
+        int k = 0;
+        while ((Sq >> (2 * k)) > 0x7FFFFFFF) {
+            ++k;
+        }
+        Root = KexSqRoot((KEXLONG)(Sq >> (2 * k))) << k;
+        while ((uint64_t)(Root + 1) * (uint64_t)(Root + 1) <= Sq) {
+            ++Root;
+        }
+    }
+    return Root > 0 ? Root : 1;
+}
+
+// Rounds Num / Den to the nearest integer (Den not 0).
+int64_t RoundDiv(int64_t Num, int64_t Den)
+{
+    if (Den < 0) {
+        Num = -Num;
+        Den = -Den;
+    }
+    return Num >= 0 ? (Num + Den / 2) / Den : -((-Num + Den / 2) / Den);
+}
+
+// Brings the ends of the segment (x1, y1)-(x2, y2) in along it to the box
+// (inclusive edges); the new ends are rounded to whole pixels, so the
+// segment stays within half a pixel of the old one. False when no part of
+// the segment lies in the box.
+bool ClipEnds(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const int64_t Box[4])
+{
+    enum { LEFT = 1, RIGHT = 2, TOP = 4, BOTTOM = 8 };
+    auto Code = [&](int64_t x, int64_t y) {
+        return (x < Box[0] ? LEFT : 0) | (x > Box[2] ? RIGHT : 0) | (y < Box[1] ? TOP : 0) |
+               (y > Box[3] ? BOTTOM : 0);
+    };
+    for (int Pass = 0; Pass < 8; ++Pass) {
+        const int c1 = Code(x1, y1), c2 = Code(x2, y2);
+        if ((c1 | c2) == 0) {
+            return true;
+        }
+        if (c1 & c2) {
+            return false;
+        }
+        const int c = c1 ? c1 : c2;
+        const int64_t dx = x2 - x1, dy = y2 - y1;
+        int64_t x, y;
+        if (c & (LEFT | RIGHT)) {
+            x = (c & LEFT) ? Box[0] : Box[2];
+            y = y1 + RoundDiv(dy * (x - x1), dx);
+        } else {
+            y = (c & TOP) ? Box[1] : Box[3];
+            x = x1 + RoundDiv(dx * (y - y1), dy);
+        }
+        if (c == c1) {
+            x1 = x;
+            y1 = y;
+        } else {
+            x2 = x;
+            y2 = y;
+        }
+    }
+    return Code(x1, y1) == 0 && Code(x2, y2) == 0;
+}
+
+// How far beyond the clip (plus the line's width) the ends of a wide line
+// may lie before they are brought in.
+const KEXINT FAR_END = 1024;
+
+}  // namespace
+
 void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, KexBrush& Brush)
 {
     KEXINT dx = xEnd - xStart, dy = yEnd - yStart;
     if (dx < 0) dx = -dx;
     if (dy < 0) dy = -dy;
-    if (dx == 0 || dy == 0) {
+    if (dx == 0 || dy == 0 || Brush.Width < 1) {
         return;  // Line draws horizontal and vertical lines as blocks
     }
-    // Length in KexFixed units. Past 32 bits (lines over ~1000 pixels) the
-    // root is taken of a quarter and doubled.
-    const int64_t Sq = ((int64_t)dy * dy + (int64_t)dx * dx) * 1024;
-    const KEXLONG Root = Sq <= 0x7FFFFFFF ? KexSqRoot((KEXLONG)Sq) : KexSqRoot((KEXLONG)(Sq / 4)) * 2;
-    const KEXLONG L = Root * 32;
-    const KEXLONG H = Brush.Width * 1024 / 2;
+    // The corner offsets come from the whole line, so that bringing far ends
+    // in below does not turn it.
+    const KEXLONG Len = LineLength(dx, dy);
+    const int64_t H = (int64_t)Brush.Width * 1024 / 2;
     const KEXINT xsign = (xEnd - xStart) / dx;
     const KEXINT ysign = (yEnd - yStart) / dy;
-    const KEXLONG Len = (L >> 10) > 0 ? (L >> 10) : 1;
-    const KexFixed d2x = xsign * ((dy * H) / Len);
-    const KexFixed d2y = ysign * ((dx * H) / Len);
+    const KexFixed d2x = xsign * (KexFixed)(((int64_t)dy * H) / Len);
+    const KexFixed d2y = ysign * (KexFixed)(((int64_t)dx * H) / Len);
+    const bool Down = yEnd > yStart;
+
+    // Ends far outside the clip are brought in along the line, so that the
+    // quadrilateral stays small and its fixed-point corners cannot overflow.
+    const KexRect& Clip = mpContext->Clip;
+    const int64_t Margin = (int64_t)FAR_END + Brush.Width;
+    const int64_t Box[4] = {Clip.Left - Margin, Clip.Top - Margin, Clip.Right + Margin,
+                            Clip.Bottom + Margin};
+    if (xStart < Box[0] || xStart > Box[2] || yStart < Box[1] || yStart > Box[3] ||
+        xEnd < Box[0] || xEnd > Box[2] || yEnd < Box[1] || yEnd > Box[3]) {
+        int64_t x1 = xStart, y1 = yStart, x2 = xEnd, y2 = yEnd;
+        if (!ClipEnds(x1, y1, x2, y2, Box)) {
+            return;
+        }
+        // The line's own whole-pixel points lie a step (sx, sy) apart; where
+        // that step is short, the new ends move onto them, so that the
+        // shortened line is exactly the old one.
+        int64_t a = dx, b = dy;
+        while (b != 0) {
+            const int64_t r = a % b;
+            a = b;
+            b = r;
+        }
+        const int64_t sx = (xEnd - xStart) / a, sy = (yEnd - yStart) / a;
+        if (dx / a <= FAR_END / 2 && dy / a <= FAR_END / 2) {
+            const bool XMajor = dx >= dy;
+            auto Snap = [&](int64_t& x, int64_t& y) {
+                const int64_t m = XMajor ? RoundDiv(x - xStart, sx) : RoundDiv(y - yStart, sy);
+                x = xStart + m * sx;
+                y = yStart + m * sy;
+            };
+            Snap(x1, y1);
+            Snap(x2, y2);
+        }
+        xStart = (KEXINT)x1;
+        yStart = (KEXINT)y1;
+        xEnd = (KEXINT)x2;
+        yEnd = (KEXINT)y2;
+    }
 
     static const int Forward[4] = {0, 1, 2, 3};
     static const int Backward[4] = {0, 3, 2, 1};
-    const int* Order = yEnd < yStart ? Backward : Forward;
+    const int* Order = Down ? Forward : Backward;
     KexFixedPoint c[5];
     c[Order[0]].x = xStart * 1024 - d2x;
     c[Order[0]].y = yStart * 1024 + d2y;
@@ -201,7 +324,6 @@ void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, 
             const int j = (i + 1) & 3;
             AALine(x[i] + sx, y[i] + sy, x[j] + sx, y[j] + sy, Brush);
         };
-        const bool Down = yEnd > yStart;
         if (dx >= dy) {
             if (Down) {
                 Edge(0, -1, 0); Edge(3, 0, 0); Edge(1, 0, -1); Edge(2, 0, 0);
@@ -230,13 +352,14 @@ void KexScreen::BoxLineView(const KexRect& LimitRect, KexFixedPoint* pPoints, Ke
     if (Height < 1) {
         return;
     }
-    Span* pSpans = new Span[Height];
+    Span* pSpans = new (std::nothrow) Span[Height];
     if (pSpans == nullptr) {
         return;
     }
+    // A row that no edge marks keeps Max < Min and draws nothing.
     for (KEXINT i = 0; i < Height; ++i) {
-        pSpans[i].Min = mHRes;
-        pSpans[i].Max = 0;
+        pSpans[i].Min = INT_MAX;
+        pSpans[i].Max = INT_MIN;
     }
     auto Mark = [&](KEXINT x, KEXINT y) {
         const KEXINT i = y - MinY;
@@ -256,6 +379,9 @@ void KexScreen::BoxLineView(const KexRect& LimitRect, KexFixedPoint* pPoints, Ke
     for (KEXINT y = LimitRect.Top; y <= LimitRect.Bottom; ++y) {
         const KEXINT i = y - MinY;
         if (i < 0 || i >= Height) {
+            continue;
+        }
+        if (pSpans[i].Max < pSpans[i].Min) {
             continue;
         }
         KEXINT Lo = pSpans[i].Min < LimitRect.Left ? LimitRect.Left : pSpans[i].Min;

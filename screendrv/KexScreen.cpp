@@ -2,6 +2,9 @@
 // viewports, the public drawing calls built on the viewport walk, text
 // metrics, pixel moves, pens, and the brush and capture records.
 #include "screendrv/KexScreen.h"
+
+#include <new>
+
 #include "core/KexPresentationManager.h"
 #include "rtos/KexRtos.h"
 
@@ -92,8 +95,8 @@ void KexCapture::Realloc(KEXLONG Size)
         return;
     }
     delete[] mBitmap.pStart;
-    mBitmap.pStart = new KEXUBYTE[Size];
-    mDataSize = Size;
+    mBitmap.pStart = new (std::nothrow) KEXUBYTE[Size];
+    mDataSize = mBitmap.pStart ? Size : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -118,8 +121,19 @@ KexScreen::~KexScreen()
     delete[] mpContextStack;
 }
 
+// The context of a bracket opened beyond the depth of the stack: nothing
+// can be drawn through it. It is never written.
+static DrawContext sTooDeep = {NULL, NULL, 0, KexRect(0, 0, -1, -1), NULL};
+
 KEXINT KexScreen::BeginDraw(KexThing* pCaller, const KexRect& Invalid, KEXINT Surface)
 {
+    // Beyond the depth of the stack a bracket still counts, but it takes no
+    // lock and draws nothing; its EndDraw only closes it.
+    if (mpContext == mpContextStack || mpContext == &sTooDeep) {
+        mpContext = &sTooDeep;
+        mDrawNesting++;
+        return KEX_DRAW_TOO_DEEP;
+    }
     KEXINT Error = 0;
     DrawSurface* pSurface = FindSurface(Surface);
     KEXBOOL OnScreen = pSurface && (pSurface->Type & SURF_SCREEN);
@@ -129,11 +143,7 @@ KEXINT KexScreen::BeginDraw(KexThing* pCaller, const KexRect& Invalid, KEXINT Su
         EnterCriticalSection();
     }
 
-    // Beyond the depth of the stack the innermost context is reused: the
-    // bracket still counts, and its EndDraw pops nothing.
-    if (mpContext != mpContextStack) {
-        mpContext--;
-    }
+    mpContext--;
     DrawContext* pContext = mpContext;
     pContext->pViewportList = NULL;
     pContext->pScanPointers = NULL;
@@ -169,6 +179,13 @@ KEXINT KexScreen::BeginDraw(KexThing* pCaller, const KexRect& Invalid, KEXINT Su
         } else {
             pContext->Clip = Invalid;
         }
+        // Nothing drawn into a surface lands outside its own pixels, whatever
+        // the caller's clip and viewports say.
+        if (pSurface->pMap != NULL) {
+            pContext->Clip &= KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                                      pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                                      pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+        }
         pSurface->DrawCount++;
         if (pSurface->DrawCount == 1) {
             pSurface->Invalid = pContext->Clip;
@@ -189,6 +206,12 @@ void KexScreen::EndDraw()
         return;
     }
     mDrawNesting--;
+    if (mpContext == &sTooDeep) {
+        if (mDrawNesting == (KEXUINT)(KEX_DRAW_CONTEXTS - 1)) {
+            mpContext = mpContextStack;
+        }
+        return;
+    }
     if (mDrawNesting == 0) {
         MemoryToScreen();
         for (DrawSurface* p = mpSurfaceList; p; p = p->pNext) {
@@ -204,10 +227,7 @@ void KexScreen::EndDraw()
         }
     }
     DrawContext* pContext = mpContext;
-    // The context stack holds the idle entry plus 19 brackets; deeper
-    // brackets shared the innermost entry and pop nothing.
-    if (mDrawNesting < (KEXUINT)(KEX_DRAW_CONTEXTS - 1) &&
-        mpContext != &mpContextStack[KEX_DRAW_CONTEXTS - 1]) {
+    if (mpContext != &mpContextStack[KEX_DRAW_CONTEXTS - 1]) {
         mpContext++;
     }
     if (pContext->pSurface && (pContext->pSurface->Type & SURF_SCREEN)) {
@@ -313,14 +333,19 @@ void KexScreen::DrawText(KexPoint Where, const KEXCHAR* Text, KexBrush& Brush,
     if (!Text || !pFont || !mpContext->pScanPointers) {
         return;
     }
-    KexRect R(Where.x, Where.y, Where.x + TextWidth(Text, pFont, -1) - 1,
-              Where.y + TextHeight(pFont) - 1);
+    const KEXINT Width = TextWidth(Text, pFont, -1);
+    KexRect R(Where.x, Where.y, Where.x + Width - 1, Where.y + TextHeight(pFont) - 1);
     WalkViewports(this, R, [&](KexRect& Piece) {
         DrawTextView(Where, Text, Brush, pFont, Count, Piece);
         if (Brush.Style & BRUSH_UNDERLINE) {
-            KEXINT y = Piece.Top + pFont->Ascent;
+            // Along the text's own baseline, one pixel short of its right
+            // edge, clipped to the piece like the glyphs.
+            const KEXINT y = Where.y + pFont->Ascent;
             Brush.Width = pFont->LineHeight / 32 + 1;
-            Line(Piece.Left, y, Piece.Right - 1, y, Brush);
+            const KexRect Saved = mpContext->Clip;
+            mpContext->Clip = Piece;
+            Line(Where.x, y, Where.x + Width - 2, y, Brush);
+            mpContext->Clip = Saved;
         }
     });
 }
@@ -389,13 +414,20 @@ KexBitmap* KexScreen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
     if (Width <= 0 || Height <= 0) {
         return NULL;
     }
-    KexBitmap* pMap = new KexBitmap;
+    KexBitmap* pMap = new (std::nothrow) KexBitmap;
+    if (!pMap) {
+        return NULL;
+    }
     pMap->Flags = (KEXUBYTE)Style;
     pMap->BitsPix = 8;
     pMap->Width = (KEXUSHORT)Width;
     pMap->Height = (KEXUSHORT)Height;
     pMap->TransColor = 0;
-    pMap->pStart = new KEXUBYTE[Width * Height];
+    pMap->pStart = new (std::nothrow) KEXUBYTE[Width * Height];
+    if (!pMap->pStart) {
+        delete pMap;
+        return NULL;
+    }
     for (KEXINT i = 0; i < Width * Height; i++) {
         pMap->pStart[i] = 0;
     }
@@ -464,6 +496,12 @@ void KexScreen::PrepareBrush(KexBrush& Brush)
         const KEXINT S = 3 * D;
         const KEXINT P = S + 1;
         KexBitmap* pBig = KexScreen::CreateBitmap(P, P, BITMAP_ALPHA);
+        KexBitmap* pPen = KexScreen::CreateBitmap(D, D, BITMAP_ALPHA);
+        if (!pBig || !pPen) {
+            DestroyBitmap(pBig);
+            DestroyBitmap(pPen);
+            return;
+        }
         KEXINT px = 0, py = S, sum = -S;
         while (py >= px) {
             KEXINT a = (S - px) / 2, b = (S - py) / 2, e = (S + px) / 2, f = (S + py) / 2;
@@ -478,7 +516,6 @@ void KexScreen::PrepareBrush(KexBrush& Brush)
                 py--;
             }
         }
-        KexBitmap* pPen = KexScreen::CreateBitmap(D, D, BITMAP_ALPHA);
         for (KEXINT i = 0; i < D; i++) {
             for (KEXINT j = 0; j < D; j++) {
                 KEXINT Total = 0;

@@ -6,8 +6,10 @@
 // rectangle and to the caller's viewports, then hands the clipped pieces to
 // the "view" operations of the concrete frame-buffer class.
 //
-// Memory: bitmap records are allocated with `new KexBitmap` and freed with
-// `delete`; their pixel arrays with `new KEXUBYTE[n]` and `delete[]`.
+// Memory: bitmap records are allocated with `new (std::nothrow) KexBitmap`
+// and freed with `delete`; their pixel arrays with `new (std::nothrow)
+// KEXUBYTE[n]` and `delete[]`. Bitmaps, surfaces and work buffers that
+// cannot be had leave a null bitmap or a failed call, never a stop.
 #ifndef KEX_SCREENDRV_KEXSCREEN_H
 #define KEX_SCREENDRV_KEXSCREEN_H
 
@@ -32,6 +34,9 @@ const KEXINT BRUSH_ANTIALIAS    = BRUSH_SIMPLE_ALIAS | BRUSH_TRUE_ALIAS;
 
 // Depth of the context stack: one idle entry and up to 19 open brackets.
 const KEXINT KEX_DRAW_CONTEXTS = 20;
+// BeginDraw's answer for a bracket opened beyond that depth: it counts and
+// needs its EndDraw, but takes no lock and draws nothing.
+const KEXINT KEX_DRAW_TOO_DEEP = -4;
 
 struct KexBrush {
     KEXCOLOR   LineColor;
@@ -114,7 +119,9 @@ public:
     virtual KEXBOOL    RectMove(KexRect MoveRect, KexRect ClipTo, KEXINT xShift, KEXINT yShift);
     virtual void       SetPalette(KEXINT First, KEXINT Count, const KEXUBYTE* pGet) = 0;
     virtual void       SetSurfaceAlpha(KEXINT Surface, KEXINT Alpha);
-    virtual void       SetSurfaceSize(KEXINT Surface, KEXINT Width, KEXINT Height,
+    // False when the surface is unknown or its new pixels could not be had;
+    // such a surface stays in the list without pixels and draws nothing.
+    virtual KEXBOOL    SetSurfaceSize(KEXINT Surface, KEXINT Width, KEXINT Height,
                                       KEXINT xOffset, KEXINT yOffset);
     virtual KEXINT     TextHeight(const KexFont* Font);
     virtual KEXINT     TextWidth(const KEXCHAR* Text, const KexFont* Font, KEXINT Len = -1);

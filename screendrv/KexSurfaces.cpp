@@ -1,6 +1,8 @@
 // KexScreen: draw surfaces. A surface is a 32-bit bitmap with a row pointer
 // table, a position on the screen, an opacity and a dirty rectangle; the
 // list of surfaces is in creation order, later overlays on top.
+#include <new>
+
 #include "core/KexPresentationManager.h"
 #include "core/KexThing.h"
 #include "core/KexViewport.h"
@@ -20,16 +22,23 @@ void FillScanPointers(DrawSurface* pSurface)
     }
 }
 
+// The surface's rectangle on the screen; empty for a surface without pixels.
 KexRect DrawRect(const DrawSurface* pSurface)
 {
-    return KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
-                   pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
-                   pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+    const KEXINT W = pSurface->pMap != nullptr ? pSurface->pMap->Width : 0;
+    const KEXINT H = pSurface->pMap != nullptr ? pSurface->pMap->Height : 0;
+    return KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY, pSurface->DrawOffsetX + W - 1,
+                   pSurface->DrawOffsetY + H - 1);
 }
+
+void FreeSurface(DrawSurface* pSurface);
 
 Viewport* NewViewport(const KexRect& Rect)
 {
-    Viewport* pView = new Viewport;
+    Viewport* pView = new (std::nothrow) Viewport;
+    if (pView == nullptr) {
+        return nullptr;
+    }
     pView->pOwner = nullptr;
     pView->pNext = nullptr;
     pView->View = Rect;
@@ -57,14 +66,13 @@ KEXINT KexScreen::CreateDrawSurface(KEXINT SurfaceType, KEXINT Width, KEXINT Hei
         }
         pLast = p;
     }
-    DrawSurface* pSurface = new DrawSurface;
-    pSurface->pNext = nullptr;
-    pSurface->pPrev = pLast;
-    if (pLast != nullptr) {
-        pLast->pNext = pSurface;
-    } else {
-        mpSurfaceList = pSurface;
+    // Out of memory: no surface (-1), and nothing of it left behind.
+    DrawSurface* pSurface = new (std::nothrow) DrawSurface;
+    if (pSurface == nullptr) {
+        return -1;
     }
+    pSurface->pNext = nullptr;
+    pSurface->pPrev = nullptr;
     pSurface->Id = Id;
     pSurface->Alpha = 255;
     pSurface->DrawCount = 0;
@@ -77,6 +85,7 @@ KEXINT KexScreen::CreateDrawSurface(KEXINT SurfaceType, KEXINT Width, KEXINT Hei
     pSurface->pMap = nullptr;
     pSurface->Invalid = KexRect(0, 0, -1, -1);
     pSurface->pView = nullptr;
+    pSurface->pScanPointers = nullptr;
     if (SurfaceType & SURF_HARDWARE) {
         InitHardwareSurface(Width, Height, pSurface, HardLayer);
     }
@@ -84,15 +93,28 @@ KEXINT KexScreen::CreateDrawSurface(KEXINT SurfaceType, KEXINT Width, KEXINT Hei
         pSurface->pMap = CreateBitmap(Width, Height,
                                       (SurfaceType & SURF_ALPHA) ? BITMAP_ALPHA : BITMAP_TRANSPARENT);
     }
-    if (pSurface->pMap->pStart != nullptr) {
-        pSurface->pScanPointers = new KEXCOLOR*[pSurface->pMap->Height];
-        FillScanPointers(pSurface);
-    } else {
-        // A placeholder without pixels has no rows: nothing can be drawn into it.
-        pSurface->pScanPointers = nullptr;
+    bool Made = pSurface->pMap != nullptr;
+    if (Made && pSurface->pMap->pStart != nullptr) {
+        pSurface->pScanPointers = new (std::nothrow) KEXCOLOR*[pSurface->pMap->Height];
+        Made = pSurface->pScanPointers != nullptr;
+        if (Made) {
+            FillScanPointers(pSurface);
+        }
     }
-    if (!(SurfaceType & SURF_SCREEN)) {
+    // (A placeholder without pixels has no rows: nothing can be drawn into it.)
+    if (Made && !(SurfaceType & SURF_SCREEN)) {
         pSurface->pView = NewViewport(DrawRect(pSurface));
+        Made = pSurface->pView != nullptr;
+    }
+    if (!Made) {
+        FreeSurface(pSurface);
+        return -1;
+    }
+    pSurface->pPrev = pLast;
+    if (pLast != nullptr) {
+        pLast->pNext = pSurface;
+    } else {
+        mpSurfaceList = pSurface;
     }
     return Id;
 }
@@ -135,14 +157,9 @@ void Unlink(DrawSurface*& pHead, DrawSurface* pSurface)
     pSurface->pNext = pSurface->pPrev = nullptr;
 }
 
-}  // namespace
-
-void KexScreen::DestroyDrawSurface(KEXINT Surface)
+// Frees a surface record that is in no list, with everything it owns.
+void FreeSurface(DrawSurface* pSurface)
 {
-    DrawSurface* pSurface = FindSurface(Surface);
-    if (pSurface == nullptr) {
-        return;
-    }
     if (pSurface->pMap != nullptr) {
         // Pixels the display driver supplied for a hardware layer are its
         // own; a memory bitmap made for a hardware surface (a driver without
@@ -156,8 +173,19 @@ void KexScreen::DestroyDrawSurface(KEXINT Surface)
     }
     delete[] pSurface->pScanPointers;
     delete pSurface->pView;
-    Unlink(mpSurfaceList, pSurface);
     delete pSurface;
+}
+
+}  // namespace
+
+void KexScreen::DestroyDrawSurface(KEXINT Surface)
+{
+    DrawSurface* pSurface = FindSurface(Surface);
+    if (pSurface == nullptr) {
+        return;
+    }
+    Unlink(mpSurfaceList, pSurface);
+    FreeSurface(pSurface);
 }
 
 KexBitmap* KexScreen::GetSurfaceBitmapAndClose(KEXINT Surface)
@@ -179,7 +207,7 @@ void KexScreen::SetSurfaceDrawOffset(DrawSurface* pSurface, KEXINT xOffset, KEXI
     pSurface->DrawOffsetY = yOffset;
     if (xOffset != pSurface->DrawOffsetX) {
         pSurface->DrawOffsetX = xOffset;
-        if (pSurface->pMap->pStart != nullptr) {
+        if (pSurface->pScanPointers != nullptr) {
             FillScanPointers(pSurface);
         }
     }
@@ -218,27 +246,40 @@ void KexScreen::SetSurfaceView(DrawSurface* pSurface)
     }
 }
 
-void KexScreen::SetSurfaceSize(KEXINT Surface, KEXINT Width, KEXINT Height, KEXINT xOffset,
-                               KEXINT yOffset)
+KEXBOOL KexScreen::SetSurfaceSize(KEXINT Surface, KEXINT Width, KEXINT Height, KEXINT xOffset,
+                                  KEXINT yOffset)
 {
     DrawSurface* pSurface = FindSurface(Surface);
     if (pSurface == nullptr || Width < 1 || Height < 1) {
-        return;
+        return FALSE;
     }
-    if (Width == pSurface->pMap->Width && Height == pSurface->pMap->Height) {
+    if (pSurface->pMap != nullptr && Width == pSurface->pMap->Width &&
+        Height == pSurface->pMap->Height) {
         SetSurfaceOffset(pSurface, xOffset, yOffset);
         SetSurfaceView(pSurface);
-        return;
+        return TRUE;
     }
     DestroyBitmap(pSurface->pMap);
     delete[] pSurface->pScanPointers;
+    pSurface->pScanPointers = nullptr;
     pSurface->pMap = CreateBitmap(Width, Height, BITMAP_TRANSPARENT);
+    if (pSurface->pMap != nullptr) {
+        pSurface->pScanPointers = new (std::nothrow) KEXCOLOR*[Height];
+        if (pSurface->pScanPointers == nullptr) {
+            DestroyBitmap(pSurface->pMap);
+            pSurface->pMap = nullptr;
+        }
+    }
     pSurface->DrawOffsetX = xOffset;
     pSurface->DrawOffsetY = yOffset;
-    pSurface->pScanPointers = new KEXCOLOR*[Height];
-    FillScanPointers(pSurface);
+    if (pSurface->pScanPointers != nullptr) {
+        FillScanPointers(pSurface);
+    }
+    // Without memory the surface stays, empty: nothing is drawn into it or
+    // composed from it until a later size succeeds.
     SetSurfaceDisplayOffset(pSurface, xOffset, yOffset);
     SetSurfaceView(pSurface);
+    return pSurface->pMap != nullptr;
 }
 
 void KexScreen::SetSurfaceAlpha(KEXINT Surface, KEXINT Alpha)

@@ -12,6 +12,9 @@ const KEXUINT COMPOSED = SURF_SCREEN | SURF_COMPOSITED;
 bool SurfaceArea(const DrawSurface* pSurface, const KexRect& Copy, KEXINT HRes, KEXINT VRes,
                  KexRect& R)
 {
+    if (pSurface->pMap == nullptr) {
+        return false;  // a surface left without memory shows nothing
+    }
     R = KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
                 pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
                 pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
@@ -22,7 +25,7 @@ bool SurfaceArea(const DrawSurface* pSurface, const KexRect& Copy, KEXINT HRes, 
 
 }  // namespace
 
-KEXBOOL L32Screen::BuildCompositeSurface(KexRect& Copy, KEXUBYTE* pComposite)
+KEXBOOL L32Screen::DirtyArea(KexRect& Copy) const
 {
     bool Dirty = false;
     KexRect Area(0, 0, -1, -1);
@@ -40,7 +43,12 @@ KEXBOOL L32Screen::BuildCompositeSurface(KexRect& Copy, KEXUBYTE* pComposite)
         return FALSE;
     }
     Copy &= Area;
-    if (Copy.IsEmpty()) {
+    return !Copy.IsEmpty();
+}
+
+KEXBOOL L32Screen::BuildCompositeSurface(KexRect& Copy, KEXUBYTE* pComposite)
+{
+    if (!DirtyArea(Copy)) {
         return FALSE;
     }
     DrawSurface* pBase = mpSurfaceList;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "screendrv/KexPixels.h"
 
 // 0-15: the sixteen base colours; 16-231: a 6 x 6 x 6 cube (red fastest)
@@ -94,9 +96,12 @@ KexBitmap* L32Screen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
     if (Width <= 0 || Height <= 0) {
         return nullptr;
     }
-    KexBitmap* pMap = new KexBitmap;
+    KexBitmap* pMap = new (std::nothrow) KexBitmap;
+    if (pMap == nullptr) {
+        return nullptr;
+    }
     const KEXULONG Bytes = (KEXULONG)Width * (KEXULONG)Height * 4u;
-    pMap->pStart = new KEXUBYTE[Bytes];
+    pMap->pStart = new (std::nothrow) KEXUBYTE[Bytes];
     if (pMap->pStart == nullptr) {
         delete pMap;
         return nullptr;
@@ -180,7 +185,7 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     pInfo->SetValid(FALSE);
     const DrawSurface* pSurface = mpContext->pSurface;
     if (mpContext->pScanPointers == nullptr || pSurface == nullptr ||
-        pSurface->pMap->pStart == nullptr) {
+        pSurface->pMap == nullptr || pSurface->pMap->pStart == nullptr) {
         return;
     }
     // Never read beyond the target surface, whatever the caller passed.
@@ -206,6 +211,9 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     const KEXINT Height = CaptureRect.Height();
     pInfo->Realloc((KEXLONG)Width * Height * 4);
     KexBitmap* pMap = pInfo->Bitmap();
+    if (pMap->pStart == nullptr) {
+        return;  // no memory for the pixels: nothing captured
+    }
     pMap->Flags = 0;
     pMap->BitsPix = 32;
     KEXCOLOR* pPut = (KEXCOLOR*)pMap->pStart;

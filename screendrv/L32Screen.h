@@ -43,6 +43,10 @@ public:
     KEXCOLOR TrueAlias(KEXCOLOR Under, KEXCOLOR Over, KEXINT Alpha);
     void     MakeAAColors(KEXCOLOR* pPutColors, KexBrush& Brush);
     KEXBOOL  BuildCompositeSurface(KexRect& Copy, KEXUBYTE* pComposite);
+    // Copy cut to the union of the dirty screen surfaces; false (Copy then
+    // undefined) when nothing of Copy is dirty. What BuildCompositeSurface
+    // would rebuild, without rebuilding it.
+    KEXBOOL  DirtyArea(KexRect& Copy) const;
     void     BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pComposite);
     void     CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pComposite);
 

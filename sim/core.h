@@ -84,6 +84,7 @@ class Core : public std::enable_shared_from_this<Core> {
   bool standalone;
   const uint64_t gen;  // tells blocks of this core from those of earlier ones
   HeapCounters heap;
+  uint64_t heap_failures = 0;  // _mem_alloc requests the heap limit refused (guarded by m)
   bool started = false;
   Stop stop_reason = Stop::Running;
   int exit_code = 0;
@@ -108,6 +109,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::unique_ptr<Devices> dev;
 
   bool stopped() const { return stop_reason != Stop::Running; }
+
+  // Schedules fn at virtual time time_us as an external event (caller holds m).
+  void AddEvent(uint64_t time_us, std::function<void()> fn);
 
   // ---- scheduling (caller holds m through lk) ----
   Task* NewTask(const char* name, unsigned priority, TASK_FPTR entry, uintptr_t param,

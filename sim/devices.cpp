@@ -15,13 +15,17 @@ uint64_t Display::Frames() const {
   std::lock_guard<std::mutex> lk(mu_);
   return frames_;
 }
+uint64_t Display::Scans() const {
+  std::lock_guard<std::mutex> lk(mu_);
+  return scans_;
+}
 uint64_t Display::LastPresentUs() const {
   std::lock_guard<std::mutex> lk(mu_);
   return last_us_;
 }
 uintptr_t Display::ShownAddress() const {
   std::lock_guard<std::mutex> lk(mu_);
-  return shown_;
+  return latched_;
 }
 bool Display::Running() const {
   std::lock_guard<std::mutex> lk(mu_);
@@ -32,18 +36,140 @@ std::vector<uint32_t> Display::Frame() const {
   return frame_;
 }
 
-void Display::Present(uintptr_t address, uint64_t now_us) {
+namespace {
+
+constexpr size_t kPixels = static_cast<size_t>(Display::kWidth) * Display::kHeight;
+
+// Addresses in the first page cannot be frame buffers.
+const uint32_t* Pixels(uintptr_t address) {
+  return address >= 0x10000 ? reinterpret_cast<const uint32_t*>(address) : nullptr;
+}
+
+}  // namespace
+
+void Display::Record(const std::vector<uintptr_t>& buffers) {
+  buffers_.clear();
+  log_.clear();
+  faults_.clear();
+  for (uintptr_t a : buffers) {
+    const uint32_t* p = Pixels(a);
+    if (!p) continue;
+    Buffer b;
+    b.address = a;
+    b.cpu.assign(p, p + kPixels);
+    b.memory = b.cpu;
+    buffers_.push_back(std::move(b));
+  }
+}
+
+int Display::Index(uintptr_t address) const {
+  for (size_t i = 0; i < buffers_.size(); ++i)
+    if (buffers_[i].address == address) return static_cast<int>(i);
+  return -1;
+}
+
+void Display::Look() {
+  const size_t kRow = static_cast<size_t>(kWidth);
+  for (size_t i = 0; i < buffers_.size(); ++i) {
+    Buffer& b = buffers_[i];
+    const uint32_t* now = Pixels(b.address);
+    int first = -1, last = -1;
+    for (int y = 0; y < kHeight; ++y) {
+      if (std::memcmp(now + y * kRow, b.cpu.data() + y * kRow, kRow * 4) != 0) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first < 0) continue;
+    std::memcpy(b.cpu.data() + first * kRow, now + first * kRow, (last - first + 1) * kRow * 4);
+    b.unflushed = std::memcmp(b.cpu.data(), b.memory.data(), kPixels * 4) != 0;
+    const std::string what =
+        "write " + std::to_string(i) + " rows " + std::to_string(first) + "-" + std::to_string(last);
+    log_.push_back(what);
+    const bool scanned = running_ && b.address == latched_;
+    const bool handed = running_ && b.address == start_ && start_ != latched_;
+    if (scanned || handed)
+      faults_.push_back(what + (scanned ? " while the buffer is scanned out (frame "
+                                        : " after it was handed to the controller (frame ") +
+                        std::to_string(scans_) + ")");
+  }
+}
+
+bool Display::Latch(uint64_t at_us) {
+  ++scans_;
+  status_ |= kBeginOfFrame;
+  const int i = Index(start_);
+  if (!buffers_.empty()) {
+    log_.push_back("frame " + std::to_string(i));
+    if (i >= 0 && buffers_[i].unflushed)
+      faults_.push_back("frame " + std::to_string(scans_) + " scans out buffer " + std::to_string(i) +
+                        " with an area the cache has not written back");
+  }
+  if (!pending_) return false;
+  pending_ = false;
+  fresh_ = true;
+  const uint32_t* p = i >= 0 ? buffers_[i].memory.data() : Pixels(start_);
   std::lock_guard<std::mutex> lk(mu_);
-  ++frames_;
-  last_us_ = now_us;
-  shown_ = address;
-  // The controller scans the buffer at LSSAR; the firmware never writes the
-  // shown buffer, so a copy taken now is what the panel shows until the next
-  // switch. Addresses in the first page cannot be frame buffers.
-  if (address >= 0x10000)
-    std::memcpy(frame_.data(), reinterpret_cast<const void*>(address), frame_.size() * 4);
+  latched_ = start_;
+  last_us_ = at_us;
+  if (p)
+    std::memcpy(frame_.data(), p, kPixels * 4);
   else
     std::fill(frame_.begin(), frame_.end(), 0u);
+  return true;
+}
+
+bool Display::Advance(uint64_t now_us) {
+  if (!buffers_.empty()) Look();
+  if (!running_) return false;
+  bool took = false;
+  while (next_frame_us_ <= now_us) {
+    took = Latch(next_frame_us_) || took;
+    next_frame_us_ += kFrameUs;
+  }
+  return took;
+}
+
+void Display::Start(bool on, uint64_t now_us) {
+  Advance(now_us);
+  if (on && !running_) next_frame_us_ = now_us;  // the first frame starts at once
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    running_ = on;
+  }
+}
+
+void Display::WriteStart(uintptr_t address, uint64_t now_us) {
+  Advance(now_us);
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    ++frames_;
+  }
+  start_ = address;
+  pending_ = true;
+  if (buffers_.empty()) return;
+  const int i = Index(address);
+  log_.push_back("lssar " + std::to_string(i));
+  if (i >= 0 && buffers_[i].unflushed)
+    faults_.push_back("buffer " + std::to_string(i) +
+                      " handed to the controller with an area the cache has not written back");
+}
+
+void Display::WriteBack(uint64_t now_us) {
+  Advance(now_us);
+  if (buffers_.empty()) return;
+  for (Buffer& b : buffers_) {
+    b.memory = b.cpu;
+    b.unflushed = false;
+  }
+  log_.push_back("writeback");
+}
+
+uint32_t Display::ReadStatus(uint64_t now_us) {
+  Advance(now_us);
+  const uint32_t v = status_;
+  status_ = 0;
+  return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +207,30 @@ uintptr_t RegisterBus::Read(uint32_t addr) {
     ReportUnknown(buf, addr);
     return 0;
   }
+  if (addr == reg::LCDC_LISR) {
+    const uint32_t status = display_.ReadStatus(core_.now_us);
+    AdvanceDisplay();
+    return status;
+  }
+  if (addr == reg::LMEM_PSCCR || (addr >= reg::LCDC_BASE && addr <= reg::LCDC_LAST)) AdvanceDisplay();
   return Peek(addr);
+}
+
+void RegisterBus::AdvanceDisplay() {
+  display_.Advance(core_.now_us);
+  if (display_.TakeFresh())
+    for (auto& hook : core_.present_hooks) hook();
+  // A new start address waits for the next frame start; an event takes it
+  // then, so that the panel changes in time even when no register is touched.
+  const uint64_t next = display_.NextFrameUs();
+  if (next != 0 && display_.Pending() && display_event_us_ != next) {
+    display_event_us_ = next;
+    std::lock_guard<std::mutex> lk(core_.m);
+    core_.AddEvent(next, [this] {
+      display_event_us_ = 0;
+      AdvanceDisplay();
+    });
+  }
 }
 
 uintptr_t RegisterBus::Peek(uint32_t addr) const {
@@ -107,22 +256,27 @@ void RegisterBus::Write(uint32_t addr, uintptr_t value) {
   switch (addr) {
     case reg::LMEM_PSCCR:
       // The write-back completes at once: the go bit (31) reads 0 again.
-      if (value & 0x80000000u) ++writebacks_;
+      if (value & 0x80000000u) {
+        ++writebacks_;
+        display_.WriteBack(core_.now_us);
+      }
       value &= ~static_cast<uintptr_t>(0x80000000u);
       break;
-    case reg::SIM_MCR: {
-      std::lock_guard<std::mutex> lk(display_.mu_);
-      display_.running_ = (value & 0x10000u) != 0;
+    case reg::SIM_MCR:
+      display_.Start((value & 0x10000u) != 0, core_.now_us);
       break;
-    }
+    case reg::LCDC_LSSAR:
+      display_.WriteStart(value, core_.now_us);
+      break;
+    case reg::LCDC_LISR:
+      return;  // status flags are cleared by reading them
     default:
       break;
   }
   regs_[addr] = value;
-  if (addr == reg::LCDC_LSSAR) {
-    display_.Present(value, core_.now_us);
-    for (auto& hook : core_.present_hooks) hook();
-  }
+  if (addr == reg::LMEM_PSCCR || addr == reg::SIM_MCR ||
+      (addr >= reg::LCDC_BASE && addr <= reg::LCDC_LAST))
+    AdvanceDisplay();
 }
 
 // ---------------------------------------------------------------------------

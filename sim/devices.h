@@ -36,32 +36,95 @@ constexpr uint32_t MPU_CESR = 0x4000D000;
 constexpr uint32_t PORTA_PCR0 = 0x40049000;  // ports A..F, 0x1000 apart, 32 pins
 constexpr uint32_t LCDC_BASE = 0x400B6000;
 constexpr uint32_t LCDC_LSSAR = 0x400B6000;
+constexpr uint32_t LCDC_LISR = 0x400B6040;
 constexpr uint32_t LCDC_LAST = 0x400B6068;   // LGWDCR
 constexpr uint32_t LMEM_PSCCR = 0xE0082800;
 }  // namespace reg
 
+// The LCD controller and its panel. The panel refreshes every kFrameUs of
+// virtual time from the moment the controller is started (SIM_MCR bit 16).
+// At the start of each frame the controller latches the screen start address
+// (LSSAR), sets the beginning-of-frame flag (LISR bit 0, cleared by a read of
+// LISR) and scans the latched buffer out of memory for the whole frame: an
+// LSSAR write takes effect at the next frame start, and the buffer on the
+// panel is the one latched last. The controller reads memory, not the
+// processor's system-bus cache: pixels reach it through a cache write-back.
+//
+// With Record the model also keeps, for the frame buffers named, the
+// processor's view and the memory's view of each, and logs in order the
+// cache write-backs, LSSAR writes, frame starts and the writes it finds in
+// each buffer (it compares the buffers at every controller access). Faults
+// lists every write that lands in a buffer while it is scanned out and every
+// buffer handed to the controller, or scanned out, with an area the cache
+// has not written back.
 class Display {
  public:
   static constexpr int kWidth = 480;
   static constexpr int kHeight = 272;
+  static constexpr uint64_t kFrameUs = 16667;  // 60 Hz
+  static constexpr uint32_t kBeginOfFrame = 1;  // LISR bit 0
 
   uint64_t Frames() const;             // LSSAR writes so far
-  uint64_t LastPresentUs() const;      // virtual time of the last one
-  uintptr_t ShownAddress() const;      // what LSSAR holds
+  uint64_t Scans() const;              // frame starts so far
+  uint64_t LastPresentUs() const;      // virtual time the panel last took a new buffer
+  uintptr_t ShownAddress() const;      // the buffer the panel scans out
   bool Running() const;                // SIM_MCR bit 16 set
-  // The 480 x 272 image (0xAARRGGBB, rows of 480) shown by the last present;
-  // black before the first one.
+  // The 480 x 272 image (0xAARRGGBB, rows of 480) on the panel: the buffer
+  // latched at the latest frame start; black before the first one.
   std::vector<uint32_t> Frame() const;
 
+  // Starts the hand-over record for the frame buffers at these addresses.
+  void Record(const std::vector<uintptr_t>& buffers);
+  // "writeback", "lssar <n>", "frame <n>", "write <n> rows <a>-<b>", with <n>
+  // the buffer's index in Record's list (-1 for another address).
+  const std::vector<std::string>& Log() const { return log_; }
+  const std::vector<std::string>& Faults() const { return faults_; }
+
+  // ---- driven by the register bus, in virtual time ----
+  // Processes the frame starts up to now; true when the panel took a new buffer.
+  bool Advance(uint64_t now_us);
+  void Start(bool on, uint64_t now_us);  // SIM_MCR bit 16
+  void WriteStart(uintptr_t address, uint64_t now_us);
+  void WriteBack(uint64_t now_us);
+  uint32_t ReadStatus(uint64_t now_us);  // LISR, cleared by the read
+  // The next frame start after now (0 when the controller is stopped).
+  uint64_t NextFrameUs() const { return running_ ? next_frame_us_ : 0; }
+  // An LSSAR write that no frame start has taken yet.
+  bool Pending() const { return pending_; }
+  // True once after the panel took a new buffer.
+  bool TakeFresh() {
+    const bool fresh = fresh_;
+    fresh_ = false;
+    return fresh;
+  }
+
  private:
-  friend class RegisterBus;
-  void Present(uintptr_t address, uint64_t now_us);
+  struct Buffer {
+    uintptr_t address;
+    std::vector<uint32_t> cpu;     // what the processor had written, as last seen
+    std::vector<uint32_t> memory;  // what the controller reads
+    bool unflushed = false;        // cpu differs from memory
+  };
+  int Index(uintptr_t address) const;
+  // Finds the writes into the recorded buffers since the last look.
+  void Look();
+  // A frame start: latches LSSAR; true when the panel takes a new buffer.
+  bool Latch(uint64_t at_us);
   mutable std::mutex mu_;
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(kWidth * kHeight, 0u);
   uint64_t frames_ = 0;
+  uint64_t scans_ = 0;
   uint64_t last_us_ = 0;
-  uintptr_t shown_ = 0;
+  uintptr_t start_ = 0;    // LSSAR
+  uintptr_t latched_ = 0;  // the buffer scanned out in the current frame
+  bool pending_ = false;   // LSSAR written since the last frame start
+  bool fresh_ = false;     // a buffer taken since TakeFresh was last asked
+  uint32_t status_ = 0;    // LISR
+  uint64_t next_frame_us_ = 0;
   bool running_ = false;
+  std::vector<Buffer> buffers_;
+  std::vector<std::string> log_;
+  std::vector<std::string> faults_;
 };
 
 class RegisterBus {
@@ -79,6 +142,9 @@ class RegisterBus {
 
  private:
   bool Known(uint32_t addr) const;
+  // Brings the display to the current virtual time, and makes sure that an
+  // event takes the next frame start in time when a switch is pending.
+  void AdvanceDisplay();
   void ReportUnknown(const std::string& what, uint32_t addr);
   Core& core_;
   std::map<uint32_t, uintptr_t> regs_;
@@ -86,6 +152,7 @@ class RegisterBus {
   std::vector<std::string> unknown_;
   std::set<uint32_t> reported_;
   uint64_t writebacks_ = 0;
+  uint64_t display_event_us_ = 0;  // time of the frame-start event scheduled, 0: none
   Display display_;
 };
 

@@ -433,12 +433,16 @@ RunResult Kernel::RunTasks(std::vector<TaskSpec> specs) {
   return core_->Control(lk);
 }
 
+void Core::AddEvent(uint64_t time_us, std::function<void()> fn) {
+  events.push_back(Event{time_us, ++event_seq, std::move(fn)});
+  std::push_heap(events.begin(), events.end(), EventLater());
+  idle_cv.notify_all();
+}
+
 void Kernel::At(uint64_t time_ms, std::function<void()> fn) {
   KernelScope scope;
   std::lock_guard<std::mutex> lk(core_->m);
-  core_->events.push_back(Event{time_ms * kUsPerMs, ++core_->event_seq, std::move(fn)});
-  std::push_heap(core_->events.begin(), core_->events.end(), EventLater());
-  core_->idle_cv.notify_all();
+  core_->AddEvent(time_ms * kUsPerMs, std::move(fn));
 }
 
 uint64_t Kernel::Inject(std::function<void()> fn) {
@@ -446,9 +450,7 @@ uint64_t Kernel::Inject(std::function<void()> fn) {
   std::lock_guard<std::mutex> lk(core_->m);
   uint64_t t = core_->now_us;
   if (core_->opt.realtime && core_->started) t = std::max(t, core_->WallVirtUs());
-  core_->events.push_back(Event{t, ++core_->event_seq, std::move(fn)});
-  std::push_heap(core_->events.begin(), core_->events.end(), EventLater());
-  core_->idle_cv.notify_all();
+  core_->AddEvent(t, std::move(fn));
   return t / kUsPerMs;
 }
 
@@ -525,6 +527,8 @@ extern "C" void* _mem_alloc(_mem_size size) {
   if (core) {
     HeapCounters& c = core->heap;
     if (core->opt.heap_limit && c.in_use.load() + size > core->opt.heap_limit) {
+      // As on the board, a request the heap cannot meet answers NULL; the
+      // first such request of a run is reported.
       KernelScope scope;
       std::unique_lock<std::mutex> lk(core->m);
       char buf[256];
@@ -533,7 +537,8 @@ extern "C" void* _mem_alloc(_mem_size size) {
                     " ms; %zu of %zu bytes in use",
                     static_cast<size_t>(size), tls_task->name.c_str(), core->now_us / 1000,
                     c.in_use.load(), core->opt.heap_limit);
-      core->Fatal(buf, lk);
+      if (core->heap_failures++ == 0) std::fprintf(stderr, "kexsim: %s (answered NULL)\n", buf);
+      return nullptr;
     }
   }
   auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + (size ? size : 1)));

@@ -23,7 +23,7 @@
 // MQX_AUTO_START_TASK, in list order. Run returns when a task calls _mqx_exit,
 // every task has ended, a deadlock is found (every task blocked for good and
 // nothing scheduled: the message names each task and what it waits on), a
-// fatal error happens (heap limit, blocking call outside a task), Options::
+// fatal error happens (a blocking call outside a task), Options::
 // time_limit_ms is reached, or an event calls Kernel::Stop.
 //
 // Only one Kernel is active at a time (the last one constructed); the platform
@@ -66,7 +66,7 @@ enum class Stop {
   Exit,           // a task called _mqx_exit(code)
   AllTasksEnded,  // every task returned from its entry function
   Deadlock,       // every task blocked for good, nothing scheduled
-  Fatal,          // heap limit, misuse of the kernel; see message
+  Fatal,          // misuse of the kernel; see message
   TimeLimit,      // Options::time_limit_ms reached
   Requested,      // Kernel::Stop from an event or another thread
 };
@@ -75,7 +75,7 @@ const char* StopName(Stop s);
 struct Options {
   bool realtime = false;        // pace virtual time to the wall clock
   uint64_t time_limit_ms = 0;   // stop when the clock would pass it; 0 = none
-  size_t heap_limit = 0;        // bytes of task heap; 0 = unlimited
+  size_t heap_limit = 0;        // bytes of task heap (_mem_alloc answers NULL past it); 0 = unlimited
   bool echo_console = true;     // _io_printf also to standard output
   bool trace = false;           // record every switch (Trace())
   bool io_timing = true;        // I2C transfers take bus time (90 us a byte)

@@ -706,10 +706,7 @@ void KexWindow::Resize(const KexRect& NewSize)
 {
     KexThing::Resize(NewSize);
     mMoveRect = mReal;
-    if (mBlendMode && mBlendSurface > 0) {
-        // The window's own surface follows it.
-        Screen()->SetSurfaceSize(mBlendSurface, mReal.Width(), mReal.Height(), mReal.Left, mReal.Top);
-    }
+    PlaceBlendSurface();
     if ((mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) && CheckAutoScroll()) {
         UpdateChildClipping();
         if (StatusIs(STAT_VISIBLE) && Presentation()) {

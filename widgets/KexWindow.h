@@ -34,6 +34,8 @@ public:
     void   Draw(const KexRect& Invalid) override;
     KEXINT Message(const KexMessage& Mesg) override;
     void   Resize(const KexRect& NewSize) override;
+    // A move of the parent moves the window's own blend surface with it.
+    void   ParentShift(KEXINT dx, KEXINT dy) override;
 
     // Virtual slots added, in this order.
     virtual void       AddIcon(KexIcon* pIcon);
@@ -125,6 +127,9 @@ private:
     // Ends a running transition without its completion hook, leaving the
     // window where it belongs (a hidden window does not move or fade).
     void StopTransition();
+    // Puts the window's own blend surface onto the window again; without
+    // memory for it the window leaves blending and draws into its parent's.
+    void PlaceBlendSurface();
     void StartMove(KEXUBYTE Mode, KexPoint Point);
     KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
 };

@@ -28,6 +28,11 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
                                                         mReal.Height(), mReal.Left, mReal.Top,
                                                         -1, NULL);
             mBlendLent = FALSE;
+            if (mBlendSurface < 1) {
+                // No memory for the surface: the window stays in its parent's.
+                mBlendSurface = 0;
+                return TRUE;
+            }
             mSurface = mBlendSurface;
             SurfaceChange();
         }
@@ -96,6 +101,21 @@ void KexWindow::SurfaceChange()
     Change.ExtParams[0] = mSurface;
     Change.ExtParams[1] = 0;
     MessageChildren(Change);
+}
+
+void KexWindow::PlaceBlendSurface()
+{
+    if (mBlendMode && mBlendSurface > 0 &&
+        !Screen()->SetSurfaceSize(mBlendSurface, mReal.Width(), mReal.Height(), mReal.Left,
+                                  mReal.Top)) {
+        SetBlendMode(BLEND_MODE_NONE, 0);
+    }
+}
+
+void KexWindow::ParentShift(KEXINT dx, KEXINT dy)
+{
+    KexThing::ParentShift(dx, dy);
+    PlaceBlendSurface();
 }
 
 void KexWindow::SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYTE Steps,

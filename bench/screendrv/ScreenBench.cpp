@@ -11,6 +11,8 @@
 #include "screendrv/KexPixels.h"
 #include "screendrv/KexSysFonts.h"
 #include "screendrv/L32Screen.h"
+#include "platform/mqx.h"
+#include "platform/regs.h"
 #include "sim/kernel.h"
 
 namespace {
@@ -238,25 +240,75 @@ void Compose_OverlayHalf(benchmark::State& State)
     SetFrameBytes(State);
 }
 
+// The LCD driver, bringing the other frame buffer up to date either at the
+// start of the next update (what the driver does) or right after each
+// switch, once the controller has taken it.
 class UpdateScreen : public K70_TWRLCDScreen {
 public:
-    UpdateScreen() : K70_TWRLCDScreen(KexRect(0, 0, W - 1, H - 1)) {}
+    explicit UpdateScreen(bool CopyAtSwitch) : K70_TWRLCDScreen(KexRect(0, 0, W - 1, H - 1))
+    {
+        mCopyAtSwitch = CopyAtSwitch;
+    }
     using K70_TWRLCDScreen::MemoryToScreen;
 };
 
-void Update_MemoryToScreen(benchmark::State& State)
+// Whole-screen updates paced as the GUI's timer ticks pace them, 50 ms of
+// virtual time apart (the pause is not measured). Compare with
+// Update_TwoMemcpy: composing the frame and copying it into the other buffer.
+void UpdateWholeScreen(benchmark::State& State, bool CopyAtSwitch)
 {
     kexsim::Options o;
     o.echo_console = false;
     kexsim::Kernel k(o);
-    UpdateScreen s;
+    UpdateScreen s(CopyAtSwitch);
     DrawSurface* pBase = s.GetSurfaceList();
     for (auto _ : State) {
         pBase->DrawCount = 1;
         pBase->Invalid = KexRect(0, 0, W - 1, H - 1);
         s.MemoryToScreen();
+        State.PauseTiming();
+        _time_delay(50);  // the kernel is not running: the clock just moves on
+        // The controller takes the buffer at its frame start (in the running
+        // simulator an event does this while the GUI task is idle; on the
+        // board it costs the processor nothing): not part of the update.
+        (void)KexRegRead(K70_LCDC_LSSAR);
+        State.ResumeTiming();
     }
     SetFrameBytes(State);
+}
+
+void Update_MemoryToScreen(benchmark::State& State) { UpdateWholeScreen(State, false); }
+void Update_MemoryToScreenCopyAtSwitch(benchmark::State& State) { UpdateWholeScreen(State, true); }
+
+// The hand-over in virtual time: two seconds of a busy screen (whole-screen
+// and band updates, mostly a timer tick apart, some back to back) run as a
+// task; the counter is the time the GUI task spends waiting for the
+// controller per update. Arg 0: copy at the next update; 1: copy at the switch.
+void Update_WaitInVirtualTime(benchmark::State& State)
+{
+    const bool CopyAtSwitch = State.range(0) != 0;
+    const int Pauses[] = {50, 50, 0, 50, 20, 50, 0, 0};
+    double Waited = 0, Updates = 0;
+    for (auto _ : State) {
+        kexsim::Options o;
+        o.echo_console = false;
+        kexsim::Kernel k(o);
+        k.RunTask([&] {
+            UpdateScreen s(CopyAtSwitch);
+            DrawSurface* pBase = s.GetSurfaceList();
+            for (int i = 0; k.NowMs() < 2000; ++i) {
+                pBase->DrawCount = 1;
+                pBase->Invalid = (i % 2) ? KexRect(0, 0, W - 1, H - 1) : KexRect(0, i % 200, W - 1, i % 200 + 40);
+                const uint64_t Before = k.NowUs();
+                s.MemoryToScreen();
+                Waited += (double)(k.NowUs() - Before);
+                Updates += 1;
+                _time_delay(Pauses[i % 8]);
+            }
+        });
+    }
+    State.counters["wait_us_per_update"] = Updates > 0 ? Waited / Updates : 0;
+    State.counters["updates"] = Updates;
 }
 
 void Update_TwoMemcpy(benchmark::State& State)
@@ -285,4 +337,6 @@ BENCHMARK(Text_TrueAlias);
 BENCHMARK(Text_SimpleAlias);
 BENCHMARK(Compose_OverlayHalf);
 BENCHMARK(Update_MemoryToScreen);
+BENCHMARK(Update_MemoryToScreenCopyAtSwitch);
+BENCHMARK(Update_WaitInVirtualTime)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Update_TwoMemcpy);

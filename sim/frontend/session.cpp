@@ -27,7 +27,7 @@ std::string Usage() {
          "  --auto-calibrate      a simulated finger touches the four calibration targets\n"
          "  --record FILE         write the window session as a script\n"
          "  --time-limit MS       stop after MS virtual milliseconds\n"
-         "  --heap-limit BYTES    simulate a heap of this size (exhaustion stops the run)\n"
+         "  --heap-limit BYTES    simulate a heap of this size (past it allocations fail)\n"
          "  --touch-noise N       add seeded noise of +-N to raw touch readings\n"
          "  --accel-noise N       seeded noise of +-N counts on each accelerometer axis\n"
          "                        (default 2, as a real sensor has; 0 turns it off)\n"

@@ -41,7 +41,7 @@ enum ExitStatus {
   kExitScreenshot = 1,  // a screenshot could not be written
   kExitUsage = 2,       // bad option or script line
   kExitDeadlock = 3,
-  kExitFatal = 4,       // heap exhausted, misuse of the kernel
+  kExitFatal = 4,       // misuse of the kernel
   kExitMonkey = 5,      // the monkey found memory left behind
 };
 

@@ -66,7 +66,8 @@ TEST_F(ScreenTest, TextIsClippedByTheWholeStringAndUnderlinedPerPiece)
     EXPECT_EQ(KexRect(100, 10, 119, 25), rec->pieces[0].rect)
         << "clipped against the width of all four characters";
     EXPECT_EQ(80, rec->pieces[0].where.x);
-    EXPECT_EQ(rec->lines, (std::vector<KexRect>{KexRect(100, 22, 118, 22)}));
+    // The underline runs along the whole text's baseline; the piece cuts it.
+    EXPECT_EQ(rec->lines, (std::vector<KexRect>{KexRect(80, 22, 118, 22)}));
     EXPECT_EQ(rec->lineWidths, (std::vector<KEXINT>{3}));
     EXPECT_EQ(3, brush.Width) << "the caller's brush keeps the underline width";
 

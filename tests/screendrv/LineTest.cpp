@@ -1,7 +1,11 @@
 // Lines (one-pixel, pattern, anti-aliased, wide, round ends), rectangles,
 // bitmap fills and discs.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -238,6 +242,82 @@ TEST(Line, WideDiagonalFillsTheQuadrilateral)
         EXPECT_GT(Near, 0);
         EXPECT_GT(Ink, Near);
     }
+}
+
+// Checks a wide line drawn on a 64 x 64 canvas against its true
+// quadrilateral: nothing inked farther than Slack from it, and nothing inside
+// it by more than Slack left out. Answers the number of inked pixels.
+int CheckQuadrilateral(int x1, int y1, int x2, int y2, int W, const std::string& What)
+{
+    const double Slack = 1.5;
+    MemoryScreen Screen(64, 64, false);
+    Canvas C(Screen, 64, 64);
+    KexBrush Brush(INK, 0, 0, W);
+    Screen.Line(x1, y1, x2, y2, Brush);
+    const double vx = x2 - x1, vy = y2 - y1;
+    const double Len = std::sqrt(vx * vx + vy * vy);
+    int Ink = 0, Missing = 0, Stray = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const double Along = ((x - x1) * vx + (y - y1) * vy) / Len;
+            const double Across = std::fabs(((x - x1) * vy - (y - y1) * vx) / Len);
+            const bool Inked = C.At(x, y) == INK;
+            Ink += Inked;
+            if (Inked && (Across > W / 2.0 + Slack || Along < -Slack || Along > Len + Slack)) {
+                ++Stray;
+            }
+            if (!Inked && Across < W / 2.0 - Slack && Along > Slack && Along < Len - Slack) {
+                ++Missing;
+            }
+        }
+    }
+    EXPECT_EQ(Stray, 0) << What;
+    EXPECT_EQ(Missing, 0) << What;
+    return Ink;
+}
+
+TEST(Line, WideLinesOfAnyLengthKeepToTheirQuadrilateral)
+{
+    // Every octant (and both diagonals), through anchors inside the canvas,
+    // reaching from a few pixels up to the 16-bit limit of the end points,
+    // so that long lines end far outside the canvas on every side.
+    const int Dirs[][2] = {{5, 2}, {2, 5}, {-2, 5}, {-5, 2}, {9, 1}, {1, 9}, {-1, 9}, {-9, 1},
+                           {1, 1}, {-1, 1}};
+    const int Anchors[][2] = {{32, 32}, {3, 60}, {60, 5}};
+    for (const auto& d : Dirs) {
+        const int Major = std::max(std::abs(d[0]), std::abs(d[1]));
+        const int Reaches[] = {3, 40, 400, 4000, 32700 / Major};
+        for (const auto& a : Anchors) {
+            for (int k : Reaches) {
+                for (int W : {3, 6}) {
+                    const int x1 = a[0] - k * d[0], y1 = a[1] - k * d[1];
+                    const int x2 = a[0] + k * d[0], y2 = a[1] + k * d[1];
+                    std::ostringstream What;
+                    What << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") width " << W;
+                    EXPECT_GT(CheckQuadrilateral(x1, y1, x2, y2, W, What.str()), 0) << What.str();
+                    // The same line drawn from its other end.
+                    CheckQuadrilateral(x2, y2, x1, y1, W, What.str() + " reversed");
+                }
+            }
+        }
+    }
+    // Lines whose quadrilateral lies wholly beside the canvas draw nothing,
+    // also where it passes left of column 0.
+    const struct { int x1, y1, x2, y2, W; } Beside[] = {
+        {-12, 30, -4, 5, 6}, {-32000, -20, 32000, -30, 5}, {-40, -32000, -30, 32000, 5},
+        {70, -32768, 32767, 40, 4}, {-32768, 70, 40, 32767, 8},
+    };
+    for (const auto& b : Beside) {
+        std::ostringstream What;
+        What << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
+        EXPECT_EQ(CheckQuadrilateral(b.x1, b.y1, b.x2, b.y2, b.W, What.str()), 0) << What.str();
+    }
+    // Lines partly left of the canvas, and long lines crossing it corner to
+    // corner.
+    CheckQuadrilateral(-12, 30, 20, 5, 6, "left of the clip");
+    CheckQuadrilateral(-1030, -1030, 1030, 1030, 5, "corner to corner");
+    CheckQuadrilateral(-32768, -32768, 32767, 32767, 7, "16-bit corner to corner");
+    CheckQuadrilateral(-32768, 32767, 32767, -32768, 2, "16-bit corner to corner, rising");
 }
 
 TEST(Line, RoundEndsSitWhereCentredLinesStart)

@@ -9,6 +9,7 @@
 
 #include "KexTestSupport.h"
 #include "ScreenFixture.h"
+#include "platform/mqx.h"
 #include "screendrv/K70_TWRLCDScreen.h"
 #include "screendrv/KexGradient.h"
 #include "screendrv/KexSysFonts.h"
@@ -181,6 +182,9 @@ TEST(SampleSheet, MatchesTheGoldenPicture)
     Say(s, 380, 230, "overlay 128", &SysFont, 0xFF000000);
     s->EndDraw();
 
+    // The panel takes the last update at its next frame start.
+    _time_delay(20);
+    (void)KexRegRead(K70_LCDC_LSSAR);
     const std::vector<uint32_t> Shown = k.Lcd().Frame();
     s->DestroyDrawSurface(Over);
     KexThing::SetScreenPtr(pMemory);

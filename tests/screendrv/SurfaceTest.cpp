@@ -4,6 +4,7 @@
 
 #include "KexTestSupport.h"
 #include "core/KexViewport.h"
+#include "rtos/KexRtos.h"
 
 using namespace kextest;
 
@@ -177,6 +178,60 @@ TEST_F(SurfaceTest, SurfaceToFrontPutsAnOverlayOnTop)
     mScreen->SetSurfaceAlpha(a, 255);  // recomposes a's area
     EXPECT_EQ(mScreen->Pixel(25, 25), RED);
     EXPECT_EQ(mScreen->Pixel(35, 35), BLUE);
+}
+
+TEST_F(SurfaceTest, BracketsBeyondTheStackDrawNothingTakeNoLockAndStayPaired)
+{
+    const KEXINT Lock = giCriticalNesting;
+    const int Updates = mScreen->mMemoryToScreenCalls;
+    const int Deep = 25;
+    for (int i = 1; i <= Deep; ++i) {
+        const KEXINT r = mScreen->BeginDraw(mWindow, KexRect(0, 0, 479, 271), 0);
+        EXPECT_EQ(r, i < KEX_DRAW_CONTEXTS ? 0 : KEX_DRAW_TOO_DEEP) << i;
+        EXPECT_EQ(mScreen->DrawNesting(), (KEXUINT)i);
+        mScreen->PutPixel(i, 5, RED);
+    }
+    EXPECT_EQ(giCriticalNesting, Lock + KEX_DRAW_CONTEXTS - 1);
+    for (int i = Deep; i >= 1; --i) {
+        // The innermost brackets that count draw nothing; the 19 below still do.
+        mScreen->PutPixel(i, 6, BLUE);
+        mScreen->EndDraw();
+        EXPECT_EQ(mScreen->DrawNesting(), (KEXUINT)(i - 1));
+        EXPECT_EQ(giCriticalNesting, Lock + (i - 1 < KEX_DRAW_CONTEXTS - 1 ? i - 1 : KEX_DRAW_CONTEXTS - 1))
+            << i;
+    }
+    EXPECT_EQ(giCriticalNesting, Lock);
+    EXPECT_EQ(mScreen->mMemoryToScreenCalls, Updates + 1);
+    for (int i = 1; i <= Deep; ++i) {
+        EXPECT_EQ(mScreen->SurfacePixel(i, 5) == RED, i < KEX_DRAW_CONTEXTS) << i;
+        EXPECT_EQ(mScreen->SurfacePixel(i, 6) == BLUE, i < KEX_DRAW_CONTEXTS) << i;
+    }
+    // The stack is whole again: a new bracket draws.
+    EXPECT_EQ(mScreen->BeginDraw(mWindow, KexRect(0, 0, 479, 271), 0), 0);
+    mScreen->PutPixel(40, 5, GREEN);
+    mScreen->EndDraw();
+    EXPECT_EQ(mScreen->SurfacePixel(40, 5), GREEN);
+    EXPECT_EQ(giCriticalNesting, Lock);
+}
+
+TEST_F(SurfaceTest, DrawingIntoAnOverlayStaysInsideIt)
+{
+    PaintBase(0xFF000000);
+    const KEXINT s = mScreen->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 10, 10, 50, 60, -1, nullptr);
+    // The window's viewports and clip cover the whole screen: only the
+    // surface's own rectangle bounds what lands in it.
+    EXPECT_EQ(mScreen->BeginDraw(mWindow, KexRect(0, 0, 479, 271), s), 0);
+    EXPECT_EQ(mScreen->GetContext()->Clip, KexRect(50, 60, 59, 69));
+    KexBrush Brush(RED, RED, BRUSH_FILL, 1);
+    mScreen->Rectangle(KexRect(0, 0, 479, 271), Brush);
+    mScreen->EndDraw();
+    const DrawSurface* p = mScreen->FindSurface(s);
+    EXPECT_EQ(p->Invalid, KexRect(50, 60, 59, 69));
+    EXPECT_EQ(p->pScanPointers[0][50], RED);
+    EXPECT_EQ(p->pScanPointers[9][59], RED);
+    EXPECT_EQ(mScreen->Pixel(55, 65), RED);
+    EXPECT_EQ(mScreen->SurfacePixel(49, 65), 0xFF000000u);
+    EXPECT_EQ(mScreen->SurfacePixel(60, 70), 0xFF000000u);
 }
 
 TEST_F(SurfaceTest, SetSurfaceSizeMovesOrRecreates)

@@ -119,6 +119,78 @@ TEST(Text, FillPaintsTheVisibleCellOnly)
     }));
 }
 
+TEST(Text, UnderlineRunsAlongTheBaselineOfTheWholeText)
+{
+    // Glyphs 4 x 5 with the baseline at row 3 (Ascent = height - 2).
+    TestPage P(1, FONT_BITMAPPED, 'a', 5, {{"1001", "1001", "1001", "0000", "0000"}});
+    auto t = Text("aaa");
+    KexBrush Brush(UNDER, 0, BRUSH_UNDERLINE, 1);
+    const std::string Whole = Rows({"................",
+                                    ".#..##..##..#...",
+                                    ".#..##..##..#...",
+                                    ".#..##..##..#...",
+                                    ".uuuuuuuuuuu....",
+                                    "................",
+                                    "................",
+                                    "................"});
+    const struct {
+        const char* What;
+        KexRect Clip;
+        std::vector<KexRect> Views;
+        std::string Expect;
+    } Cases[] = {
+        {"unclipped", KexRect(0, 0, 15, 7), {KexRect(0, 0, 15, 7)}, Whole},
+        // Cut at its top: the underline stays on the text's baseline, inside
+        // the cell, not the piece's top plus the ascent (row 6).
+        {"clipped at the top", KexRect(0, 3, 15, 7), {KexRect(0, 0, 15, 7)},
+         Rows({"................",
+               "................",
+               "................",
+               ".#..##..##..#...",
+               ".uuuuuuuuuuu....",
+               "................",
+               "................",
+               "................"})},
+        // Split by viewport seams: one line without gaps at the seams.
+        {"across seams", KexRect(0, 0, 15, 7),
+         {KexRect(0, 0, 4, 7), KexRect(5, 0, 8, 7), KexRect(9, 0, 15, 7)}, Whole},
+        // Cut at its bottom above the baseline: no underline.
+        {"cut above the baseline", KexRect(0, 0, 15, 3), {KexRect(0, 0, 15, 7)},
+         Rows({"................",
+               ".#..##..##..#...",
+               ".#..##..##..#...",
+               ".#..##..##..#...",
+               "................",
+               "................",
+               "................",
+               "................"})},
+    };
+    for (const auto& c : Cases) {
+        MemoryScreen Screen(64, 40, false);
+        Canvas C(Screen, 16, 8);
+        C.Fill(PAPER);
+        std::vector<Viewport> Views(c.Views.size());
+        for (size_t i = 0; i < Views.size(); ++i) {
+            Views[i] = {nullptr, i + 1 < Views.size() ? &Views[i + 1] : nullptr, c.Views[i], FALSE};
+        }
+        DrawContext* pContext = Screen.GetContext();
+        Viewport* pSaved = pContext->pViewportList;
+        const KexRect SavedClip = pContext->Clip;
+        pContext->pViewportList = Views.data();
+        pContext->Clip = c.Clip;
+        Screen.DrawText(KexPoint(1, 1), t.data(), Brush, &P.Font);
+        pContext->pViewportList = pSaved;
+        pContext->Clip = SavedClip;
+        std::map<KEXCOLOR, char> Key = {{PAPER, '.'}, {UNDER, '#'}};
+        // Glyph ink and underline share a colour: tell them apart by row.
+        std::string Art = C.Art(0, 0, 15, 7, Key);
+        for (int x = 0; x < 16; ++x) {
+            if (Art[4 * 17 + x] == '#') Art[4 * 17 + x] = 'u';
+        }
+        EXPECT_EQ(Art, c.Expect) << c.What;
+    }
+}
+
 TEST(Text, FourBitGlyphsAtOddColumnsAndTheirRenderers)
 {
     // 'a' fills strip column 0 with 15, so 'b' starts in the low nibble of

@@ -55,26 +55,37 @@ TEST(Registers, CacheWriteBackCompletesAtOnce) {
   EXPECT_EQ(k.Registers().CacheWriteBacks(), 1u);
 }
 
-TEST(Lcd, EachLssarWritePresentsTheBufferItNames) {
+TEST(Lcd, EachLssarWriteTakesEffectAtTheNextFrameStart) {
   Kernel k(Quiet());
   static std::vector<uint32_t> a(480 * 272), b(480 * 272);
   for (size_t i = 0; i < a.size(); ++i) {
     a[i] = 0xFF000000u | static_cast<uint32_t>(i);
     b[i] = 0xFF00FF00u;
   }
-  k.RunTask([] {
+  int presented = 0;
+  k.OnPresent([&presented] { ++presented; });
+  k.RunTask([&k] {
     KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(a.data()));
-    KexRegSetBits(0x4004806C, 0x10000);
+    KexRegSetBits(0x4004806C, 0x10000);  // the first frame starts at once
+    EXPECT_EQ(k.Lcd().ShownAddress(), reinterpret_cast<uintptr_t>(a.data()));
+    EXPECT_EQ(KexRegRead(0x400B6040) & 1u, 1u);  // beginning of frame, cleared by the read
+    EXPECT_EQ(KexRegRead(0x400B6040) & 1u, 0u);
     _time_delay(20);
     KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(b.data()));
-    // The register keeps the whole host address.
+    // The register keeps the whole host address; the panel still shows a
+    // until its next frame starts.
     EXPECT_EQ(KexRegRead(0x400B6000), reinterpret_cast<uintptr_t>(b.data()));
-    b[0] = 0;  // drawing into the buffer after the switch: not what the panel showed
+    EXPECT_EQ(k.Lcd().ShownAddress(), reinterpret_cast<uintptr_t>(a.data()));
+    EXPECT_EQ(k.Lcd().Frame()[1], 0xFF000001u);
+    _time_delay(20);
+    EXPECT_EQ(KexRegRead(0x400B6040) & 1u, 1u);
+    b[0] = 0;  // drawing into the buffer after the panel took it: not on the panel yet
   });
   auto& lcd = k.Lcd();
   EXPECT_TRUE(lcd.Running());
   EXPECT_EQ(lcd.Frames(), 2u);
-  EXPECT_EQ(lcd.LastPresentUs(), 20000u);
+  EXPECT_EQ(lcd.LastPresentUs(), 2 * kexsim::Display::kFrameUs);
+  EXPECT_EQ(presented, 2);  // front ends hear of each buffer the panel took
   EXPECT_EQ(lcd.ShownAddress(), reinterpret_cast<uintptr_t>(b.data()));
   std::vector<uint32_t> shown = lcd.Frame();
   ASSERT_EQ(shown.size(), 480u * 272u);

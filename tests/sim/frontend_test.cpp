@@ -88,6 +88,7 @@ void PainterTask(uint_32) {
   _io_write(i2c, on, 2);
   _io_fflush(i2c);
   _io_ioctl(i2c, IO_IOCTL_I2C_STOP, nullptr);
+  KexRegSetBits(0x4004806C, 0x10000);  // start the LCD controller
   for (int n = 0;; ++n) {
     uint8_t status = 0, acc[6] = {}, position[4] = {};
     read(0x49, 1, &status, 1);
@@ -207,6 +208,7 @@ void CalibrationTask(uint_32) {
     for (int seen = 0; seen < 2; _time_delay(50))
       seen = ((byte(1) & 0x80) != 0) == touched ? seen + 1 : 0;
   };
+  KexRegSetBits(0x4004806C, 0x10000);  // start the LCD controller
   for (int corner = 0; corner < 4; ++corner) {
     std::vector<uint32_t> f = TargetFrame(corner, 32, 32);
     std::copy(f.begin(), f.end(), fb);

@@ -337,11 +337,14 @@ TEST_F(KernelTest, HeapAccountingAndLimit) {
         Log("got " + std::to_string(i));
       }
     }, "Hungry");
+    // Past the limit the heap answers NULL, as on the board, and the task
+    // goes on.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(blocks[i] == nullptr, i >= 4) << i;
     for (void* p : blocks) _mem_free(p);
-    EXPECT_EQ(r.reason, Stop::Fatal);
-    EXPECT_EQ(r.message, "heap exhausted: _mem_alloc(1000) by task \"Hungry\" at 0 ms; 4000 of 4096 bytes in use");
-    EXPECT_EQ(g_log.size(), 4u);
+    EXPECT_EQ(r.reason, Stop::AllTasksEnded);
+    EXPECT_EQ(g_log.size(), 10u);
     EXPECT_EQ(k.Heap().peak, 4000u);
+    EXPECT_EQ(k.Heap().allocations, 4u);
   }
 }
 

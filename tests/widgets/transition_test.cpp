@@ -157,6 +157,49 @@ TEST_F(Transitions, BlendingWindowTakesItsSurfaceAlongWhenMoved)
     EXPECT_EQ(fw.Screen()->SurfacePixel(350, 200), 0xFFFFFFFFu);
 }
 
+// A window that paints itself in one colour.
+class Painted : public KexWindow {
+public:
+    Painted(const KexRect& Rect, KEXCOLOR Color) : KexWindow(Rect), mColor(Color) {}
+    void Draw(const KexRect& Invalid) override
+    {
+        BeginDraw(Invalid);
+        KexBrush Brush(mColor, mColor, BRUSH_FILL, 1);
+        Rectangle(mReal, Brush);
+        EndDraw();
+    }
+    KEXCOLOR mColor;
+};
+
+TEST_F(Transitions, BlendingChildFollowsItsParentsMove)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
+    KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    const KEXCOLOR RED = 0xFFFF0000;
+    KexWindow* Parent = new KexWindow(KexRect(100, 50, 299, 199));
+    fw.PM()->Add(Parent, TRUE);
+    Painted* Child = new Painted(KexRect(120, 70, 169, 119), RED);
+    Parent->Add(Child, TRUE);
+    Child->SetBlendMode(BLEND_MODE_OVERLAY, 255);
+    fw.Pump();
+    Redraw();
+    EXPECT_EQ(fw.Screen()->Pixel(145, 95), RED);
+    KexMessage Size(Parent, PM_SIZE);
+    Size.Rect = KexRect(250, 100, 449, 249);
+    Parent->Message(Size);
+    fw.Pump();
+    Redraw();
+    const DrawSurface* p = fw.Screen()->FindSurface(Child->BlendSurface());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Child->GetReal(), KexRect(270, 120, 319, 169));
+    EXPECT_EQ(p->DrawOffsetX, 270);
+    EXPECT_EQ(p->DrawOffsetY, 120);
+    EXPECT_EQ(fw.Screen()->Pixel(295, 145), RED);
+    // No ghost where the child was: the desktop shows there now.
+    EXPECT_EQ(fw.Screen()->Pixel(145, 95), 0xFF000000u);
+    EXPECT_EQ(fw.Screen()->Pixel(200, 60), 0xFF000000u);
+}
+
 TEST_F(Transitions, SuppliedSurfaceIsUsedAndLeftInPlace)
 {
     KEXINT Hard = fw.Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 100, 100, 100, 50, -1, NULL);
