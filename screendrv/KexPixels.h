@@ -3,6 +3,8 @@
 #ifndef KEX_SCREENDRV_KEXPIXELS_H
 #define KEX_SCREENDRV_KEXPIXELS_H
 
+#include <string.h>
+
 #include "core/KexTypes.h"
 
 // The channel mix of KexTrueAlias without its special cases: alpha 0 gives
@@ -40,10 +42,14 @@ inline KEXCOLOR KexBlendColors(KEXCOLOR Fore, KEXCOLOR Back)
     return KexTrueAlias(Back, Fore, (KEXINT)(Fore >> 24));
 }
 
-// KexBlendColors over a row, written without branches so that the compiler
-// can vectorise it: an Over of 0 has alpha 0, and the mix at alpha 0 is
-// Under, so only "never written" and "alpha 255" need a select.
-inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+// ---- portable row kernels ---------------------------------------------------
+// These are the reference forms of the row operations; the vector paths
+// below must give exactly their pixels.
+
+// KexBlendColors over a row, written without branches: an Over of 0 has
+// alpha 0, and the mix at alpha 0 is Under, so only "never written" and
+// "alpha 255" need a select.
+inline void KexBlendRowPortable(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
     for (KEXINT i = 0; i < n; ++i) {
         const KEXCOLOR f = pGet[i];
@@ -56,7 +62,7 @@ inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 
 // KexTrueAlias(Under = target, Over = source, Alpha) over a row, for one
 // alpha of 1..254: a source pixel of 0 leaves the target.
-inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+inline void KexAliasRowPortable(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
 {
     for (KEXINT i = 0; i < n; ++i) {
         const KEXCOLOR o = pGet[i];
@@ -66,23 +72,115 @@ inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG
     }
 }
 
-// Stores Color into n pixels from p (nothing for n <= 0). Single pixels up
-// to a 16-byte boundary, then blocks of 16 aligned stores that the compiler
-// turns into wide stores (or store-multiple on the Cortex-M4), then the rest.
-inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+// KexTrueAlias(Under = target, Over = Color, coverage) for a row of 8-bit
+// coverage values: 0 leaves the target, 255 stores Color.
+inline void KexCoverRowPortable(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 {
-    KEXINT i = 0;
-    while (i < n && ((uintptr_t)(p + i) & 15u) != 0) {
-        p[i++] = Color;
+    if (Color == 0) {
+        return;
     }
-    for (; i + 16 <= n; i += 16) {
-        for (KEXINT k = 0; k < 16; ++k) {
-            p[i + k] = Color;
-        }
+    for (KEXINT i = 0; i < n; ++i) {
+        const KEXULONG a = pCover[i];
+        const KEXCOLOR u = pPut[i];
+        const KEXCOLOR m = KexMix(u, Color, a);
+        pPut[i] = a == 255u ? Color : m;
     }
-    for (; i < n; ++i) {
+}
+
+// Copies a row except the pixels equal to Key, which leave the target. The
+// target is read and written back whole, so the loop has no branch.
+inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
+{
+    for (KEXINT i = 0; i < n; ++i) {
+        const KEXCOLOR p = pGet[i];
+        pPut[i] = p == Key ? pPut[i] : p;
+    }
+}
+
+// Stores Color into n pixels from p (nothing for n <= 0) one word at a time;
+// the compiler makes wide stores (or store-multiple on the Cortex-M4).
+inline void KexFillRowStores(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    for (KEXINT i = 0; i < n; ++i) {
         p[i] = Color;
     }
+}
+
+// The same fill for long rows on cached processors: a short block is
+// stored, then copied onto the rest in doubling steps. The block stays in
+// the first-level cache, and the library copy writes whole cache lines at
+// the widest store the processor has, which plain stores of a portable
+// build cannot.
+inline void KexFillRowCopies(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    const KEXINT Block = 64;     // pixels stored one by one
+    const KEXINT MaxStep = 4096; // pixels per copy: the source stays cached
+    if (n <= Block) {
+        KexFillRowStores(p, n, Color);
+        return;
+    }
+    KexFillRowStores(p, Block, Color);
+    KEXINT Done = Block;
+    while (Done < n) {
+        KEXINT Step = n - Done < Done ? n - Done : Done;
+        if (Step > MaxStep) {
+            Step = MaxStep;
+        }
+        memcpy(p + Done, p, (size_t)Step * 4);
+        Done += Step;
+    }
+}
+
+#if defined(__SSE2__)
+#include "screendrv/KexPixelsSse2.h"
+#endif
+
+// ---- the row kernels the renderer uses -----------------------------------------
+
+inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+#if defined(__SSE2__)
+    KexBlendRowSse2(pPut, pGet, n);
+#else
+    KexBlendRowPortable(pPut, pGet, n);
+#endif
+}
+
+inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+#if defined(__SSE2__)
+    KexAliasRowSse2(pPut, pGet, n, Alpha);
+#else
+    KexAliasRowPortable(pPut, pGet, n, Alpha);
+#endif
+}
+
+inline void KexCoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+#if defined(__SSE2__)
+    KexCoverRowSse2(pPut, pCover, n, Color);
+#else
+    KexCoverRowPortable(pPut, pCover, n, Color);
+#endif
+}
+
+// Rows at least this long are filled by copying on cached processors.
+const KEXINT KEX_FILL_COPY_MIN = 256;
+
+// Stores Color into n pixels from p (nothing for n <= 0). Microcontroller
+// cores store a block of registers per cycle and have no write-allocating
+// cache, so there plain stores are the fastest fill at any length.
+inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+    KexFillRowStores(p, n, Color);
+#else
+    if (n >= KEX_FILL_COPY_MIN) {
+        KexFillRowCopies(p, n, Color);
+    } else {
+        KexFillRowStores(p, n, Color);
+    }
+#endif
 }
 
 #endif  // KEX_SCREENDRV_KEXPIXELS_H

@@ -24,12 +24,7 @@ inline void PutRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Tran
     if (Mode == MODE_COPY) {
         memcpy(pPut, pGet, (size_t)n * 4);
     } else if (Mode == MODE_TRANSPARENT) {
-        for (KEXINT i = 0; i < n; ++i) {
-            const KEXCOLOR p = pGet[i];
-            if (p != Trans) {
-                pPut[i] = p;
-            }
-        }
+        KexKeyRow(pPut, pGet, n, Trans);
     } else {
         KexBlendRow(pPut, pGet, n);
     }
@@ -234,12 +229,6 @@ void L32Screen::DrawAliasMapView(KexPoint Where, const KexBitmap* pMap, KexBrush
     const KEXINT n = View.Right - View.Left + 1;
     const KEXUBYTE* pGet = pMap->pStart + (View.Top - Where.y) * pMap->Width + (View.Left - Where.x);
     for (KEXINT y = View.Top; y <= View.Bottom; ++y, pGet += pMap->Width) {
-        KEXCOLOR* pPut = Row(y) + View.Left;
-        for (KEXINT i = 0; i < n; ++i) {
-            const KEXUBYTE a = pGet[i];
-            if (a != 0) {
-                pPut[i] = KexTrueAlias(pPut[i], Color, a);
-            }
-        }
+        KexCoverRow(Row(y) + View.Left, pGet, n, Color);
     }
 }

@@ -21,19 +21,39 @@ const KexFont* FindPage(const KexFont* pFont, KEXCHAR c)
     return nullptr;
 }
 
-// Glyph value of strip column o in one strip row, for Bits = 1, 2 or 4.
-template <int Bits>
-inline KEXUINT GlyphValue(const KEXUBYTE* pRow, KEXINT o)
+// Draws the n strip columns from column o of one strip row into pPut[0..n)
+// with Put, walking the row a byte at a time with a moving shift. With
+// SkipZero (a value of 0 changes nothing) a byte of zeros is passed over
+// whole.
+template <int Bits, class Rule>
+inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* pRow, KEXUINT o, KEXINT n,
+                         const Rule& Put, bool SkipZero)
 {
-    const int PerByte = 8 / Bits;
-    const KEXUINT Shift = (KEXUINT)(8 - Bits - (o % PerByte) * Bits);
-    return (pRow[o / PerByte] >> Shift) & ((1u << Bits) - 1u);
+    const KEXUINT PerByte = 8 / Bits;
+    const KEXUINT Mask = (1u << Bits) - 1u;
+    const KEXUBYTE* p = pRow + o / PerByte;
+    KEXUINT Lead = o % PerByte;  // columns of the first byte left of o
+    KEXINT k = 0;
+    while (k < n) {
+        const KEXUINT Byte = *p++;
+        const KEXINT Rest = n - k;
+        const KEXINT Take = (KEXINT)(PerByte - Lead) < Rest ? (KEXINT)(PerByte - Lead) : Rest;
+        if (Byte != 0 || !SkipZero) {
+            KEXUINT Shift = 8 - Bits - Lead * Bits;
+            for (KEXINT j = 0; j < Take; ++j, Shift -= Bits) {
+                Put(pPut[k + j], (Byte >> Shift) & Mask);
+            }
+        }
+        k += Take;
+        Lead = 0;
+    }
 }
 
 // Pixel rules; g is the glyph value, T the target pixel.
 struct OneBitRule {
     KEXCOLOR Line, Fill;
     bool DoFill;
+    bool SkipZero() const { return !DoFill; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
@@ -46,6 +66,7 @@ struct OneBitRule {
 
 struct OutlineRule {
     KEXCOLOR Line, Fill;
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g == 1) {
@@ -59,6 +80,7 @@ struct OutlineRule {
 struct SimpleAliasRule {
     const KEXCOLOR* pTable;
     bool DoFill;
+    bool SkipZero() const { return !DoFill; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g || DoFill) {
@@ -69,6 +91,7 @@ struct SimpleAliasRule {
 
 struct TrueAliasRule {
     KEXCOLOR Line;
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
@@ -79,6 +102,7 @@ struct TrueAliasRule {
 
 struct AlphaMapRule {
     KEXCOLOR Line;
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
@@ -124,21 +148,20 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
         const KEXINT First = x < Rect.Left ? Rect.Left - x : 0;
         const KEXINT Height = pPage->CharHeight;
         const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
+        const bool SkipZero = Put.SkipZero();
         for (KEXINT y = Rect.Top; y <= LastY && First < W; ++y) {
             // pPut[k] is the pixel of glyph column First + k.
             KEXCOLOR* pPut = ppRows[y - yOffset] + (x + First);
             const KEXINT n = W - First;
             const KEXINT r = y - Where.y;
             if (r < 0 || r >= Height) {
-                for (KEXINT k = 0; k < n; ++k) {
+                for (KEXINT k = 0; k < n && !SkipZero; ++k) {
                     Put(pPut[k], 0);
                 }
                 continue;
             }
             const KEXUBYTE* pRow = pPage->pData + r * pPage->BytesPerLine;
-            for (KEXINT k = 0; k < n; ++k) {
-                Put(pPut[k], GlyphValue<Bits>(pRow, o + First + k));
-            }
+            DrawGlyphRow<Bits>(pPut, pRow, (KEXUINT)(o + First), n, Put, SkipZero);
         }
         x += W;
     }
