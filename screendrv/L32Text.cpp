@@ -21,31 +21,42 @@ const KexFont* FindPage(const KexFont* pFont, KEXCHAR c)
     return nullptr;
 }
 
-// Draws the n strip columns from column o of one strip row into pPut[0..n)
-// with Put, walking the row a byte at a time with a moving shift. With
-// SkipZero (a value of 0 changes nothing) a byte of zeros is passed over
-// whole.
+// Draws n glyph columns into pPut[0..n) with Put, reading the strip row from
+// byte p, whose first Lead columns lie left of the glyph. Whole bytes are
+// taken at once, and with SkipZero (a value of 0 changes nothing) a byte of
+// zeros is passed over. Reads only the bytes that hold the n columns.
 template <int Bits, class Rule>
-inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* pRow, KEXUINT o, KEXINT n,
+inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead, KEXINT n,
                          const Rule& Put, bool SkipZero)
 {
-    const KEXUINT PerByte = 8 / Bits;
+    const KEXINT PerByte = 8 / Bits;
     const KEXUINT Mask = (1u << Bits) - 1u;
-    const KEXUBYTE* p = pRow + o / PerByte;
-    KEXUINT Lead = o % PerByte;  // columns of the first byte left of o
-    KEXINT k = 0;
-    while (k < n) {
+    if (Lead != 0) {
         const KEXUINT Byte = *p++;
-        const KEXINT Rest = n - k;
-        const KEXINT Take = (KEXINT)(PerByte - Lead) < Rest ? (KEXINT)(PerByte - Lead) : Rest;
+        const KEXINT Take = PerByte - Lead < n ? PerByte - Lead : n;
         if (Byte != 0 || !SkipZero) {
-            KEXUINT Shift = 8 - Bits - Lead * Bits;
-            for (KEXINT j = 0; j < Take; ++j, Shift -= Bits) {
-                Put(pPut[k + j], (Byte >> Shift) & Mask);
+            for (KEXINT j = 0; j < Take; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - (Lead + j) * Bits)) & Mask);
             }
         }
-        k += Take;
-        Lead = 0;
+        pPut += Take;
+        n -= Take;
+    }
+    for (; n >= PerByte; n -= PerByte, pPut += PerByte) {
+        const KEXUINT Byte = *p++;
+        if (Byte != 0 || !SkipZero) {
+            for (KEXINT j = 0; j < PerByte; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - j * Bits)) & Mask);
+            }
+        }
+    }
+    if (n > 0) {
+        const KEXUINT Byte = *p;
+        if (Byte != 0 || !SkipZero) {
+            for (KEXINT j = 0; j < n; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - j * Bits)) & Mask);
+            }
+        }
     }
 }
 
@@ -89,13 +100,31 @@ struct SimpleAliasRule {
     }
 };
 
+// The line colour's share of the blend for each value g (alpha 17 * g) is
+// worked out once per call: per pixel only the target is multiplied. The
+// line colour must not be 0 (that blends nothing).
 struct TrueAliasRule {
     KEXCOLOR Line;
+    KEXULONG Keep[16], OverRB[16], OverG[16];
+    explicit TrueAliasRule(KEXCOLOR Color) : Line(Color)
+    {
+        for (KEXULONG g = 0; g < 16; ++g) {
+            Keep[g] = 256u - 17u * g;
+            OverRB[g] = (Color & 0x00FF00FFu) * (17u * g);
+            OverG[g] = (Color & 0x0000FF00u) * (17u * g);
+        }
+    }
     bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
-        if (g) {
-            T = KexTrueAlias(T, Line, (KEXINT)(17 * g));
+        if (g == 15) {
+            T = Line;
+        } else if (g != 0) {
+            // KexMix(T, Line, 17 * g) with the line colour's products looked up.
+            const KEXCOLOR u = T;
+            const KEXULONG rb = (((u & 0x00FF00FFu) * Keep[g] + OverRB[g]) >> 8) & 0x00FF00FFu;
+            const KEXULONG gr = (((u & 0x0000FF00u) * Keep[g] + OverG[g]) >> 8) & 0x0000FF00u;
+            T = (u & 0xFF000000u) | rb | gr;
         }
     }
 };
@@ -149,6 +178,8 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
         const KEXINT Height = pPage->CharHeight;
         const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
         const bool SkipZero = Put.SkipZero();
+        const KEXINT PerByte = 8 / Bits;
+        const KEXINT Column = o + First;  // strip column of the first pixel drawn
         for (KEXINT y = Rect.Top; y <= LastY && First < W; ++y) {
             // pPut[k] is the pixel of glyph column First + k.
             KEXCOLOR* pPut = ppRows[y - yOffset] + (x + First);
@@ -161,7 +192,7 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
                 continue;
             }
             const KEXUBYTE* pRow = pPage->pData + r * pPage->BytesPerLine;
-            DrawGlyphRow<Bits>(pPut, pRow, (KEXUINT)(o + First), n, Put, SkipZero);
+            DrawGlyphRow<Bits>(pPut, pRow + Column / PerByte, Column % PerByte, n, Put, SkipZero);
         }
         x += W;
     }
@@ -230,7 +261,10 @@ void L32Screen::DrawSimpleAliasedText(KexPoint Where, const KEXCHAR* pText, KexB
 void L32Screen::DrawTrueAliasedText(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
                                     const KexFont* pFont, KEXINT Count, KexRect& Rect)
 {
-    const TrueAliasRule Rule = {Brush.LineColor};
+    if (Brush.LineColor == 0) {
+        return;  // blending the colour 0 leaves every pixel as it is
+    }
+    const TrueAliasRule Rule(Brush.LineColor);
     WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
                 Rect, Rule);
 }
