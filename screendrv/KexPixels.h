@@ -97,6 +97,28 @@ inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR K
     }
 }
 
+// Copies n words. Short rows (run-length literals, narrow views) are copied
+// inline 16 bytes at a time, where a call of the library copy would cost
+// more than the copy; long rows go to the library copy.
+inline void KexCopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    if (n >= 64) {
+        memcpy(pPut, pGet, (size_t)n * 4);
+        return;
+    }
+    for (; n >= 4; n -= 4, pPut += 4, pGet += 4) {
+        memcpy(pPut, pGet, 16);
+    }
+    if (n & 2) {
+        memcpy(pPut, pGet, 8);
+        pPut += 2;
+        pGet += 2;
+    }
+    if (n & 1) {
+        *pPut = *pGet;
+    }
+}
+
 // Stores Color into n pixels from p (nothing for n <= 0) one word at a time;
 // the compiler makes wide stores (or store-multiple on the Cortex-M4).
 inline void KexFillRowStores(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)

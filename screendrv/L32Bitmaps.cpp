@@ -22,7 +22,7 @@ template <PixelMode Mode>
 inline void PutRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
 {
     if (Mode == MODE_COPY) {
-        memcpy(pPut, pGet, (size_t)n * 4);
+        KexCopyRow(pPut, pGet, n);
     } else if (Mode == MODE_TRANSPARENT) {
         KexKeyRow(pPut, pGet, n, Trans);
     } else {
@@ -42,6 +42,33 @@ inline void PutRun(KEXCOLOR* pPut, KEXCOLOR p, KEXINT n)
     }
 }
 
+// DrawRleRow for a row that lies wholly inside the view: no clipping per
+// run. pPut is the row's first pixel.
+template <PixelMode Mode>
+inline const KEXULONG* DrawWholeRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pPut,
+                                       KEXCOLOR Trans)
+{
+    KEXINT Done = 0;
+    while (Done < Width) {
+        const KEXULONG C = *pGet++;
+        const KEXINT N = KexRleRunLength(C);
+        if (N <= 0 || N > Width - Done) {
+            return nullptr;
+        }
+        if (C & KEX_RLE_LITERAL) {
+            PutRow<Mode>(pPut + Done, pGet, N, Trans);
+            pGet += N;
+        } else {
+            const KEXCOLOR P = *pGet++;
+            if (!(Mode == MODE_TRANSPARENT && P == Trans) && N <= KEX_RLE_MAX_REPEAT) {
+                PutRun<Mode>(pPut + Done, P, N);
+            }
+        }
+        Done += N;
+    }
+    return pGet;
+}
+
 // Decodes one row starting at pGet (the row's first control word) and draws
 // the part of it inside [Left, Right]; x0 is the screen column of the row's
 // first pixel. Returns the word after the row, or null when the row is
@@ -52,6 +79,9 @@ template <PixelMode Mode>
 const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
                            KEXINT Left, KEXINT Right, KEXCOLOR Trans)
 {
+    if (x0 >= Left && x0 + Width - 1 <= Right) {
+        return DrawWholeRleRow<Mode>(pGet, Width, pRow + x0, Trans);
+    }
     KEXINT Done = 0;
     while (Done < Width) {
         const KEXULONG C = *pGet++;
