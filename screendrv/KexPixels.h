@@ -119,11 +119,19 @@ inline void KexCopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
     }
 }
 
-// Stores Color into n pixels from p (nothing for n <= 0) one word at a time;
-// the compiler makes wide stores (or store-multiple on the Cortex-M4).
+// Stores Color into n pixels from p (nothing for n <= 0) in unrolled blocks
+// of eight words, which the compiler turns into wide stores (paired stores
+// on the Cortex-M4: one instruction per pixel), then the rest.
 inline void KexFillRowStores(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
 {
-    for (KEXINT i = 0; i < n; ++i) {
+    KEXINT i = 0;
+    for (; i + 8 <= n; i += 8) {
+#pragma GCC unroll 8
+        for (KEXINT k = 0; k < 8; ++k) {
+            p[i + k] = Color;
+        }
+    }
+    for (; i < n; ++i) {
         p[i] = Color;
     }
 }
