@@ -7,9 +7,13 @@
 
 #include "core/KexTypes.h"
 
+// The per-pixel helpers are always inlined: in a size-optimised build a call
+// per pixel would cost more than the mix itself.
+#define KEX_PIXEL_INLINE inline __attribute__((always_inline))
+
 // The channel mix of KexTrueAlias without its special cases: alpha 0 gives
 // Under exactly, alpha 256 Over's channels; Under's alpha byte is kept.
-inline KEXCOLOR KexMix(KEXCOLOR Under, KEXCOLOR Over, KEXULONG Alpha)
+KEX_PIXEL_INLINE KEXCOLOR KexMix(KEXCOLOR Under, KEXCOLOR Over, KEXULONG Alpha)
 {
     const KEXULONG na = 256u - Alpha;
     const KEXULONG rb = (((Under & 0x00FF00FFu) * na + (Over & 0x00FF00FFu) * Alpha) >> 8) & 0x00FF00FFu;
@@ -21,7 +25,7 @@ inline KEXCOLOR KexMix(KEXCOLOR Under, KEXCOLOR Over, KEXULONG Alpha)
 // Under; alpha 255 gives Over; otherwise each colour channel is mixed as
 // (u * (256 - a) + o * a) >> 8 and Under's alpha byte is kept. Alpha 256
 // gives Over's channels with Under's alpha byte.
-inline KEXCOLOR KexTrueAlias(KEXCOLOR Under, KEXCOLOR Over, KEXINT Alpha)
+KEX_PIXEL_INLINE KEXCOLOR KexTrueAlias(KEXCOLOR Under, KEXCOLOR Over, KEXINT Alpha)
 {
     if (Over == 0 || Alpha == 0) {
         return Under;
@@ -34,7 +38,7 @@ inline KEXCOLOR KexTrueAlias(KEXCOLOR Under, KEXCOLOR Over, KEXINT Alpha)
 
 // A pixel never written (alpha 0) takes Fore as it is; otherwise Fore is
 // blended over Back by Fore's own alpha.
-inline KEXCOLOR KexBlendColors(KEXCOLOR Fore, KEXCOLOR Back)
+KEX_PIXEL_INLINE KEXCOLOR KexBlendColors(KEXCOLOR Fore, KEXCOLOR Back)
 {
     if ((Back >> 24) == 0) {
         return Fore;
