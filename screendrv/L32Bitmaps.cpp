@@ -42,46 +42,17 @@ inline void PutRun(KEXCOLOR* pPut, KEXCOLOR p, KEXINT n)
     }
 }
 
-// DrawRleRow for a row that lies wholly inside the view: no clipping per
-// run. pPut is the row's first pixel.
-template <PixelMode Mode>
-inline const KEXULONG* DrawWholeRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pPut,
-                                       KEXCOLOR Trans)
-{
-    KEXINT Done = 0;
-    while (Done < Width) {
-        const KEXULONG C = *pGet++;
-        const KEXINT N = KexRleRunLength(C);
-        if (N <= 0 || N > Width - Done) {
-            return nullptr;
-        }
-        if (C & KEX_RLE_LITERAL) {
-            PutRow<Mode>(pPut + Done, pGet, N, Trans);
-            pGet += N;
-        } else {
-            const KEXCOLOR P = *pGet++;
-            if (!(Mode == MODE_TRANSPARENT && P == Trans) && N <= KEX_RLE_MAX_REPEAT) {
-                PutRun<Mode>(pPut + Done, P, N);
-            }
-        }
-        Done += N;
-    }
-    return pGet;
-}
-
 // Decodes one row starting at pGet (the row's first control word) and draws
 // the part of it inside [Left, Right]; x0 is the screen column of the row's
 // first pixel. Returns the word after the row, or null when the row is
 // malformed: a control word with upper bits set, or a run overrunning the
 // row. The decoder then stops, so it never reads more than two words per
-// pixel of the bitmap and never writes outside [Left, Right].
-template <PixelMode Mode>
-const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
-                           KEXINT Left, KEXINT Right, KEXCOLOR Trans)
+// pixel of the bitmap and never writes outside [Left, Right]. Without Clip
+// the caller has made sure the whole row lies inside [Left, Right].
+template <PixelMode Mode, bool Clip>
+const KEXULONG* DecodeRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
+                             KEXINT Left, KEXINT Right, KEXCOLOR Trans)
 {
-    if (x0 >= Left && x0 + Width - 1 <= Right) {
-        return DrawWholeRleRow<Mode>(pGet, Width, pRow + x0, Trans);
-    }
     KEXINT Done = 0;
     while (Done < Width) {
         const KEXULONG C = *pGet++;
@@ -90,23 +61,34 @@ const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, K
             return nullptr;
         }
         const KEXINT x = x0 + Done;
-        KEXINT Lo = x < Left ? Left : x;
-        KEXINT Hi = x + N - 1 > Right ? Right : x + N - 1;
+        const KEXINT Lo = Clip && x < Left ? Left : x;
+        const KEXINT Hi = Clip && x + N - 1 > Right ? Right : x + N - 1;
         if (C & KEX_RLE_LITERAL) {
-            if (Lo <= Hi) {
+            if (!Clip || Lo <= Hi) {
                 PutRow<Mode>(pRow + Lo, pGet + (Lo - x), Hi - Lo + 1, Trans);
             }
             pGet += N;
         } else {
             const KEXCOLOR P = *pGet++;
             const bool Skip = (Mode == MODE_TRANSPARENT && P == Trans) || N > KEX_RLE_MAX_REPEAT;
-            if (!Skip && Lo <= Hi) {
+            if (!Skip && (!Clip || Lo <= Hi)) {
                 PutRun<Mode>(pRow + Lo, P, Hi - Lo + 1);
             }
         }
         Done += N;
     }
     return pGet;
+}
+
+// A row wholly inside the view is decoded without clipping each run.
+template <PixelMode Mode>
+const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
+                           KEXINT Left, KEXINT Right, KEXCOLOR Trans)
+{
+    if (x0 >= Left && x0 + Width - 1 <= Right) {
+        return DecodeRleRow<Mode, false>(pGet, Width, pRow, x0, Left, Right, Trans);
+    }
+    return DecodeRleRow<Mode, true>(pGet, Width, pRow, x0, Left, Right, Trans);
 }
 
 }  // namespace
