@@ -21,6 +21,29 @@ KEX_PIXEL_INLINE KEXCOLOR KexMix(KEXCOLOR Under, KEXCOLOR Over, KEXULONG Alpha)
     return (Under & 0xFF000000u) | rb | g;
 }
 
+// Over's share of KexMix at one alpha, worked out once for many pixels
+// blended with the same colour and alpha.
+struct KexOverShare {
+    KEXULONG Keep;  // 256 - alpha: the weight of Under
+    KEXULONG RB;    // Over's red and blue times alpha
+    KEXULONG G;     // Over's green times alpha
+};
+
+inline KexOverShare KexShareOf(KEXCOLOR Over, KEXULONG Alpha)
+{
+    const KexOverShare s = {256u - Alpha, (Over & 0x00FF00FFu) * Alpha, (Over & 0x0000FF00u) * Alpha};
+    return s;
+}
+
+// KexMix(Under, Over, Alpha) with Over's share looked up: the same pixel
+// with half the multiplies.
+KEX_PIXEL_INLINE KEXCOLOR KexMixShare(KEXCOLOR Under, const KexOverShare& s)
+{
+    const KEXULONG rb = (((Under & 0x00FF00FFu) * s.Keep + s.RB) >> 8) & 0x00FF00FFu;
+    const KEXULONG g = (((Under & 0x0000FF00u) * s.Keep + s.G) >> 8) & 0x0000FF00u;
+    return (Under & 0xFF000000u) | rb | g;
+}
+
 // The blend primitive. An upper colour of exactly 0 or an alpha of 0 leaves
 // Under; alpha 255 gives Over; otherwise each colour channel is mixed as
 // (u * (256 - a) + o * a) >> 8 and Under's alpha byte is kept. Alpha 256

@@ -105,13 +105,11 @@ struct SimpleAliasRule {
 // line colour must not be 0 (that blends nothing).
 struct TrueAliasRule {
     KEXCOLOR Line;
-    KEXULONG Keep[16], OverRB[16], OverG[16];
+    KexOverShare Share[16];
     explicit TrueAliasRule(KEXCOLOR Color) : Line(Color)
     {
         for (KEXULONG g = 0; g < 16; ++g) {
-            Keep[g] = 256u - 17u * g;
-            OverRB[g] = (Color & 0x00FF00FFu) * (17u * g);
-            OverG[g] = (Color & 0x0000FF00u) * (17u * g);
+            Share[g] = KexShareOf(Color, 17u * g);
         }
     }
     bool SkipZero() const { return true; }
@@ -120,11 +118,7 @@ struct TrueAliasRule {
         if (g == 15) {
             T = Line;
         } else if (g != 0) {
-            // KexMix(T, Line, 17 * g) with the line colour's products looked up.
-            const KEXCOLOR u = T;
-            const KEXULONG rb = (((u & 0x00FF00FFu) * Keep[g] + OverRB[g]) >> 8) & 0x00FF00FFu;
-            const KEXULONG gr = (((u & 0x0000FF00u) * Keep[g] + OverG[g]) >> 8) & 0x0000FF00u;
-            T = (u & 0xFF000000u) | rb | gr;
+            T = KexMixShare(T, Share[g]);
         }
     }
 };

@@ -153,6 +153,11 @@ TEST(BlendExhaustive, PixelPrimitivesEqualTheFormula)
                 ASSERT_EQ(KexTrueAlias(Under, Over, (KEXINT)a), Formula(Under, Over, a));
                 const KEXCOLOR Blend = (Under >> 24) == 0 ? Over : Formula(Under, Over, a);
                 ASSERT_EQ(KexBlendColors(Over, Under), Blend);
+                // The mix with the upper colour's share worked out beforehand
+                // (text in one colour), for the alphas that reach it.
+                if (a != 0 && a != 255) {
+                    ASSERT_EQ(KexMixShare(Under, KexShareOf(Over, a)), Formula(Under, Over, a));
+                }
             }
         }
     }
