@@ -194,8 +194,8 @@ std::vector<KEXULONG> RleEncode(const std::vector<KEXULONG>& p)
     return out;
 }
 
-// A picture of flat stretches 40 pixels wide (one in three the transparent
-// colour) between stretches of 20 varied pixels.
+// Runs of 20 pixels: two flat ones (a quarter of the flat ones in the
+// transparent colour 0), then a varied one.
 void Rle(benchmark::State& State, KEXUBYTE Flags)
 {
     BenchScreen s;
@@ -206,6 +206,22 @@ void Rle(benchmark::State& State, KEXUBYTE Flags)
     }
     std::vector<KEXULONG> Stream = RleEncode(p);
     KexBitmap b = {(KEXUBYTE)(BITMAP_RLE | Flags), 32, W, H, 0, (KEXUBYTE*)Stream.data()};
+    Paired(
+        State, [&] { s.Bitmap(KexPoint(0, 0), &b); },
+        [&] { std::memcpy(s.Pixels(), p.data(), p.size() * 4); });
+}
+
+// Flat stretches of 80 pixels between literal stretches of 40.
+void Rle_LongRuns_vs_memcpy(benchmark::State& State)
+{
+    BenchScreen s;
+    std::vector<KEXULONG> p = Picture(false);
+    for (size_t i = 0; i < p.size(); ++i) {
+        const size_t x = i % W, Band = x / 120;
+        if (x % 120 < 80) p[i] = 0xFF000000u | (KEXULONG)((Band + i / W / 8) * 0x0A1B2C);
+    }
+    std::vector<KEXULONG> Stream = RleEncode(p);
+    KexBitmap b = {BITMAP_RLE, 32, W, H, 0, (KEXUBYTE*)Stream.data()};
     Paired(
         State, [&] { s.Bitmap(KexPoint(0, 0), &b); },
         [&] { std::memcpy(s.Pixels(), p.data(), p.size() * 4); });
@@ -404,6 +420,7 @@ BENCHMARK(Opaque_vs_memcpy);
 BENCHMARK(Opaque_vs_pixmanSRC);
 BENCHMARK(Transparent_vs_memcpy);
 BENCHMARK(Rle_Opaque_vs_memcpy);
+BENCHMARK(Rle_LongRuns_vs_memcpy);
 BENCHMARK(Rle_Transparent_vs_memcpy);
 BENCHMARK(AlphaBitmap_vs_pixmanOVER);
 BENCHMARK(AliasMap_vs_pixmanOVER);
