@@ -30,12 +30,17 @@ inline void PutRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Tran
     }
 }
 
+// A repeat run: one pixel p over n targets. Blended, an opaque p is a fill;
+// otherwise p's share of the mix is worked out once for the run, and a
+// target never written takes p as it is.
 template <PixelMode Mode>
 inline void PutRun(KEXCOLOR* pPut, KEXCOLOR p, KEXINT n)
 {
-    if (Mode == MODE_BLEND) {
+    if (Mode == MODE_BLEND && (p >> 24) != 255u) {
+        const KexOverShare Share = KexShareOf(p, p >> 24);
         for (KEXINT i = 0; i < n; ++i) {
-            pPut[i] = KexBlendColors(p, pPut[i]);
+            const KEXCOLOR b = pPut[i];
+            pPut[i] = (b >> 24) == 0 ? p : KexMixShare(b, Share);
         }
     } else {
         KexFillRow(pPut, n, p);

@@ -234,11 +234,16 @@ TEST(RleBitmap, MatchesNativeForEveryModeAndView)
             const int l = (int)(Rng() % W), t = (int)(Rng() % H);
             const KexRect View(5 + l, 3 + t, 5 + l + (int)(Rng() % (W - l)), 3 + t + (int)(Rng() % (H - t)));
             Canvas A(Screen, 50, 20);
-            A.Fill(0xFF404040);
+            // An opaque target with a pixel never written (alpha 0) now and then.
+            KEXCOLOR* const pTarget = (KEXCOLOR*)A.Surface()->pMap->pStart;
+            const auto Paint = [pTarget] {
+                for (int i = 0; i < 50 * 20; ++i) pTarget[i] = i % 7 == 3 ? 0x00123456u : 0xFF404040u;
+            };
+            Paint();
             Screen.BitmapView(KexPoint(5, 3), &Native, View);
             std::vector<KEXCOLOR> Expected((KEXCOLOR*)A.Surface()->pMap->pStart,
                                            (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
-            A.Fill(0xFF404040);
+            Paint();
             Screen.BitmapView(KexPoint(5, 3), &Packed, View);
             std::vector<KEXCOLOR> Got((KEXCOLOR*)A.Surface()->pMap->pStart,
                                       (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
