@@ -171,22 +171,27 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
         const KEXINT First = x < Rect.Left ? Rect.Left - x : 0;
         const KEXINT Height = pPage->CharHeight;
         const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
-        const bool SkipZero = Put.SkipZero();
-        const KEXINT PerByte = 8 / Bits;
-        const KEXINT Column = o + First;  // strip column of the first pixel drawn
-        for (KEXINT y = Rect.Top; y <= LastY && First < W; ++y) {
-            // pPut[k] is the pixel of glyph column First + k.
-            KEXCOLOR* pPut = ppRows[y - yOffset] + (x + First);
+        if (First < W) {
+            const bool SkipZero = Put.SkipZero();
+            const KEXINT PerByte = 8 / Bits;
+            const KEXINT Column = o + First;  // strip column of the first pixel drawn
+            const KEXINT Lead = Column % PerByte;
             const KEXINT n = W - First;
-            const KEXINT r = y - Where.y;
-            if (r < 0 || r >= Height) {
-                for (KEXINT k = 0; k < n && !SkipZero; ++k) {
-                    Put(pPut[k], 0);
+            const KEXINT Stride = pPage->BytesPerLine;
+            // The glyph's first byte in strip row 0; row r is r strides on.
+            const KEXUBYTE* const pGlyph = pPage->pData + Column / PerByte;
+            KEXCOLOR** ppRow = ppRows + (Rect.Top - yOffset);
+            for (KEXINT r = Rect.Top - Where.y; r <= LastY - Where.y; ++r, ++ppRow) {
+                // pPut[k] is the pixel of glyph column First + k.
+                KEXCOLOR* pPut = *ppRow + (x + First);
+                if (r < 0 || r >= Height) {
+                    for (KEXINT k = 0; k < n && !SkipZero; ++k) {
+                        Put(pPut[k], 0);
+                    }
+                    continue;
                 }
-                continue;
+                DrawGlyphRow<Bits>(pPut, pGlyph + r * Stride, Lead, n, Put, SkipZero);
             }
-            const KEXUBYTE* pRow = pPage->pData + r * pPage->BytesPerLine;
-            DrawGlyphRow<Bits>(pPut, pRow + Column / PerByte, Column % PerByte, n, Put, SkipZero);
         }
         x += W;
     }
