@@ -22,25 +22,25 @@ template <PixelMode Mode>
 inline void PutRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
 {
     if (Mode == MODE_COPY) {
-        memcpy(pPut, pGet, (size_t)n * 4);
+        KexCopyRow(pPut, pGet, n);
     } else if (Mode == MODE_TRANSPARENT) {
-        for (KEXINT i = 0; i < n; ++i) {
-            const KEXCOLOR p = pGet[i];
-            if (p != Trans) {
-                pPut[i] = p;
-            }
-        }
+        KexKeyRow(pPut, pGet, n, Trans);
     } else {
         KexBlendRow(pPut, pGet, n);
     }
 }
 
+// A repeat run: one pixel p over n targets. Blended, an opaque p is a fill;
+// otherwise p's share of the mix is worked out once for the run, and a
+// target never written takes p as it is.
 template <PixelMode Mode>
 inline void PutRun(KEXCOLOR* pPut, KEXCOLOR p, KEXINT n)
 {
-    if (Mode == MODE_BLEND) {
+    if (Mode == MODE_BLEND && (p >> 24) != 255u) {
+        const KexOverShare Share = KexShareOf(p, p >> 24);
         for (KEXINT i = 0; i < n; ++i) {
-            pPut[i] = KexBlendColors(p, pPut[i]);
+            const KEXCOLOR b = pPut[i];
+            pPut[i] = (b >> 24) == 0 ? p : KexMixShare(b, Share);
         }
     } else {
         KexFillRow(pPut, n, p);
@@ -52,10 +52,11 @@ inline void PutRun(KEXCOLOR* pPut, KEXCOLOR p, KEXINT n)
 // first pixel. Returns the word after the row, or null when the row is
 // malformed: a control word with upper bits set, or a run overrunning the
 // row. The decoder then stops, so it never reads more than two words per
-// pixel of the bitmap and never writes outside [Left, Right].
-template <PixelMode Mode>
-const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
-                           KEXINT Left, KEXINT Right, KEXCOLOR Trans)
+// pixel of the bitmap and never writes outside [Left, Right]. Without Clip
+// the caller has made sure the whole row lies inside [Left, Right].
+template <PixelMode Mode, bool Clip>
+const KEXULONG* DecodeRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
+                             KEXINT Left, KEXINT Right, KEXCOLOR Trans)
 {
     KEXINT Done = 0;
     while (Done < Width) {
@@ -65,23 +66,34 @@ const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, K
             return nullptr;
         }
         const KEXINT x = x0 + Done;
-        KEXINT Lo = x < Left ? Left : x;
-        KEXINT Hi = x + N - 1 > Right ? Right : x + N - 1;
+        const KEXINT Lo = Clip && x < Left ? Left : x;
+        const KEXINT Hi = Clip && x + N - 1 > Right ? Right : x + N - 1;
         if (C & KEX_RLE_LITERAL) {
-            if (Lo <= Hi) {
+            if (!Clip || Lo <= Hi) {
                 PutRow<Mode>(pRow + Lo, pGet + (Lo - x), Hi - Lo + 1, Trans);
             }
             pGet += N;
         } else {
             const KEXCOLOR P = *pGet++;
             const bool Skip = (Mode == MODE_TRANSPARENT && P == Trans) || N > KEX_RLE_MAX_REPEAT;
-            if (!Skip && Lo <= Hi) {
+            if (!Skip && (!Clip || Lo <= Hi)) {
                 PutRun<Mode>(pRow + Lo, P, Hi - Lo + 1);
             }
         }
         Done += N;
     }
     return pGet;
+}
+
+// A row wholly inside the view is decoded without clipping each run.
+template <PixelMode Mode>
+const KEXULONG* DrawRleRow(const KEXULONG* pGet, KEXINT Width, KEXCOLOR* pRow, KEXINT x0,
+                           KEXINT Left, KEXINT Right, KEXCOLOR Trans)
+{
+    if (x0 >= Left && x0 + Width - 1 <= Right) {
+        return DecodeRleRow<Mode, false>(pGet, Width, pRow, x0, Left, Right, Trans);
+    }
+    return DecodeRleRow<Mode, true>(pGet, Width, pRow, x0, Left, Right, Trans);
 }
 
 }  // namespace
@@ -234,12 +246,6 @@ void L32Screen::DrawAliasMapView(KexPoint Where, const KexBitmap* pMap, KexBrush
     const KEXINT n = View.Right - View.Left + 1;
     const KEXUBYTE* pGet = pMap->pStart + (View.Top - Where.y) * pMap->Width + (View.Left - Where.x);
     for (KEXINT y = View.Top; y <= View.Bottom; ++y, pGet += pMap->Width) {
-        KEXCOLOR* pPut = Row(y) + View.Left;
-        for (KEXINT i = 0; i < n; ++i) {
-            const KEXUBYTE a = pGet[i];
-            if (a != 0) {
-                pPut[i] = KexTrueAlias(pPut[i], Color, a);
-            }
-        }
+        KexCoverRow(Row(y) + View.Left, pGet, n, Color);
     }
 }

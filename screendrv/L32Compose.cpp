@@ -104,9 +104,7 @@ void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCo
         if (Alpha < 255) {
             KexAliasRow(pPut, pGet, n, (KEXULONG)Alpha);
         } else {
-            for (KEXINT i = 0; i < n; ++i) {
-                pPut[i] = KexTrueAlias(pPut[i], pGet[i], Alpha);
-            }
+            KexKeyRow(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
         }
     }
 }

@@ -147,8 +147,15 @@ void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR
     }
     KEXCOLOR** ppRows = mpContext->pScanPointers;
     const KEXINT yOff = mpContext->yDrawOffset;
-    for (KEXINT y = YPos; y < YPos + Width; ++y) {
-        KexFillRow(ppRows[y - yOff] + XStart, N, Color);
+    for (KEXINT y = YPos; y < YPos + Width;) {
+        // Rows as wide as the surface lie back to back: one fill takes them.
+        KEXCOLOR* p = ppRows[y - yOff] + XStart;
+        KEXINT Rows = 1;
+        while (y + Rows < YPos + Width && ppRows[y + Rows - yOff] + XStart == p + Rows * N) {
+            ++Rows;
+        }
+        KexFillRow(p, Rows * N, Color);
+        y += Rows;
     }
 }
 

@@ -21,19 +21,50 @@ const KexFont* FindPage(const KexFont* pFont, KEXCHAR c)
     return nullptr;
 }
 
-// Glyph value of strip column o in one strip row, for Bits = 1, 2 or 4.
-template <int Bits>
-inline KEXUINT GlyphValue(const KEXUBYTE* pRow, KEXINT o)
+// Draws n glyph columns into pPut[0..n) with Put, reading the strip row from
+// byte p, whose first Lead columns lie left of the glyph. Whole bytes are
+// taken at once, and with SkipZero (a value of 0 changes nothing) a byte of
+// zeros is passed over. Reads only the bytes that hold the n columns.
+template <int Bits, class Rule>
+inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead, KEXINT n,
+                         const Rule& Put, bool SkipZero)
 {
-    const int PerByte = 8 / Bits;
-    const KEXUINT Shift = (KEXUINT)(8 - Bits - (o % PerByte) * Bits);
-    return (pRow[o / PerByte] >> Shift) & ((1u << Bits) - 1u);
+    const KEXINT PerByte = 8 / Bits;
+    const KEXUINT Mask = (1u << Bits) - 1u;
+    if (Lead != 0) {
+        const KEXUINT Byte = *p++;
+        const KEXINT Take = PerByte - Lead < n ? PerByte - Lead : n;
+        if (Byte != 0 || !SkipZero) {
+            for (KEXINT j = 0; j < Take; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - (Lead + j) * Bits)) & Mask);
+            }
+        }
+        pPut += Take;
+        n -= Take;
+    }
+    for (; n >= PerByte; n -= PerByte, pPut += PerByte) {
+        const KEXUINT Byte = *p++;
+        if (Byte != 0 || !SkipZero) {
+            for (KEXINT j = 0; j < PerByte; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - j * Bits)) & Mask);
+            }
+        }
+    }
+    if (n > 0) {
+        const KEXUINT Byte = *p;
+        if (Byte != 0 || !SkipZero) {
+            for (KEXINT j = 0; j < n; ++j) {
+                Put(pPut[j], (Byte >> (8 - Bits - j * Bits)) & Mask);
+            }
+        }
+    }
 }
 
 // Pixel rules; g is the glyph value, T the target pixel.
 struct OneBitRule {
     KEXCOLOR Line, Fill;
     bool DoFill;
+    bool SkipZero() const { return !DoFill; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
@@ -46,6 +77,7 @@ struct OneBitRule {
 
 struct OutlineRule {
     KEXCOLOR Line, Fill;
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g == 1) {
@@ -59,6 +91,7 @@ struct OutlineRule {
 struct SimpleAliasRule {
     const KEXCOLOR* pTable;
     bool DoFill;
+    bool SkipZero() const { return !DoFill; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g || DoFill) {
@@ -67,18 +100,32 @@ struct SimpleAliasRule {
     }
 };
 
+// The line colour's share of the blend for each value g (alpha 17 * g) is
+// worked out once per call: per pixel only the target is multiplied. The
+// line colour must not be 0 (that blends nothing).
 struct TrueAliasRule {
     KEXCOLOR Line;
+    KexOverShare Share[16];
+    explicit TrueAliasRule(KEXCOLOR Color) : Line(Color)
+    {
+        for (KEXULONG g = 0; g < 16; ++g) {
+            Share[g] = KexShareOf(Color, 17u * g);
+        }
+    }
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
-        if (g) {
-            T = KexTrueAlias(T, Line, (KEXINT)(17 * g));
+        if (g == 15) {
+            T = Line;
+        } else if (g != 0) {
+            T = KexMixShare(T, Share[g]);
         }
     }
 };
 
 struct AlphaMapRule {
     KEXCOLOR Line;
+    bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
@@ -124,20 +171,26 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
         const KEXINT First = x < Rect.Left ? Rect.Left - x : 0;
         const KEXINT Height = pPage->CharHeight;
         const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
-        for (KEXINT y = Rect.Top; y <= LastY && First < W; ++y) {
-            // pPut[k] is the pixel of glyph column First + k.
-            KEXCOLOR* pPut = ppRows[y - yOffset] + (x + First);
+        if (First < W) {
+            const bool SkipZero = Put.SkipZero();
+            const KEXINT PerByte = 8 / Bits;
+            const KEXINT Column = o + First;  // strip column of the first pixel drawn
+            const KEXINT Lead = Column % PerByte;
             const KEXINT n = W - First;
-            const KEXINT r = y - Where.y;
-            if (r < 0 || r >= Height) {
-                for (KEXINT k = 0; k < n; ++k) {
-                    Put(pPut[k], 0);
+            const KEXINT Stride = pPage->BytesPerLine;
+            // The glyph's first byte in strip row 0; row r is r strides on.
+            const KEXUBYTE* const pGlyph = pPage->pData + Column / PerByte;
+            KEXCOLOR** ppRow = ppRows + (Rect.Top - yOffset);
+            for (KEXINT r = Rect.Top - Where.y; r <= LastY - Where.y; ++r, ++ppRow) {
+                // pPut[k] is the pixel of glyph column First + k.
+                KEXCOLOR* pPut = *ppRow + (x + First);
+                if (r < 0 || r >= Height) {
+                    for (KEXINT k = 0; k < n && !SkipZero; ++k) {
+                        Put(pPut[k], 0);
+                    }
+                    continue;
                 }
-                continue;
-            }
-            const KEXUBYTE* pRow = pPage->pData + r * pPage->BytesPerLine;
-            for (KEXINT k = 0; k < n; ++k) {
-                Put(pPut[k], GlyphValue<Bits>(pRow, o + First + k));
+                DrawGlyphRow<Bits>(pPut, pGlyph + r * Stride, Lead, n, Put, SkipZero);
             }
         }
         x += W;
@@ -207,7 +260,10 @@ void L32Screen::DrawSimpleAliasedText(KexPoint Where, const KEXCHAR* pText, KexB
 void L32Screen::DrawTrueAliasedText(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
                                     const KexFont* pFont, KEXINT Count, KexRect& Rect)
 {
-    const TrueAliasRule Rule = {Brush.LineColor};
+    if (Brush.LineColor == 0) {
+        return;  // blending the colour 0 leaves every pixel as it is
+    }
+    const TrueAliasRule Rule(Brush.LineColor);
     WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
                 Rect, Rule);
 }

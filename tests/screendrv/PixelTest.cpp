@@ -34,6 +34,50 @@ TEST(Spans, HorizontalAndVerticalBlocks)
     }));
 }
 
+// Both fills, by stores and by copying a stored block, against every start
+// alignment and lengths around the block, the switch-over and the copy
+// step; the words around the row stay untouched.
+TEST(Spans, FillRowsWriteExactlyTheirPixels)
+{
+    using FillFn = void (*)(KEXCOLOR*, KEXINT, KEXCOLOR);
+    const FillFn Fills[] = {KexFillRow, KexFillRowStores, KexFillRowCopies};
+    const KEXINT Lengths[] = {-3, 0, 1, 2, 3, 15, 16, 17, 63, 64, 65, 127, 128, 129,
+                              KEX_FILL_COPY_MIN - 1, KEX_FILL_COPY_MIN, 480, 4095, 4096,
+                              4097, 8193, 20001};
+    for (FillFn Fill : Fills) {
+        for (KEXINT n : Lengths) {
+            for (KEXINT Start = 0; Start < 4; ++Start) {
+                std::vector<KEXCOLOR> Row(20001 + 8, 0x12345678u);
+                Fill(Row.data() + Start, n, 0xFF336699u);
+                for (KEXINT i = 0; i < (KEXINT)Row.size(); ++i) {
+                    const bool Inside = i >= Start && i < Start + n;
+                    ASSERT_EQ(Row[i], Inside ? 0xFF336699u : 0x12345678u)
+                        << "n " << n << " start " << Start << " at " << i;
+                }
+            }
+        }
+    }
+}
+
+// Rows as wide as the surface go in one fill; narrower blocks and blocks
+// ending at the last row must not spill into the columns or rows beside.
+TEST(Spans, WholeWidthBlocksAndTheirNeighbours)
+{
+    MemoryScreen Screen(64, 40);
+    Canvas C(Screen, 300, 20);
+    C.Fill(GREEN);
+    Screen.HorizontalLine(0, 299, 2, RED, 17);   // whole rows 2..18
+    Screen.HorizontalLine(1, 298, 19, BLUE, 1);  // last row, one column short each side
+    for (KEXINT y = 0; y < 20; ++y) {
+        for (KEXINT x = 0; x < 300; ++x) {
+            const KEXCOLOR Want = y < 2 ? GREEN
+                                  : y < 19 ? RED
+                                  : (x == 0 || x == 299) ? GREEN : BLUE;
+            ASSERT_EQ(C.At(x, y), Want) << x << "," << y;
+        }
+    }
+}
+
 TEST(Blending, TrueAliasAndBlendColors)
 {
     MemoryScreen Screen(8, 8, false);
@@ -190,11 +234,16 @@ TEST(RleBitmap, MatchesNativeForEveryModeAndView)
             const int l = (int)(Rng() % W), t = (int)(Rng() % H);
             const KexRect View(5 + l, 3 + t, 5 + l + (int)(Rng() % (W - l)), 3 + t + (int)(Rng() % (H - t)));
             Canvas A(Screen, 50, 20);
-            A.Fill(0xFF404040);
+            // An opaque target with a pixel never written (alpha 0) now and then.
+            KEXCOLOR* const pTarget = (KEXCOLOR*)A.Surface()->pMap->pStart;
+            const auto Paint = [pTarget] {
+                for (int i = 0; i < 50 * 20; ++i) pTarget[i] = i % 7 == 3 ? 0x00123456u : 0xFF404040u;
+            };
+            Paint();
             Screen.BitmapView(KexPoint(5, 3), &Native, View);
             std::vector<KEXCOLOR> Expected((KEXCOLOR*)A.Surface()->pMap->pStart,
                                            (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
-            A.Fill(0xFF404040);
+            Paint();
             Screen.BitmapView(KexPoint(5, 3), &Packed, View);
             std::vector<KEXCOLOR> Got((KEXCOLOR*)A.Surface()->pMap->pStart,
                                       (KEXCOLOR*)A.Surface()->pMap->pStart + 50 * 20);
