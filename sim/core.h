@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/mqx.h"
+#include "sim/board.h"
 #include "sim/kernel.h"
 
 namespace kexsim {
@@ -61,13 +62,6 @@ struct Event {
   std::function<void()> fn;
 };
 
-// Marks the calling thread as running kernel code: heap calls made by the
-// host library inside (containers, threads) are not task allocations.
-struct KernelScope {
-  KernelScope();
-  ~KernelScope();
-};
-
 struct HeapCounters {
   std::atomic<size_t> in_use{0}, peak{0}, allocations{0}, frees{0};
 };
@@ -104,6 +98,7 @@ class Core : public std::enable_shared_from_this<Core> {
   std::chrono::steady_clock::time_point wall_base;
   uint64_t virt_base_us = 0;
   std::vector<std::function<void()>> present_hooks;
+  _mqx_int open_error_outside = 0;  // _io_fopen's reason outside tasks
 
   std::unique_ptr<Devices> dev;
 

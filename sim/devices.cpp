@@ -1,10 +1,10 @@
 // Register block, LCD controller, I2C bus and its two devices, SD card slot.
 #include "sim/devices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "sim/core.h"
 
 namespace kexsim {
 
@@ -12,28 +12,28 @@ namespace kexsim {
 // Display
 
 uint64_t Display::Frames() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return frames_;
 }
 uint64_t Display::LastPresentUs() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return last_us_;
 }
 uintptr_t Display::ShownAddress() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return shown_;
 }
 bool Display::Running() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return running_;
 }
 std::vector<uint32_t> Display::Frame() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return frame_;
 }
 
 void Display::Present(uintptr_t address, uint64_t now_us) {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   ++frames_;
   last_us_ = now_us;
   shown_ = address;
@@ -49,7 +49,7 @@ void Display::Present(uintptr_t address, uint64_t now_us) {
 // ---------------------------------------------------------------------------
 // RegisterBus
 
-RegisterBus::RegisterBus(Core& core) : core_(core) {
+RegisterBus::RegisterBus() {
   regs_[reg::MPU_CESR] = 0x1;  // memory protection on after reset
 }
 
@@ -111,7 +111,7 @@ void RegisterBus::Write(uint32_t addr, uintptr_t value) {
       value &= ~static_cast<uintptr_t>(0x80000000u);
       break;
     case reg::SIM_MCR: {
-      std::lock_guard<std::mutex> lk(display_.mu_);
+      BoardLock lk(display_.mu_);
       display_.running_ = (value & 0x10000u) != 0;
       break;
     }
@@ -120,8 +120,8 @@ void RegisterBus::Write(uint32_t addr, uintptr_t value) {
   }
   regs_[addr] = value;
   if (addr == reg::LCDC_LSSAR) {
-    display_.Present(value, core_.now_us);
-    for (auto& hook : core_.present_hooks) hook();
+    display_.Present(value, BoardNowUs());
+    BoardPresented();
   }
 }
 
@@ -240,8 +240,7 @@ void Accelerometer::WriteReg(uint8_t r, uint8_t v) { regs_[r] = v; }
 // ---------------------------------------------------------------------------
 // I2cBus
 
-I2cBus::I2cBus(Core& core, TouchPanel& touch, Accelerometer& accel)
-    : core_(core), touch_(touch), accel_(accel) {}
+I2cBus::I2cBus(TouchPanel& touch, Accelerometer& accel) : touch_(touch), accel_(accel) {}
 
 I2cDevice* I2cBus::Find(uint8_t address) {
   if (address == TouchPanel::kAddress) return &touch_;
@@ -250,9 +249,9 @@ I2cDevice* I2cBus::Find(uint8_t address) {
 }
 
 void I2cBus::Phase(const char* what, bool starts, bool stops) {
-  const Task* t = CurrentTask();
-  const void* who = t ? static_cast<const void*>(t) : static_cast<const void*>(&core_);
-  std::string name = t ? t->name : std::string("board");
+  const void* task = BoardTaskKey();
+  const void* who = task ? task : static_cast<const void*>(this);
+  std::string name = task ? BoardTaskName() : "board";
   if (recording_) phases_.push_back(name + " " + what);
   if (owner_ && owner_ != who) {
     collisions_.push_back("task \"" + name + "\" did \"" + what + "\" inside the transaction of task \"" +
@@ -284,10 +283,10 @@ void SdCard::Remove() { inserted_ = false; }
 
 extern "C" uintptr_t KexRegRead(uint32_t addr) {
   kexsim::KernelScope scope;
-  return kexsim::CurrentCore().dev->regs.Read(addr);
+  return kexsim::BoardDevices().regs.Read(addr);
 }
 
 extern "C" void KexRegWrite(uint32_t addr, uintptr_t value) {
   kexsim::KernelScope scope;
-  kexsim::CurrentCore().dev->regs.Write(addr, value);
+  kexsim::BoardDevices().regs.Write(addr, value);
 }

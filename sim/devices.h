@@ -14,17 +14,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/kex_platform.h"
+#include "sim/board.h"
 
 namespace kexsim {
-
-class Core;
 
 // ---- Registers and the LCD controller ---------------------------------------
 
@@ -57,7 +55,7 @@ class Display {
  private:
   friend class RegisterBus;
   void Present(uintptr_t address, uint64_t now_us);
-  mutable std::mutex mu_;
+  mutable BoardMutex mu_;
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(kWidth * kHeight, 0u);
   uint64_t frames_ = 0;
   uint64_t last_us_ = 0;
@@ -67,7 +65,7 @@ class Display {
 
 class RegisterBus {
  public:
-  explicit RegisterBus(Core& core);
+  RegisterBus();
   uintptr_t Read(uint32_t addr);
   void Write(uint32_t addr, uintptr_t value);
   // Value of a register without side effects (0 for unknown ones).
@@ -81,7 +79,6 @@ class RegisterBus {
  private:
   bool Known(uint32_t addr) const;
   void ReportUnknown(const std::string& what, uint32_t addr);
-  Core& core_;
   std::map<uint32_t, uintptr_t> regs_;
   std::map<uint32_t, uint64_t> writes_;
   std::vector<std::string> unknown_;
@@ -178,7 +175,7 @@ class Accelerometer : public I2cDevice {
 // task's.
 class I2cBus {
  public:
-  I2cBus(Core& core, TouchPanel& touch, Accelerometer& accel);
+  I2cBus(TouchPanel& touch, Accelerometer& accel);
   I2cDevice* Find(uint8_t address);
   // One line per bus phase: "<task> <phase>"; only when recording.
   void Record(bool on) { recording_ = on; }
@@ -190,7 +187,6 @@ class I2cBus {
   void Phase(const char* what, bool starts, bool stops);
 
  private:
-  Core& core_;
   TouchPanel& touch_;
   Accelerometer& accel_;
   bool recording_ = false;
@@ -229,9 +225,8 @@ class SdCard {
 // Everything of the board, owned by one kernel.
 class Devices {
  public:
-  explicit Devices(Core& core);
+  Devices();
   ~Devices();
-  Core& core;
   RegisterBus regs;
   TouchPanel touch;
   Accelerometer accel;
@@ -241,9 +236,6 @@ class Devices {
   struct Io;
   std::unique_ptr<Io> io;
 };
-
-// Blocking device I/O: the calling task waits us microseconds of bus time.
-void IoWait(uint64_t us);
 
 }  // namespace kexsim
 

@@ -78,7 +78,7 @@ std::atomic<uint64_t> g_core_gen{0};
 
 Core::Core(const Options& options, bool is_standalone)
     : opt(options), standalone(is_standalone), gen(++g_core_gen) {
-  dev = std::make_unique<Devices>(*this);
+  dev = std::make_unique<Devices>();
 }
 
 Core::~Core() {
@@ -817,6 +817,25 @@ extern "C" void _time_delay(uint_32 ms) {
 }
 
 namespace kexsim {
+// ---------------------------------------------------------------------------
+// What the device models ask of the board
+
+Devices& BoardDevices() { return *CurrentCore().dev; }
+uint64_t BoardNowUs() { return CurrentCore().now_us; }
+const void* BoardTaskKey() { return tls_task; }
+const char* BoardTaskName() { return tls_task ? tls_task->name.c_str() : nullptr; }
+_mqx_int& BoardOpenError() {
+  return tls_task ? tls_task->last_open_error : CurrentCore().open_error_outside;
+}
+void BoardPresented() {
+  for (auto& hook : CurrentCore().present_hooks) hook();
+}
+
+BoardMutex::BoardMutex() : impl_(new std::mutex) {}
+BoardMutex::~BoardMutex() { delete static_cast<std::mutex*>(impl_); }
+void BoardMutex::lock() { static_cast<std::mutex*>(impl_)->lock(); }
+void BoardMutex::unlock() { static_cast<std::mutex*>(impl_)->unlock(); }
+
 // Blocking device I/O: the calling task waits us microseconds of bus time.
 void IoWait(uint64_t us) {
   Core& core = CurrentCore();
