@@ -5,8 +5,8 @@
 // virtual and jumps to the next wake-up or event when no task is ready.
 //
 // Every task runs on its own stack, taken from the board's heap, painted at
-// creation and guarded by a word at its lowest address that each switch
-// checks: a task that overran its stack stops the run with its name. At the
+// creation and guarded by eight words at its lowest addresses (and a zone
+// below it) that each switch checks: a task that overran its stack stops the run with its name. At the
 // end of a run the board prints each task's stack high-water mark, the heap
 // high-water mark and the instructions each task executed.
 #include <algorithm>
@@ -106,6 +106,8 @@ namespace {
 constexpr _mqx_uint kSemValid = 0x6C77736Du;  // "lwsm"
 constexpr uint64_t kUsPerMs = 1000;
 constexpr uint32_t kStackGuard = 0x4B535447u;  // "KSTG"
+constexpr size_t kGuardWords = 8;               // the lowest 32 bytes of a stack
+constexpr size_t kRedZone = 512;                // guarded bytes below each stack
 constexpr uint32_t kStackPaint = 0xA5A5A5A5u;
 constexpr size_t kDefaultStack = 8192;
 
@@ -136,14 +138,14 @@ struct EventLater {
 
 size_t StackUsed(const Task* t) {
   size_t words = t->stack_size / 4;
-  size_t i = 1;  // word 0 is the guard
+  size_t i = kGuardWords;
   while (i < words && t->stack[i] == kStackPaint) ++i;
   return (words - i) * 4;
 }
 
 [[noreturn]] void StackOverrun(const Task* t) {
   std::fprintf(stderr,
-               "kexqemu: fatal: task \"%s\" overran its stack of %u bytes (guard word at 0x%08lx "
+               "kexqemu: fatal: task \"%s\" overran its stack of %u bytes (guard words at 0x%08lx "
                "overwritten)\n",
                t->name.c_str(), static_cast<unsigned>(t->stack_size),
                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t->stack)));
@@ -152,7 +154,12 @@ size_t StackUsed(const Task* t) {
 }
 
 void CheckGuard(const Task* t) {
-  if (t && t->stack && t->stack[0] != kStackGuard) StackOverrun(t);
+  if (!t || !t->stack) return;
+  for (size_t i = 0; i < kGuardWords; ++i)
+    if (t->stack[i] != kStackGuard) StackOverrun(t);
+  const uint32_t* zone = t->stack - kRedZone / 4;
+  for (size_t i = 0; i < kRedZone / 4; ++i)
+    if (zone[i] != kStackGuard) StackOverrun(t);
 }
 
 // ---- switching ----------------------------------------------------------------------
@@ -219,6 +226,7 @@ Task* DispatchNext(Core& core) {
 }
 
 void SwitchAway(Core& core, Task* self) {
+  CheckGuard(self);
   Task* next = DispatchNext(core);
   SwitchTo(self, next);
   if (core.stopped()) Park(core, self);
@@ -236,6 +244,7 @@ void MaybePreempt(Core& core, Task* self) {
 }
 
 void Sleep(Core& core, Task* self, uint64_t us, TaskState state) {
+  CheckGuard(self);  // before the board's own bookkeeping touches the heap
   self->state = state;
   self->wake_us = core.now_us + us;
   self->wake_seq = ++core.wake_seq;
@@ -342,13 +351,16 @@ Task* NewTask(Core& core, const char* name, unsigned priority, TASK_FPTR entry, 
   t->param = param;
   t->body = std::move(body);
   t->stack_size = (stack_size ? stack_size : kDefaultStack) & ~static_cast<size_t>(7);
-  t->stack = static_cast<uint32_t*>(std::malloc(t->stack_size));
+  // Below the stack lies a zone of guard words outside its size, so that an
+  // overrun is caught before it reaches the board's own memory.
+  auto* block = static_cast<uint32_t*>(std::malloc(kRedZone + t->stack_size));
+  t->stack = block ? block + kRedZone / 4 : nullptr;
   if (!t->stack) {
     std::fprintf(stderr, "kexqemu: no memory for the stack of task \"%s\"\n", t->name.c_str());
     kexqemu::HostExit(kExitFatal);
   }
-  for (size_t i = 0; i < t->stack_size / 4; ++i) t->stack[i] = kStackPaint;
-  t->stack[0] = kStackGuard;
+  for (size_t i = 0; i < kRedZone / 4; ++i) block[i] = kStackGuard;
+  for (size_t i = 0; i < t->stack_size / 4; ++i) t->stack[i] = i < kGuardWords ? kStackGuard : kStackPaint;
   t->sp = kexqemu::KexContextMake(t->stack, t->stack_size, TaskMain);
   core.tasks.push_back(std::move(t));
   return core.tasks.back().get();

@@ -36,6 +36,10 @@ void NotePresent(uint64_t frame);
 // instructions the tasks executed since the frame before) to path at the
 // end of the run; empty: none.
 void SetFrameLog(const std::string& path);
+// Runs the measuring task: instructions of a whole-screen MemoryToScreen and
+// of one computer move of each game; prints them. The exit status.
+int Measure();
+
 // Prints the stacks, the heap and the instructions of the tasks (standard output).
 void PrintRunReport();
 

@@ -1,0 +1,74 @@
+// Instruction counts of single operations on the Cortex-M4, measured inside
+// one task (no switch happens in between, so the count is the operation's).
+#include <cstdio>
+#include <cstring>
+
+#include "gamelib/GameLib.h"
+#include "qemu/board.h"
+#include "qemu/report.h"
+#include "screendrv/K70_TWRLCDScreen.h"
+#include "sim/kernel.h"
+
+namespace kexqemu {
+
+namespace {
+
+class MeasuredScreen : public K70_TWRLCDScreen {
+ public:
+  MeasuredScreen() : K70_TWRLCDScreen(KexRect(0, 0, 479, 271)) {}
+  using K70_TWRLCDScreen::MemoryToScreen;
+};
+
+void Print(const char* what, uint64_t instructions) {
+  std::printf("kexqemu: measure %-34s %12s instructions\n", what, Count(instructions).c_str());
+}
+
+void MeasureTask(uint_32) {
+  {
+    MeasuredScreen screen;
+    DrawSurface* base = screen.GetSurfaceList();
+    base->DrawCount = 1;
+    base->Invalid = KexRect(0, 0, 479, 271);
+    uint64_t start = Instructions();
+    screen.MemoryToScreen();
+    Print("whole-screen MemoryToScreen", Instructions() - start);
+  }
+  {
+    // The computer answers an X in the centre.
+    KEXINT board[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    KEXINT row = 0, col = 0;
+    uint64_t start = Instructions();
+    BestPosition(board, &row, &col);
+    Print("tic-tac-toe computer move", Instructions() - start);
+  }
+  {
+    // The computer answers a red token in the middle column.
+    KEXUBYTE board[49], mark[49];
+    std::memset(board, 0, sizeof board);
+    std::memset(mark, 0, sizeof mark);
+    ini_modify();
+    board[get_index(1, 4)] = 1;
+    uint64_t start = Instructions();
+    KEXUBYTE column = play(board, mark);
+    Print("Connect Four computer move", Instructions() - start);
+    if (column < 1 || column > 7) std::printf("kexqemu: measure: no column answered\n");
+  }
+  _mqx_exit(0);
+}
+
+TASK_TEMPLATE_STRUCT g_measure_list[] = {
+    {1, MeasureTask, 8192, 9, "Measure", MQX_AUTO_START_TASK, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+int Measure() {
+  kexsim::Options o;
+  o.echo_console = true;
+  kexsim::Kernel k(o);
+  kexsim::RunResult r = k.Run(g_measure_list);
+  return r.exit_code;
+}
+
+}  // namespace kexqemu
