@@ -5,10 +5,11 @@
 // virtual and jumps to the next wake-up or event when no task is ready.
 //
 // Every task runs on its own stack, taken from the board's heap, painted at
-// creation and guarded by eight words at its lowest addresses (and a zone
-// below it) that each switch checks: a task that overran its stack stops the run with its name. At the
+// creation and guarded by eight words at its lowest addresses and eight
+// below it (the top of a zone kept free) that each switch checks: a task that overran its stack stops the run with its name. At the
 // end of a run the board prints each task's stack high-water mark, the heap
-// high-water mark and the instructions each task executed.
+// high-water mark and the instructions each task executed outside the
+// board's own code (the kernel, the device models and the console).
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
@@ -157,29 +158,31 @@ void CheckGuard(const Task* t) {
   if (!t || !t->stack) return;
   for (size_t i = 0; i < kGuardWords; ++i)
     if (t->stack[i] != kStackGuard) StackOverrun(t);
-  const uint32_t* zone = t->stack - kRedZone / 4;
-  for (size_t i = 0; i < kRedZone / 4; ++i)
-    if (zone[i] != kStackGuard) StackOverrun(t);
+  // An overrun grows downwards: it reaches the zone's top words first.
+  for (size_t i = 1; i <= kGuardWords; ++i)
+    if (t->stack[-static_cast<ptrdiff_t>(i)] != kStackGuard) StackOverrun(t);
 }
 
 // ---- switching ----------------------------------------------------------------------
 
 // Gives the processor from the running context (a task, or the board when
-// from is nullptr) to the task to (or to the board when nullptr).
+// from is nullptr) to the task to (or to the board when nullptr). A task's
+// instructions are counted while it runs outside the board's own code.
 void SwitchTo(Task* from, Task* to) {
-  uint64_t now = kexqemu::Instructions();
   if (from) {
-    from->instructions += now - g_mark;
+    if (*g_in_kernel == 0) from->instructions += kexqemu::Instructions() - g_mark;
     CheckGuard(from);
   }
-  g_mark = now;
-  if (from == to) return;
-  CheckGuard(to);
-  g_task = to;
-  g_in_kernel = to ? &to->kernel_scopes : &g_board_scopes;
-  uint32_t** save = from ? &from->sp : &g_board_sp;
-  uint32_t* load = to ? to->sp : g_board_sp;
-  kexqemu::KexContextSwitch(save, load);
+  if (from != to) {
+    CheckGuard(to);
+    g_task = to;
+    g_in_kernel = to ? &to->kernel_scopes : &g_board_scopes;
+    uint32_t** save = from ? &from->sp : &g_board_sp;
+    uint32_t* load = to ? to->sp : g_board_sp;
+    g_mark = kexqemu::Instructions();
+    kexqemu::KexContextSwitch(save, load);
+  }
+  g_mark = kexqemu::Instructions();
 }
 
 void AddTrace(Core& core, const Task* t) {
@@ -226,7 +229,6 @@ Task* DispatchNext(Core& core) {
 }
 
 void SwitchAway(Core& core, Task* self) {
-  CheckGuard(self);
   Task* next = DispatchNext(core);
   SwitchTo(self, next);
   if (core.stopped()) Park(core, self);
@@ -430,8 +432,14 @@ bool RequireTask(Core& core, const char* call) {
 
 }  // namespace
 
-KernelScope::KernelScope() { ++*g_in_kernel; }
-KernelScope::~KernelScope() { --*g_in_kernel; }
+// The board's own code (kernel, device models, console) does not count as
+// the task's instructions.
+KernelScope::KernelScope() {
+  if (++*g_in_kernel == 1 && g_task) g_task->instructions += kexqemu::Instructions() - g_mark;
+}
+KernelScope::~KernelScope() {
+  if (--*g_in_kernel == 0 && g_task) g_mark = kexqemu::Instructions();
+}
 
 const char* StopName(Stop s) {
   switch (s) {
@@ -604,7 +612,7 @@ uint64_t RunningTaskInstructions() {
   // Instructions of every task so far, the running one's up to now.
   uint64_t sum = 0;
   for (const auto& t : kexsim::CurrentCore().tasks) sum += t->instructions;
-  if (kexsim::g_task) sum += Instructions() - kexsim::g_mark;
+  if (kexsim::g_task && *kexsim::g_in_kernel == 0) sum += Instructions() - kexsim::g_mark;
   return sum;
 }
 

@@ -1,5 +1,6 @@
 // Instruction counts of single operations on the Cortex-M4, measured inside
-// one task (no switch happens in between, so the count is the operation's).
+// one task (no switch happens in between, so the count is the operation's;
+// the device models' share, e.g. the copy of a presented frame, is not).
 #include <cstdio>
 #include <cstring>
 
@@ -29,17 +30,17 @@ void MeasureTask(uint_32) {
     DrawSurface* base = screen.GetSurfaceList();
     base->DrawCount = 1;
     base->Invalid = KexRect(0, 0, 479, 271);
-    uint64_t start = Instructions();
+    uint64_t start = RunningTaskInstructions();
     screen.MemoryToScreen();
-    Print("whole-screen MemoryToScreen", Instructions() - start);
+    Print("whole-screen MemoryToScreen", RunningTaskInstructions() - start);
   }
   {
     // The computer answers an X in the centre.
     KEXINT board[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     KEXINT row = 0, col = 0;
-    uint64_t start = Instructions();
+    uint64_t start = RunningTaskInstructions();
     BestPosition(board, &row, &col);
-    Print("tic-tac-toe computer move", Instructions() - start);
+    Print("tic-tac-toe computer move", RunningTaskInstructions() - start);
   }
   {
     // The computer answers a red token in the middle column.
@@ -48,9 +49,9 @@ void MeasureTask(uint_32) {
     std::memset(mark, 0, sizeof mark);
     ini_modify();
     board[get_index(1, 4)] = 1;
-    uint64_t start = Instructions();
+    uint64_t start = RunningTaskInstructions();
     KEXUBYTE column = play(board, mark);
-    Print("Connect Four computer move", Instructions() - start);
+    Print("Connect Four computer move", RunningTaskInstructions() - start);
     if (column < 1 || column > 7) std::printf("kexqemu: measure: no column answered\n");
   }
   _mqx_exit(0);
