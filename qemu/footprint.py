@@ -20,55 +20,57 @@ def part_of(path):
         return "library"
     if "libkex_qemu_zlib" in path:
         return "zlib"
+    if "libkex_qemu_board" in path or "/CMakeFiles/" in path:
+        return "board"
     if "/arm-none-eabi/" in path or "/gcc/arm-none-eabi/" in path or name.startswith("lib"):
         return "C/C++ runtime"
     return "board"
 
 
-def kind_of(section):
-    if section.startswith((".bss", "COMMON", ".main_stack")):
-        return "bss"
-    if section.startswith(".data"):
-        return "data"
-    if section.startswith((".text", ".rodata", ".ARM", ".init", ".fini", ".vectors",
-                           ".glue", ".vfp11", ".v4_bx", ".iplt", ".rel", ".preinit_array",
-                           ".init_array", ".fini_array")):
-        return "text"
-    return None
+KIND = {".vectors": "text", ".text": "text", ".rodata": "text", ".ARM.extab": "text",
+        ".ARM.exidx": "text", ".init_array": "text", ".data": "data", ".bss": "bss"}
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: footprint.py MAP OUT")
+def footprint(map_path):
     sizes = {p: {"text": 0, "data": 0, "bss": 0} for p in PARTS}
-    in_memory_map = False
-    pending = None
-    line_re = re.compile(r"^\s*(\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
-    for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    numbers = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
+    in_map = False
+    kind = None      # of the output section being read
+    pending = False  # an input section name whose numbers are on the next line
+    for raw in open(map_path, encoding="utf-8", errors="replace"):
+        line = raw.rstrip("\n")
         if line.startswith("Linker script and memory map"):
-            in_memory_map = True
+            in_map = True
             continue
-        if not in_memory_map or line.startswith("OUTPUT("):
+        if not in_map or not line.strip():
             continue
-        stripped = line.rstrip("\n")
-        if stripped.startswith(" ") and not stripped.startswith("  ") and len(stripped.split()) == 1:
-            pending = stripped.split()[0]  # a long section name; its numbers follow
+        if not line.startswith(" "):
+            kind = KIND.get(line.split()[0])  # an output section
+            pending = False
             continue
-        m = line_re.match(stripped)
-        if not m:
-            pending = None
+        if kind is None:
             continue
-        section = m.group(1) or pending
-        pending = None
-        if not section or not stripped.startswith(" ") or stripped.startswith("  "):
-            if not (stripped.startswith(" ") and m.group(1) is None and section):
+        rest = None
+        if line.startswith(" ") and not line.startswith("  "):
+            parts = line.split(None, 1)
+            if parts[0] == "*fill*" or not (parts[0].startswith(".") or parts[0] == "COMMON"):
+                pending = False
                 continue
-        size = int(m.group(3), 16)
-        kind = kind_of(section)
-        if kind is None or size == 0 or int(m.group(2), 16) == 0 and kind != "text":
+            if len(parts) == 1:
+                pending = True
+                continue
+            rest = " " + parts[1]
+        elif pending:
+            rest = line
+        pending = False
+        if rest is None:
             continue
-        sizes[part_of(m.group(4).strip())][kind] += size
-    lines = ["footprint of kexqemu.elf (-Os, unused sections removed), bytes:",
+        m = numbers.match(rest)
+        if not m:
+            continue
+        sizes[part_of(m.group(3).strip())][kind] += int(m.group(2), 16)
+    name = map_path.split("/")[-1].replace(".map", ".elf")
+    lines = ["footprint of %s (-Os, unused sections removed), bytes:" % name,
              "  %-15s %9s %8s %8s" % ("part", "text", "data", "bss")]
     total = {"text": 0, "data": 0, "bss": 0}
     firmware = {"text": 0, "data": 0, "bss": 0}
@@ -82,10 +84,17 @@ def main():
     lines.append("  %-15s %9d %8d %8d" % ("total", total["text"], total["data"], total["bss"]))
     flash = firmware["text"] + firmware["data"]
     sram = firmware["data"] + firmware["bss"]
-    lines.append("  without the board: flash (text + data) %d of %d (%.1f%%), SRAM (data + bss) %d of %d (%.1f%%)"
+    lines.append("  without the board: flash (text + data) %d of %d (%.1f%%), "
+                 "SRAM (data + bss) %d of %d (%.1f%%)"
                  % (flash, FLASH, 100.0 * flash / FLASH, sram, SRAM, 100.0 * sram / SRAM))
-    text = "\n".join(lines) + "\n"
-    open(sys.argv[2], "w").write(text)
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: footprint.py OUT MAP...")
+    text = "".join(footprint(m) for m in sys.argv[2:])
+    open(sys.argv[1], "w").write(text)
     sys.stdout.write(text)
 
 
