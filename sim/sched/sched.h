@@ -117,6 +117,16 @@ class Scheduler {
   // The live semaphore behind sem, or nullptr when sem is not one.
   Sem* FindSem(const LWSEM_STRUCT* sem) const;
   bool has_events() const { return events_ != nullptr; }
+  // Every live semaphore (linked through next_live), for a board's clean-up.
+  Sem* first_sem() const { return sems_; }
+  // Removes and returns the earliest event not yet run (nullptr: none), for
+  // a board's clean-up after the run.
+  Event* TakeEvent() {
+    Event* e = events_;
+    if (e) events_ = e->next;
+    if (!events_) last_event_ = nullptr;
+    return e;
+  }
 
   // ---- kernel calls (from a task unless said otherwise) ----
   // Records the stop (the first one wins). A stop takes effect at the next
