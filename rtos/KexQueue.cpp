@@ -13,8 +13,9 @@ KexQueue*    gpKexMesgQueue;
 volatile KEXBOOL gbKexTimerEventPending = TRUE;
 volatile KEXINT  iDummy;
 
-void KexLoopForever()
+void KexLoopForever(const char* pCaller)
 {
+    KexBoardHalt(pCaller);
     for (;;) {
         iDummy = iDummy + 1;
     }

@@ -207,6 +207,9 @@ int StatusOf(const RunResult& r, const std::string& shot_error) {
     case Stop::Deadlock:
       std::fprintf(stderr, "kexsim: %s\n", r.message.c_str());
       return kExitDeadlock;
+    case Stop::Hung:
+      std::fprintf(stderr, "kexsim: watchdog: %s\n", r.message.c_str());
+      return kExitDeadlock;
     case Stop::Fatal:
       std::fprintf(stderr, "kexsim: fatal error: %s\n", r.message.c_str());
       return kExitFatal;

@@ -33,7 +33,7 @@ enum ExitStatus {
   kExitOk = 0,
   kExitScreenshot = 1,  // a screenshot could not be written
   kExitUsage = 2,       // bad option or script line
-  kExitDeadlock = 3,
+  kExitDeadlock = 3,    // a deadlock, or a task that hangs without kernel calls
   kExitFatal = 4,       // heap exhausted, misuse of the kernel
 };
 
