@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     case 1:
       std::fputs(text.c_str(), stdout);
       std::fputs("  --frame-log FILE     one line per presented frame: number, virtual ms,\n"
-                 "                       instructions of the tasks since the frame before\n"
+                 "                       instructions of the tasks since the frame before,\n"
+                 "                       task heap bytes in use\n"
                  "  --measure            instruction counts of single operations\n"
                  "  --overrun-test       a task that overruns its stack (the run must stop)\n",
                  stdout);

@@ -24,7 +24,24 @@ void Print(const char* what, uint64_t instructions) {
   std::printf("kexqemu: measure %-34s %12s instructions\n", what, Count(instructions).c_str());
 }
 
+// A loop of exactly 2 * n + 1 instructions (subs, bne per turn; the mov).
+__attribute__((noinline)) void CountedLoop(uint32_t n) {
+  asm volatile(
+      "mov r0, %0\n"
+      "1: subs r0, r0, #1\n"
+      "bne 1b\n"
+      :
+      : "r"(n)
+      : "r0", "cc");
+}
+
 void MeasureTask(uint_32) {
+  {
+    // The counter itself: a known number of instructions.
+    uint64_t start = RunningTaskInstructions();
+    CountedLoop(500000);
+    Print("counter check (1000001 instructions)", RunningTaskInstructions() - start);
+  }
   {
     MeasuredScreen screen;
     DrawSurface* base = screen.GetSurfaceList();

@@ -8,6 +8,7 @@ namespace kexqemu {
 namespace {
 struct FrameRecord {
   uint64_t frame, time_us, instructions;
+  size_t heap_in_use;
 };
 std::vector<FrameRecord>* g_frames = nullptr;
 std::string* g_frame_log = nullptr;
@@ -35,7 +36,7 @@ void NotePresent(uint64_t frame) {
   if (!g_frame_log || g_frame_log->empty()) return;
   if (!g_frames) g_frames = new std::vector<FrameRecord>;
   uint64_t now = RunningTaskInstructions();
-  g_frames->push_back(FrameRecord{frame, NowUs(), now - g_last});
+  g_frames->push_back(FrameRecord{frame, NowUs(), now - g_last, HeapReport().in_use});
   g_last = now;
 }
 
@@ -54,9 +55,10 @@ void PrintRunReport() {
   if (g_frame_log && !g_frame_log->empty() && g_frames) {
     if (std::FILE* f = std::fopen(g_frame_log->c_str(), "w")) {
       for (const FrameRecord& r : *g_frames)
-        std::fprintf(f, "%s %lu.%03lu %s\n", Count(r.frame).c_str(),
+        std::fprintf(f, "%s %lu.%03lu %s %u\n", Count(r.frame).c_str(),
                      static_cast<unsigned long>(r.time_us / 1000),
-                     static_cast<unsigned long>(r.time_us % 1000), Count(r.instructions).c_str());
+                     static_cast<unsigned long>(r.time_us % 1000), Count(r.instructions).c_str(),
+                     static_cast<unsigned>(r.heap_in_use));
       std::fclose(f);
     } else {
       std::fprintf(stderr, "kexqemu: cannot write %s\n", g_frame_log->c_str());

@@ -32,9 +32,9 @@ std::string Count(uint64_t v);
 
 // A frame was presented (the count of frames so far).
 void NotePresent(uint64_t frame);
-// Writes the frame log (one line per presented frame: number, virtual time,
-// instructions the tasks executed since the frame before) to path at the
-// end of the run; empty: none.
+// Writes the frame log (one line per presented frame: number, virtual time
+// in ms, instructions the tasks executed since the frame before, task heap
+// bytes in use) to path at the end of the run; empty: none.
 void SetFrameLog(const std::string& path);
 // Runs the measuring task: instructions of a whole-screen MemoryToScreen and
 // of one computer move of each game; prints them. The exit status.
