@@ -40,6 +40,11 @@ void SetFrameLog(const std::string& path);
 // of one computer move of each game; prints them. The exit status.
 int Measure();
 
+// Self-tests (selftest.cpp): tasks check r4-r11, s16-s31 and the FPSCR
+// across switches; a task overruns its stack. The exit status.
+int ContextTest();
+int OverrunTest();
+
 // Prints the stacks, the heap and the instructions of the tasks (standard output).
 void PrintRunReport();
 

@@ -1,7 +1,8 @@
 // The firmware on the emulated Cortex-M4 board: the tour's screenshots equal
 // the host board's golden images bit for bit, a seeded monkey run ends
 // without a fault in the same frame as on the host board, every task keeps a
-// quarter of its stack, and a task that overruns its stack stops the run.
+// quarter of its stack, a task that overruns its stack stops the run, and
+// the context switch keeps the registers a called function must keep.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -176,6 +177,17 @@ TEST(QemuBoard, TaskThatOverrunsItsStackStopsTheRunWithItsName)
   EXPECT_NE(std::string::npos, r.output.find("Overrun: within its stack")) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("task \"Overrun\" overran its stack of 1024 bytes")) << r.output;
   EXPECT_EQ(std::string::npos, r.output.find("not stopped")) << r.output;
+}
+
+TEST(QemuBoard, SwitchesKeepCoreAndFloatingPointRegisters)
+{
+  std::string why;
+  if (!Usable(&why)) GTEST_SKIP() << why;
+  // Three tasks at two priorities fill r4-r11, s16-s31 and the rounding mode
+  // with their own values, give way twenty times each and check them.
+  Outcome r = Qemu("--context-test");
+  EXPECT_EQ(0, r.status) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("context: 60 round trips, 0 registers changed")) << r.output;
 }
 
 }  // namespace
