@@ -142,9 +142,6 @@ class Core final : public kexsched::ContextPort {
   bool Idle(uint64_t now_us, uint64_t next_us) override;
   void OnFatal(const char* text) override;
   void OnDispatch(const kexsched::Task* t) override;
-
- private:
-  void Watchdog(std::condition_variable* done_cv, bool* done);
 };
 
 // The core serving the calling thread: its task's kernel, else the active one,
