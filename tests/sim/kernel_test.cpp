@@ -414,6 +414,9 @@ int Recurse(int n) {
 }
 
 TEST_F(KernelTest, StackOverrunStopsTheRunNamingTheTask) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under ThreadSanitizer a stack overrun ends the whole program";
+#endif
   static TASK_TEMPLATE_STRUCT list[] = {
       {1, [](uint_32) { Log("ticker"); for (;;) _time_delay(10); }, 2048, 10, "Ticker",
        MQX_AUTO_START_TASK, 0, 0},
