@@ -96,10 +96,10 @@ class Core final : public kexsched::ContextPort {
   std::string console;
   std::vector<std::pair<uint64_t, std::string>> trace;
   std::atomic<bool> outside{false};  // inbox or stop request pending
-  bool ran = false;                  // Run was called
+  std::atomic<bool> ran{false};      // Run was called
 
   // ---- the run ----
-  bool running = false;              // Run is on its way (on run_thread)
+  std::atomic<bool> running{false};  // Run is on its way (on run_thread)
   pthread_t run_thread{};
   std::chrono::steady_clock::time_point wall_base;
   uint64_t virt_base_us = 0;

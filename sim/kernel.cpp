@@ -575,7 +575,10 @@ Kernel::Kernel(const Options& options) {
 
 Kernel::~Kernel() {
   KernelScope scope;
-  Stop(0);
+  if (core_->running && !core_->OnRunThread())
+    Stop(0);
+  else
+    core_->sched.StopRun(Stop::Requested, 0, "kernel destroyed");
   if (g_active_kernel.load() == this) {
     g_active_kernel.store(nullptr);
     g_active_core.store(nullptr);
@@ -651,7 +654,7 @@ uint64_t Kernel::Inject(std::function<void()> fn) {
 void Kernel::Stop(int code) {
   KernelScope scope;
   if (!core_->running || core_->OnRunThread()) {
-    core_->sched.StopRun(Stop::Requested, code, core_->ran ? "" : "kernel destroyed");
+    core_->sched.StopRun(Stop::Requested, code, "");
     return;
   }
   std::lock_guard<std::mutex> lk(core_->m);
