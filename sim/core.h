@@ -91,10 +91,10 @@ class Core final : public kexsched::ContextPort {
   std::string console;
   std::vector<std::pair<uint64_t, std::string>> trace;
   std::atomic<bool> outside{false};  // inbox or stop request pending
-  bool ran = false;                  // Run was called
+  std::atomic<bool> ran{false};      // Run was called
 
   // ---- the run ----
-  bool running = false;              // Run is on its way (on run_thread)
+  std::atomic<bool> running{false};  // Run is on its way (on run_thread)
   pthread_t run_thread{};
   std::chrono::steady_clock::time_point wall_base;
   uint64_t virt_base_us = 0;
@@ -137,9 +137,6 @@ class Core final : public kexsched::ContextPort {
   bool Idle(uint64_t now_us, uint64_t next_us) override;
   void OnFatal(const char* text) override;
   void OnDispatch(const kexsched::Task* t) override;
-
- private:
-  void Watchdog(std::condition_variable* done_cv, bool* done);
 };
 
 // The core serving the calling thread: its task's kernel, else the active one,

@@ -70,6 +70,9 @@ constexpr size_t kStackMargin = 256 * 1024;
 #endif
 // Tasks given as C++ bodies (RunTask, RunTasks) have no template size.
 constexpr size_t kBodyStackBytes = 64 * 1024;
+// Below each stack: inaccessible pages, more than any one frame, so that an
+// overrun faults there instead of writing into a neighbouring mapping.
+constexpr size_t kGuardBytes = 256 * 1024;
 
 Core& Standalone() {
   static Core* core = [] {
@@ -133,8 +136,12 @@ Core::~Core() {
   for (HostEvent* e : inbox) delete e;
   // Events never delivered.
   while (kexsched::Event* e = sched.TakeEvent()) delete static_cast<HostEvent*>(e);
-  // Stacks of tasks that ended are given back as they end; those of tasks
-  // that never ended stay mapped for good (what is on them stays reachable).
+  // Stacks of tasks that ended were given back as they ended. Those of tasks
+  // that never ended go now; with the leak checker they stay mapped for good,
+  // so that what their frames point to is not reported as lost.
+#ifndef KEXSIM_ASAN
+  for (auto& t : tasks) FreeContext(t.get());
+#endif
 }
 
 bool Core::OnRunThread() const { return tls_core == this; }
@@ -296,7 +303,7 @@ bool Core::MakeContext(kexsched::Task* base) {
   size_t want = t->stack_bytes * kStackFactor + kStackMargin;
   size_t stack = (want + page - 1) / page * page;
   Fiber& f = t->fiber;
-  f.guard = page;
+  f.guard = kGuardBytes;
   f.map_size = stack + f.guard;
   void* map = mmap(nullptr, f.map_size, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
@@ -433,43 +440,99 @@ void InstallHandlers() {
 
 }  // namespace
 
-void Core::Watchdog(std::condition_variable* done_cv, bool* done) {
-  using Clock = std::chrono::steady_clock;
-  const auto limit = std::chrono::milliseconds(opt.watchdog_ms);
-  const auto step = std::min<Clock::duration>(limit / 4, std::chrono::milliseconds(250));
-  uint64_t last_beat = beat.load();
-  Task* last_task = on_cpu.load();
-  auto since = Clock::now();
-  std::unique_lock<std::mutex> lk(m);
-  while (!done_cv->wait_for(lk, step, [&] { return *done; })) {
-    uint64_t b = beat.load();
-    Task* t = on_cpu.load();
-    auto now = Clock::now();
-    if (!t || b != last_beat || t != last_task) {
-      last_beat = b;
-      last_task = t;
-      since = now;
-      continue;
-    }
-    if (now - since < limit) continue;
-    std::snprintf(hung_message, sizeof hung_message,
-                  "task \"%s\" made no kernel call for %" PRIu64
-                  " ms of wall time (virtual time %" PRIu64 " ms); it is stopped",
-                  t->name, static_cast<uint64_t>(opt.watchdog_ms), now_us.load() / kUsPerMs);
-    hung_beat.store(b);
-    hung_task.store(t);
-    pthread_kill(run_thread, SIGURG);
-    // The run thread ends the run from the signal; if it cannot (the signal
-    // is held back), the whole program ends here.
-    if (!done_cv->wait_for(lk, std::chrono::seconds(5), [&] { return *done; })) {
-      WriteErr("kexsim: watchdog: ");
-      WriteErr(hung_message);
-      WriteErr("\n");
-      _exit(3);
-    }
-    return;
+namespace {
+
+// One thread watches every running kernel: a task that stays on the processor
+// without a kernel call for its kernel's watchdog_ms of wall time is stopped
+// by a signal to the thread that runs it.
+class Watchdog {
+ public:
+  static Watchdog& Get() {
+    static Watchdog* w = new Watchdog();  // lives as long as the program
+    return *w;
   }
-}
+  void Add(Core* c) {
+    std::lock_guard<std::mutex> lk(mu_);
+    Watched w;
+    w.core = c;
+    w.since = Clock::now();
+    watched_.push_back(w);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    if (watched_.size() == 1) cv_.notify_all();
+  }
+  void Remove(Core* c) {
+    std::lock_guard<std::mutex> lk(mu_);
+    watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                  [c](const Watched& w) { return w.core == c; }),
+                   watched_.end());
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Watched {
+    Core* core;
+    uint64_t beat = 0;
+    Task* task = nullptr;
+    Clock::time_point since;
+    bool fired = false;
+  };
+
+  void Loop() {
+    std::unique_lock<std::mutex> lk(mu_);
+    for (;;) {
+      if (watched_.empty()) {
+        cv_.wait(lk);
+        continue;
+      }
+      Clock::duration step = std::chrono::milliseconds(250);
+      for (const Watched& w : watched_)
+        step = std::min<Clock::duration>(step, std::chrono::milliseconds(w.core->opt.watchdog_ms) / 4);
+      cv_.wait_for(lk, step);
+      auto now = Clock::now();
+      for (Watched& w : watched_) Check(w, now);
+    }
+  }
+
+  static void Check(Watched& w, Clock::time_point now) {
+    Core& c = *w.core;
+    uint64_t b = c.beat.load();
+    Task* t = c.on_cpu.load();
+    if (!t || b != w.beat || t != w.task) {
+      w.beat = b;
+      w.task = t;
+      w.since = now;
+      return;
+    }
+    auto limit = std::chrono::milliseconds(c.opt.watchdog_ms);
+    if (w.fired) {
+      // The run thread ends the run from the signal; if it cannot (the
+      // signal is held back), the whole program ends here.
+      if (now - w.since > limit + std::chrono::seconds(5)) {
+        WriteErr("kexsim: watchdog: ");
+        WriteErr(c.hung_message);
+        WriteErr("\n");
+        _exit(3);
+      }
+      return;
+    }
+    if (now - w.since < limit) return;
+    std::snprintf(c.hung_message, sizeof c.hung_message,
+                  "task \"%s\" made no kernel call for %" PRIu64
+                  " ms of wall time (at virtual time %" PRIu64 " ms); it is stopped",
+                  t->name, static_cast<uint64_t>(c.opt.watchdog_ms), c.now_us.load() / kUsPerMs);
+    c.hung_beat.store(b);
+    c.hung_task.store(t);
+    w.fired = true;
+    pthread_kill(c.run_thread, SIGURG);
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Watched> watched_;
+  std::thread thread_;
+};
+
+}  // namespace
 
 RunResult Core::Execute() {
   ran = true;
@@ -483,18 +546,10 @@ RunResult Core::Execute() {
 #ifdef KEXSIM_TSAN
   idle.tsan = __tsan_get_current_fiber();
 #endif
-  std::condition_variable done_cv;
-  bool done = false;
-  std::thread watchdog;
-  if (opt.watchdog_ms) watchdog = std::thread([&] { Watchdog(&done_cv, &done); });
+  if (opt.watchdog_ms) Watchdog::Get().Add(this);
   if (outside.load()) TakeOutside();
   sched.Run();
-  {
-    std::lock_guard<std::mutex> lk(m);
-    done = true;
-  }
-  done_cv.notify_all();
-  if (watchdog.joinable()) watchdog.join();
+  if (opt.watchdog_ms) Watchdog::Get().Remove(this);
   on_cpu.store(nullptr);
   running = false;
   tls_core = outer;
@@ -520,7 +575,10 @@ Kernel::Kernel(const Options& options) {
 
 Kernel::~Kernel() {
   KernelScope scope;
-  Stop(0);
+  if (core_->running && !core_->OnRunThread())
+    Stop(0);
+  else
+    core_->sched.StopRun(Stop::Requested, 0, "kernel destroyed");
   if (g_active_kernel.load() == this) {
     g_active_kernel.store(nullptr);
     g_active_core.store(nullptr);
@@ -596,7 +654,7 @@ uint64_t Kernel::Inject(std::function<void()> fn) {
 void Kernel::Stop(int code) {
   KernelScope scope;
   if (!core_->running || core_->OnRunThread()) {
-    core_->sched.StopRun(Stop::Requested, code, core_->ran ? "" : "kernel destroyed");
+    core_->sched.StopRun(Stop::Requested, code, "");
     return;
   }
   std::lock_guard<std::mutex> lk(core_->m);

@@ -5,17 +5,16 @@
 // exactly one task runs at a time, the most urgent ready task (lowest
 // priority number); equal priorities run first come, first served; no time
 // slicing. On the host each task is a user-space context with a stack of its
-// own (the size its template asks for, enlarged for 64-bit code, with a guard
-// page below: an overrun stops the run with a message naming the task), and
+// own (the size its template asks for, enlarged for 64-bit code, with guard
+// pages below: an overrun stops the run with a message naming the task), and
 // every task runs on the thread that called Run. Switches happen only inside
 // kernel calls (semaphore wait, a post or create that readies a more urgent
-// task, _time_delay,
-// _task_block, blocking I/O, task end). The clock is virtual (microsecond
-// resolution, the API speaks milliseconds) and advances only when no task is
-// ready: it jumps to the earliest wake-up or external event. In fast mode there
-// is no wall-clock waiting; in real-time mode virtual time never runs ahead of
-// the wall clock. Everything is deterministic: the same scenario gives the same
-// trace.
+// task, _time_delay, _task_block, blocking I/O, task end). The clock is
+// virtual (microsecond resolution, the API speaks milliseconds) and advances
+// only when no task is ready: it jumps to the earliest wake-up or external
+// event. In fast mode there is no wall-clock waiting; in real-time mode
+// virtual time never runs ahead of the wall clock. Everything is
+// deterministic: the same scenario gives the same trace.
 //
 // Typical test:
 //
@@ -39,8 +38,7 @@
 // semaphores, the heap and the console from the test thread.
 //
 // After Run has returned, tasks that had not ended stay suspended for good
-// (they never run firmware code again; their stacks stay mapped); a Kernel
-// runs once.
+// (they never run firmware code again); a Kernel runs once.
 //
 // Devices (sim/devices.h): k.Touch().PenDown(x, y) / PenUp(), k.Accel().Tilt(x,
 // y), k.Card().Insert(dir) / Remove(), k.Lcd().Frame() / Frames(),

@@ -27,12 +27,14 @@ std::string Usage() {
          "  --time-limit MS       stop after MS virtual milliseconds\n"
          "  --heap-limit BYTES    simulate a heap of this size (exhaustion stops the run)\n"
          "  --touch-noise N       add seeded noise of +-N to raw touch readings\n"
+         "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
+         "                        milliseconds (default 10000; 0 = never)\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --help                this text\n"
          "Window keys: mouse = pen, arrows (or right-button drag) tilt the board,\n"
          "S screenshot, C pulls / reinserts the card, Esc quits.\n"
          "Exit status: 0 done, the code of _mqx_exit, 1 screenshot failed, 2 bad option\n"
-         "or script line, 3 deadlock, 4 fatal error.\n";
+         "or script line, 3 deadlock or hung task, 4 fatal error.\n";
 }
 
 int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text) {
@@ -89,6 +91,9 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
     } else if (a == "--touch-noise") {
       if (!number(0, 500, &n)) return 2;
       o->touch_noise = static_cast<int>(n);
+    } else if (a == "--watchdog") {
+      if (!number(0, 3600000, &n)) return 2;
+      o->watchdog_ms = n;
     } else if (a == "--quiet") {
       o->quiet = true;
     } else {
@@ -246,6 +251,7 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list) {
   ko.time_limit_ms = o.time_limit_ms;
   ko.heap_limit = o.heap_limit;
   ko.echo_console = !o.quiet;
+  ko.watchdog_ms = o.watchdog_ms;
   Kernel k(ko);
   if (o.touch_noise) {
     TouchPanel::Map m = k.Touch().map();

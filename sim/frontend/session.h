@@ -26,6 +26,7 @@ struct SessionOptions {
   size_t heap_limit = 0;       // --heap-limit BYTES
   int touch_noise = 0;         // --touch-noise N
   bool quiet = false;          // --quiet: console only to the log, not to stdout
+  uint64_t watchdog_ms = 10000;  // --watchdog MS: a task without kernel calls this long stops the run
 };
 
 // Exit statuses of kexsim.

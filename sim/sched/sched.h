@@ -152,9 +152,9 @@ class Scheduler {
   // Run, time just passes.
   void Delay(uint64_t us, TaskState state = TaskState::Delayed);
 
-  // Lightweight semaphores. fresh is a record for a new semaphore; the return
-  // value is a record the board may free (the semaphore's old record, or fresh
-  // itself when the call failed). creator names the caller for diagnostics.
+  // Lightweight semaphores. fresh is a record for a new semaphore, its
+  // creator already filled in; the return value is a record the board may free
+  // (the semaphore's old record, or fresh itself when the call failed).
   Sem* SemCreate(LWSEM_STRUCT* sem, _mqx_int count, Sem* fresh, _mqx_uint* result);
   // call names the calling function in the fatal message when it would block
   // outside a task.
