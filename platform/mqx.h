@@ -84,6 +84,12 @@ void _task_block(void);
 #endif
 void _mqx_exit(_mqx_uint error);
 
+// The calling task gives up for good after an error it cannot handle; where
+// names the function that gave up. A board may simply return, and the caller
+// then spins for good (the firmware's KexLoopForever); the host board instead
+// ends the run as a fatal error naming where and the task, and never returns.
+void KexBoardHalt(const char* where);
+
 // ---- Lightweight semaphores ---------------------------------------------------
 
 // A counting semaphore; the caller owns the storage, the kernel owns the

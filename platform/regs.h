@@ -2,16 +2,17 @@
 // multiplexers, memory protection unit, system-bus cache).
 //
 // KexRegRead / KexRegWrite access the 32-bit register at a K70 address. On
-// the board they are plain volatile accesses; on a Linux host they go to the
-// simulated register bus of sim/, where a register that holds an address
-// (e.g. the LCD controller's screen start address) keeps the full host
-// pointer, so values are uintptr_t: an address written is read back whole.
+// the board they are plain volatile accesses; on a Linux host, and on the
+// emulated Cortex-M4 board (built with KEX_REGISTER_MODELS), they go to the
+// register bus of the device models in sim/, where a register that holds an
+// address (e.g. the LCD controller's screen start address) keeps the full
+// host pointer, so values are uintptr_t: an address written is read back whole.
 #ifndef KEX_PLATFORM_REGS_H
 #define KEX_PLATFORM_REGS_H
 
 #include <stdint.h>
 
-#if defined(__arm__) && !defined(__linux__)
+#if defined(__arm__) && !defined(__linux__) && !defined(KEX_REGISTER_MODELS)
 
 static inline uintptr_t KexRegRead(uint32_t addr) {
   return *(volatile uint32_t*)(uintptr_t)addr;

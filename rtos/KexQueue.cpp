@@ -13,24 +13,27 @@ KexQueue*    gpKexMesgQueue;
 volatile KEXBOOL gbKexTimerEventPending = TRUE;
 volatile KEXINT  iDummy;
 
-void KexLoopForever()
+void KexLoopForever(const char* pCaller)
 {
+    KexBoardHalt(pCaller);
     for (;;) {
         iDummy = iDummy + 1;
     }
 }
 
-static void SemWait(LWSEM_STRUCT* pSem)
+// A failed wait or post stops the calling task for good, naming the function
+// that asked for it.
+static void SemWait(LWSEM_STRUCT* pSem, const char* pCaller = __builtin_FUNCTION())
 {
     if (_lwsem_wait(pSem) != MQX_OK) {
-        KexLoopForever();
+        KexLoopForever(pCaller);
     }
 }
 
-static void SemPost(LWSEM_STRUCT* pSem)
+static void SemPost(LWSEM_STRUCT* pSem, const char* pCaller = __builtin_FUNCTION())
 {
     if (_lwsem_post(pSem) != MQX_OK) {
-        KexLoopForever();
+        KexLoopForever(pCaller);
     }
 }
 

@@ -80,7 +80,10 @@ void KexTimerTask(uint_32 Param);
 void KexTouchTask(uint_32 Param);
 void KexCreateFramework(const KexRect& Rect);
 void KexDestroyFramework();
-void KexLoopForever();
+// Never returns: the calling task stops doing useful work for good. pCaller
+// names the function that gave up (the compiler fills it in); the board is
+// told through KexBoardHalt first (the host board ends the run there).
+void KexLoopForever(const char* pCaller = __builtin_FUNCTION());
 
 // Supplied by the application (start-up hook) and the display driver
 // (screen factory). The touch factory comes from the board's touch driver.

@@ -1,10 +1,10 @@
 // Register block, LCD controller, I2C bus and its two devices, SD card slot.
 #include "sim/devices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "sim/core.h"
 
 namespace kexsim {
 
@@ -12,27 +12,27 @@ namespace kexsim {
 // Display
 
 uint64_t Display::Frames() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return frames_;
 }
 uint64_t Display::Scans() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return scans_;
 }
 uint64_t Display::LastPresentUs() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return last_us_;
 }
 uintptr_t Display::ShownAddress() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return latched_;
 }
 bool Display::Running() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return running_;
 }
 std::vector<uint32_t> Display::Frame() const {
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   return frame_;
 }
 
@@ -109,7 +109,7 @@ bool Display::Latch(uint64_t at_us) {
   pending_ = false;
   fresh_ = true;
   const uint32_t* p = i >= 0 ? buffers_[i].memory.data() : Pixels(start_);
-  std::lock_guard<std::mutex> lk(mu_);
+  BoardLock lk(mu_);
   latched_ = start_;
   last_us_ = at_us;
   if (p)
@@ -134,7 +134,7 @@ void Display::Start(bool on, uint64_t now_us) {
   Advance(now_us);
   if (on && !running_) next_frame_us_ = now_us;  // the first frame starts at once
   {
-    std::lock_guard<std::mutex> lk(mu_);
+    BoardLock lk(mu_);
     running_ = on;
   }
 }
@@ -142,7 +142,7 @@ void Display::Start(bool on, uint64_t now_us) {
 void Display::WriteStart(uintptr_t address, uint64_t now_us) {
   Advance(now_us);
   {
-    std::lock_guard<std::mutex> lk(mu_);
+    BoardLock lk(mu_);
     ++frames_;
   }
   start_ = address;
@@ -175,7 +175,7 @@ uint32_t Display::ReadStatus(uint64_t now_us) {
 // ---------------------------------------------------------------------------
 // RegisterBus
 
-RegisterBus::RegisterBus(Core& core) : core_(core) {
+RegisterBus::RegisterBus() {
   regs_[reg::MPU_CESR] = 0x1;  // memory protection on after reset
 }
 
@@ -208,7 +208,7 @@ uintptr_t RegisterBus::Read(uint32_t addr) {
     return 0;
   }
   if (addr == reg::LCDC_LISR) {
-    const uint32_t status = display_.ReadStatus(core_.now_us);
+    const uint32_t status = display_.ReadStatus(BoardNowUs());
     AdvanceDisplay();
     return status;
   }
@@ -217,16 +217,15 @@ uintptr_t RegisterBus::Read(uint32_t addr) {
 }
 
 void RegisterBus::AdvanceDisplay() {
-  display_.Advance(core_.now_us);
+  display_.Advance(BoardNowUs());
   if (display_.TakeFresh())
-    for (auto& hook : core_.present_hooks) hook();
+    BoardPresented();
   // A new start address waits for the next frame start; an event takes it
   // then, so that the panel changes in time even when no register is touched.
   const uint64_t next = display_.NextFrameUs();
   if (next != 0 && display_.Pending() && display_event_us_ != next) {
     display_event_us_ = next;
-    std::lock_guard<std::mutex> lk(core_.m);
-    core_.AddEvent(next, [this] {
+    BoardAddEvent(next, [this] {
       display_event_us_ = 0;
       AdvanceDisplay();
     });
@@ -258,15 +257,15 @@ void RegisterBus::Write(uint32_t addr, uintptr_t value) {
       // The write-back completes at once: the go bit (31) reads 0 again.
       if (value & 0x80000000u) {
         ++writebacks_;
-        display_.WriteBack(core_.now_us);
+        display_.WriteBack(BoardNowUs());
       }
       value &= ~static_cast<uintptr_t>(0x80000000u);
       break;
     case reg::SIM_MCR:
-      display_.Start((value & 0x10000u) != 0, core_.now_us);
+      display_.Start((value & 0x10000u) != 0, BoardNowUs());
       break;
     case reg::LCDC_LSSAR:
-      display_.WriteStart(value, core_.now_us);
+      display_.WriteStart(value, BoardNowUs());
       break;
     case reg::LCDC_LISR:
       return;  // status flags are cleared by reading them
@@ -429,8 +428,7 @@ void Accelerometer::WriteReg(uint8_t r, uint8_t v) { regs_[r] = v; }
 // ---------------------------------------------------------------------------
 // I2cBus
 
-I2cBus::I2cBus(Core& core, TouchPanel& touch, Accelerometer& accel)
-    : core_(core), touch_(touch), accel_(accel) {}
+I2cBus::I2cBus(TouchPanel& touch, Accelerometer& accel) : touch_(touch), accel_(accel) {}
 
 I2cDevice* I2cBus::Find(uint8_t address) {
   if (address == TouchPanel::kAddress) return &touch_;
@@ -439,9 +437,9 @@ I2cDevice* I2cBus::Find(uint8_t address) {
 }
 
 void I2cBus::Phase(const char* what, bool starts, bool stops) {
-  const Task* t = CurrentTask();
-  const void* who = t ? static_cast<const void*>(t) : static_cast<const void*>(&core_);
-  std::string name = t ? t->name : std::string("board");
+  const void* task = BoardTaskKey();
+  const void* who = task ? task : static_cast<const void*>(this);
+  std::string name = task ? BoardTaskName() : "board";
   if (recording_) phases_.push_back(name + " " + what);
   if (owner_ && owner_ != who) {
     collisions_.push_back("task \"" + name + "\" did \"" + what + "\" inside the transaction of task \"" +
@@ -473,10 +471,10 @@ void SdCard::Remove() { inserted_ = false; }
 
 extern "C" uintptr_t KexRegRead(uint32_t addr) {
   kexsim::KernelScope scope;
-  return kexsim::CurrentCore().dev->regs.Read(addr);
+  return kexsim::BoardDevices().regs.Read(addr);
 }
 
 extern "C" void KexRegWrite(uint32_t addr, uintptr_t value) {
   kexsim::KernelScope scope;
-  kexsim::CurrentCore().dev->regs.Write(addr, value);
+  kexsim::BoardDevices().regs.Write(addr, value);
 }

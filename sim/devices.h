@@ -14,16 +14,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/kex_platform.h"
+#include "sim/board.h"
 
 namespace kexsim {
-
-class Core;
 
 // ---- Registers and the LCD controller ---------------------------------------
 
@@ -110,7 +108,7 @@ class Display {
   void Look();
   // A frame start: latches LSSAR; true when the panel takes a new buffer.
   bool Latch(uint64_t at_us);
-  mutable std::mutex mu_;
+  mutable BoardMutex mu_;
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(kWidth * kHeight, 0u);
   uint64_t frames_ = 0;
   uint64_t scans_ = 0;
@@ -129,7 +127,7 @@ class Display {
 
 class RegisterBus {
  public:
-  explicit RegisterBus(Core& core);
+  RegisterBus();
   uintptr_t Read(uint32_t addr);
   void Write(uint32_t addr, uintptr_t value);
   // Value of a register without side effects (0 for unknown ones).
@@ -146,7 +144,6 @@ class RegisterBus {
   // event takes the next frame start in time when a switch is pending.
   void AdvanceDisplay();
   void ReportUnknown(const std::string& what, uint32_t addr);
-  Core& core_;
   std::map<uint32_t, uintptr_t> regs_;
   std::map<uint32_t, uint64_t> writes_;
   std::vector<std::string> unknown_;
@@ -288,7 +285,7 @@ class Accelerometer : public I2cDevice {
 // task's.
 class I2cBus {
  public:
-  I2cBus(Core& core, TouchPanel& touch, Accelerometer& accel);
+  I2cBus(TouchPanel& touch, Accelerometer& accel);
   I2cDevice* Find(uint8_t address);
   // One line per bus phase: "<task> <phase>"; only when recording.
   void Record(bool on) { recording_ = on; }
@@ -300,7 +297,6 @@ class I2cBus {
   void Phase(const char* what, bool starts, bool stops);
 
  private:
-  Core& core_;
   TouchPanel& touch_;
   Accelerometer& accel_;
   bool recording_ = false;
@@ -339,9 +335,8 @@ class SdCard {
 // Everything of the board, owned by one kernel.
 class Devices {
  public:
-  explicit Devices(Core& core);
+  Devices();
   ~Devices();
-  Core& core;
   RegisterBus regs;
   TouchPanel touch;
   Accelerometer accel;
@@ -351,9 +346,6 @@ class Devices {
   struct Io;
   std::unique_ptr<Io> io;
 };
-
-// Blocking device I/O: the calling task waits us microseconds of bus time.
-void IoWait(uint64_t us);
 
 }  // namespace kexsim
 

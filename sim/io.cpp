@@ -1,17 +1,12 @@
 // The I/O calls of the host board: devices and handles, the I2C channel, the
 // SD card stack ("esdhc:", "sdcard:", "pm:", "a:") over a host folder,
 // lightweight GPIO and the file-system error texts.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "sim/core.h"
+#include "sim/board.h"
 #include "sim/devices.h"
 
 // The board's SD card driver record: only its address matters.
@@ -58,7 +53,6 @@ struct Devices::Io {
   std::map<std::string, DevEntry> devices;
   std::vector<std::string> order;  // installation order
   std::set<mqx_file*> handles;
-  _mqx_int last_error_outside = 0;
   std::map<LWGPIO_PIN_ID, LWGPIO_VALUE> levels;
   std::map<LWGPIO_PIN_ID, bool> pull_ups;
 
@@ -77,8 +71,7 @@ struct Devices::Io {
   }
 };
 
-Devices::Devices(Core& c)
-    : core(c), regs(c), i2c(c, touch, accel), io(std::make_unique<Io>()) {
+Devices::Devices() : i2c(touch, accel), io(std::make_unique<Io>()) {
   io->Install("esdhc:", Kind::Esdhc);
   io->Install("i2c0:", Kind::I2c);
 }
@@ -95,14 +88,9 @@ using namespace kexsim;
 
 namespace {
 
-Devices& Dev() { return *CurrentCore().dev; }
+Devices& Dev() { return BoardDevices(); }
 
-void SetOpenError(_mqx_int e) {
-  if (Task* t = CurrentTask())
-    t->last_open_error = e;
-  else
-    Dev().io->last_error_outside = e;
-}
+void SetOpenError(_mqx_int e) { BoardOpenError() = e; }
 
 bool ValidHandle(MQX_FILE_PTR f) { return f && Dev().io->handles.count(f); }
 
@@ -153,30 +141,9 @@ bool CardPath(const std::string& folder, const std::string& path, bool must_exis
     *err = MFS_FILE_NOT_FOUND;
     return false;
   }
-  char root[PATH_MAX];
-  if (!realpath(folder.c_str(), root)) {
-    *err = MFS_NOT_A_DOS_DISK;
-    return false;
-  }
-  std::string joined = root;
+  std::string joined;
   for (const auto& p : parts) joined += "/" + p;
-  std::string check = joined;
-  if (!must_exist) {
-    struct stat st;
-    if (lstat(joined.c_str(), &st) != 0) check = joined.substr(0, joined.rfind('/'));
-  }
-  char real[PATH_MAX];
-  if (!realpath(check.c_str(), real)) {
-    *err = must_exist ? MFS_FILE_NOT_FOUND : MFS_PATH_NOT_FOUND;
-    return false;
-  }
-  std::string r = real, base = root;
-  if (r != base && r.compare(0, base.size() + 1, base + "/") != 0) {
-    *err = MFS_ACCESS_DENIED;
-    return false;
-  }
-  *host = check == joined ? r : joined;
-  return true;
+  return HostCardPath(folder, joined, must_exist, host, err);
 }
 
 bool ParseMode(const char* mode, std::string* out, bool* creates) {
@@ -198,9 +165,7 @@ bool ParseMode(const char* mode, std::string* out, bool* creates) {
 // exists, and it was mounted the way the card is laid out.
 _mqx_int FsState(const DevEntry& e) {
   SdCard& card = Dev().card;
-  struct stat st;
-  if (!card.Inserted() || stat(card.Folder().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return MFS_NOT_A_DOS_DISK;
+  if (!card.Inserted() || !HostFolderExists(card.Folder())) return MFS_NOT_A_DOS_DISK;
   bool whole = e.partition == 0;
   if (whole == card.Partitioned()) return MFS_NOT_A_DOS_DISK;
   return 0;
@@ -269,8 +234,7 @@ extern "C" MQX_FILE_PTR _io_fopen(const char* name, const char* mode) {
         SetOpenError(err);
         return nullptr;
       }
-      struct stat st;
-      if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (HostIsNotRegularFile(host)) {
         SetOpenError(MFS_ACCESS_DENIED);
         return nullptr;
       }
@@ -377,9 +341,9 @@ extern "C" _mqx_int _io_fseek(MQX_FILE_PTR file, _file_offset offset, _mqx_uint 
   } else if (whence == SEEK_CUR) {
     target = std::ftell(file->fp) + offset;
   } else {
-    struct stat st;
-    if (fstat(fileno(file->fp), &st) != 0) return IO_ERROR;
-    target = static_cast<long>(st.st_size) + offset;
+    long size = HostFileSize(file->fp);
+    if (size < 0) return IO_ERROR;
+    target = size + offset;
   }
   if (target < 0) return IO_ERROR;
   return std::fseek(file->fp, target, SEEK_SET) == 0 ? 0 : IO_ERROR;
@@ -437,10 +401,7 @@ extern "C" _mqx_int _io_ioctl(MQX_FILE_PTR file, _mqx_uint command, void* param)
 
 extern "C" _mqx_int _io_ferror(MQX_FILE_PTR file) {
   KernelScope scope;
-  if (!file) {
-    if (Task* t = CurrentTask()) return t->last_open_error;
-    return Dev().io->last_error_outside;
-  }
+  if (!file) return BoardOpenError();
   if (!ValidHandle(file)) return kErrInvalidHandle;
   return file->error;
 }

@@ -1,9 +1,15 @@
-// The host board's virtual-time kernel: scheduler, tasks, lightweight
-// semaphores, delays, heap and console.
+// The host board's kernel: its context port for the shared scheduler
+// (sim/sched), the RTOS calls of platform/mqx.h as forwarders to it, events,
+// the watchdog, heap and console.
 #include "sim/kernel.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <boost/context/detail/fcontext.hpp>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +20,31 @@
 #include "sim/core.h"
 #include "sim/devices.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KEXSIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEXSIM_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KEXSIM_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KEXSIM_TSAN 1
+#endif
+#endif
+#ifdef KEXSIM_ASAN
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+#ifdef KEXSIM_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace kexsim {
+
+namespace bctx = boost::context::detail;
 
 namespace {
 
@@ -25,8 +55,24 @@ thread_local int tls_in_kernel = 0;
 std::atomic<Core*> g_active_core{nullptr};
 std::atomic<Kernel*> g_active_kernel{nullptr};
 
-constexpr _mqx_uint kSemValid = 0x6C77736Du;  // "lwsm"
 constexpr uint64_t kUsPerMs = 1000;
+
+// Stacks: what a template asks for is sized for a 32-bit processor; 64-bit
+// host code (and more so instrumented code) needs more. A task gets four times
+// its size plus a margin for the host library calls made on its stack
+// (formatted output, files); the sanitizer builds get more of both.
+#if defined(KEXSIM_ASAN) || defined(KEXSIM_TSAN)
+constexpr size_t kStackFactor = 8;
+constexpr size_t kStackMargin = 1024 * 1024;
+#else
+constexpr size_t kStackFactor = 4;
+constexpr size_t kStackMargin = 256 * 1024;
+#endif
+// Tasks given as C++ bodies (RunTask, RunTasks) have no template size.
+constexpr size_t kBodyStackBytes = 64 * 1024;
+// Below each stack: inaccessible pages, more than any one frame, so that an
+// overrun faults there instead of writing into a neighbouring mapping.
+constexpr size_t kGuardBytes = 256 * 1024;
 
 Core& Standalone() {
   static Core* core = [] {
@@ -38,11 +84,21 @@ Core& Standalone() {
 
 struct ExitFromEvent {};
 
-struct EventLater {
-  bool operator()(const Event& a, const Event& b) const {
-    return a.time_us != b.time_us ? a.time_us > b.time_us : a.seq > b.seq;
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+// Writes text to standard error from a signal handler.
+void WriteErr(const char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t w = write(2, text, n);
+    if (w <= 0) return;
+    text += w;
+    n -= static_cast<size_t>(w);
   }
-};
+}
 
 }  // namespace
 
@@ -56,19 +112,6 @@ Core& CurrentCore() {
 }
 Task* CurrentTask() { return tls_task; }
 
-const char* StopName(Stop s) {
-  switch (s) {
-    case Stop::Running: return "running";
-    case Stop::Exit: return "exit";
-    case Stop::AllTasksEnded: return "all tasks ended";
-    case Stop::Deadlock: return "deadlock";
-    case Stop::Fatal: return "fatal error";
-    case Stop::TimeLimit: return "time limit";
-    case Stop::Requested: return "stopped";
-  }
-  return "?";
-}
-
 // ---------------------------------------------------------------------------
 // Core
 
@@ -78,215 +121,104 @@ std::atomic<uint64_t> g_core_gen{0};
 
 Core::Core(const Options& options, bool is_standalone)
     : opt(options), standalone(is_standalone), gen(++g_core_gen) {
-  dev = std::make_unique<Devices>(*this);
+  sched.SetTimeLimit(opt.time_limit_ms * kUsPerMs);
+  sched.SetLikelyDeadlockAfter(opt.likely_deadlock_ms * kUsPerMs);
+  sched.SetTracing(opt.trace);
+  dev = std::make_unique<Devices>();
 }
 
 Core::~Core() {
-  for (SemInfo* si : sems) delete si;
+  for (kexsched::Sem* s = sched.first_sem(); s;) {
+    kexsched::Sem* next = s->next_live;
+    delete s;
+    s = next;
+  }
+  for (HostEvent* e : inbox) delete e;
+  // Events never delivered.
+  while (kexsched::Event* e = sched.TakeEvent()) delete static_cast<HostEvent*>(e);
+  // Stacks of tasks that ended were given back as they ended. Those of tasks
+  // that never ended go now; with the leak checker they stay mapped for good,
+  // so that what their frames point to is not reported as lost.
+#ifndef KEXSIM_ASAN
+  for (auto& t : tasks) FreeContext(t.get());
+#endif
 }
 
-Task* Core::NewTask(const char* name, unsigned priority, TASK_FPTR entry, uintptr_t param,
-                    std::function<void()> body) {
+bool Core::OnRunThread() const { return tls_core == this; }
+
+Task* Core::NewTask(const char* name, unsigned priority, size_t stack_bytes, TASK_FPTR entry,
+                    uintptr_t param, std::function<void()> body) {
   auto t = std::make_unique<Task>();
   t->id = static_cast<_task_id>(0x10000u | (tasks.size() + 1));
-  t->name = name ? name : "";
+  t->name_text = name ? name : "";
+  t->name = t->name_text.c_str();
   t->priority = priority;
+  t->stack_bytes = stack_bytes;
   t->entry = entry;
   t->param = param;
   t->body = std::move(body);
   tasks.push_back(std::move(t));
-  return tasks.back().get();
+  Task* task = tasks.back().get();
+  if (!sched.AddTask(task)) {
+    tasks.pop_back();
+    return nullptr;
+  }
+  return task;
+}
+
+void Core::Fatal(const std::string& message) { sched.Fatal(message.c_str()); }
+
+void Core::OnFatal(const char* text) {
+  if (standalone) {
+    std::fprintf(stderr, "kexsim: fatal: %s (no kernel runs)\n", text);
+    std::abort();
+  }
+  std::fprintf(stderr, "kexsim: fatal: %s\n", text);
+}
+
+void Core::OnDispatch(const kexsched::Task* t) {
+  std::lock_guard<std::mutex> lk(m);
+  trace.emplace_back(sched.now_us(), t->name);
+}
+
+// Requests of other threads (Kernel::Inject, Kernel::Stop), taken at the next
+// kernel call or idle moment of the run.
+void Core::TakeOutside() {
+  KernelScope scope;
+  std::vector<HostEvent*> arrived;
+  bool stop = false;
+  int code = 0;
+  std::string message;
+  {
+    std::lock_guard<std::mutex> lk(m);
+    arrived.swap(inbox);
+    stop = stop_requested;
+    code = stop_request_code;
+    message = stop_request_message;
+    outside.store(false, std::memory_order_relaxed);
+  }
+  for (HostEvent* e : arrived) sched.AddEvent(e);
+  if (stop) sched.StopRun(kexsched::Stop::Requested, code, message.c_str());
 }
 
 namespace {
-struct ThreadStart {
-  std::shared_ptr<Core> keep;  // a task thread keeps its kernel's core alive
-  Core* core;
-  Task* task;
-};
-
-void* TaskThread(void* arg) {
-  ThreadStart* start = static_cast<ThreadStart*>(arg);
-  Core* core = start->core;
-  Task* self = start->task;
-  tls_core = core;
-  tls_task = self;
-  {
-    std::unique_lock<std::mutex> lk(core->m);
-    core->WaitForTurn(self, lk);
+void RunHostEvent(kexsched::Event* e) {
+  std::unique_ptr<HostEvent> event(static_cast<HostEvent*>(e));
+  KernelScope scope;  // an event is the board's work, not a task's
+  try {
+    event->work();
+  } catch (const ExitFromEvent&) {
+    // _mqx_exit from an event: the stop is already recorded
   }
-  if (self->body) {
-    self->body();
-  } else {
-    self->entry(static_cast<uint_32>(self->param));
-  }
-  KernelScope scope;
-  std::shared_ptr<Core> keep = std::move(start->keep);  // outlives the lock below
-  delete start;
-  std::unique_lock<std::mutex> lk(core->m);
-  self->state = TaskState::Done;
-  if (core->current == self) core->DispatchNext();
-  return nullptr;
 }
 }  // namespace
 
-void Core::StartThread(Task* t) {
-  auto* start = new ThreadStart{shared_from_this(), this, t};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4u << 20);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  int rc = pthread_create(&t->thread, &attr, TaskThread, start);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    std::fprintf(stderr, "kexsim: cannot start a host thread for task \"%s\"\n", t->name.c_str());
-    std::abort();
-  }
-}
-
-void Core::MakeReady(Task* t, bool front) {
-  t->state = TaskState::Ready;
-  auto& q = ready[t->priority];
-  if (front) q.push_front(t); else q.push_back(t);
-}
-
-Task* Core::PopReady() {
-  for (auto& [prio, q] : ready) {
-    if (!q.empty()) {
-      Task* t = q.front();
-      q.pop_front();
-      return t;
-    }
-  }
-  return nullptr;
-}
-
-void Core::AddTrace(const Task* t) {
-  if (opt.trace) trace.emplace_back(now_us, t->name);
-}
-
-void Core::DispatchNext() {
-  Task* n = stopped() ? nullptr : PopReady();
-  if (n) {
-    current = n;
-    n->state = TaskState::Running;
-    AddTrace(n);
-    n->cv.notify_one();
-  } else {
-    current = nullptr;
-    idle_cv.notify_all();
-  }
-}
-
-void Core::Park(Task* self, std::unique_lock<std::mutex>& lk) {
-  // The run is over: this thread never runs firmware code again.
-  if (current == self) current = nullptr;
-  idle_cv.notify_all();
-  for (;;) self->cv.wait(lk);
-}
-
-void Core::WaitForTurn(Task* self, std::unique_lock<std::mutex>& lk) {
-  while (current != self || stopped()) {
-    if (stopped()) Park(self, lk);
-    self->cv.wait(lk);
-  }
-}
-
-void Core::SwitchAway(Task* self, std::unique_lock<std::mutex>& lk) {
-  DispatchNext();
-  WaitForTurn(self, lk);
-}
-
-void Core::MaybePreempt(Task* self, std::unique_lock<std::mutex>& lk) {
-  for (auto& [prio, q] : ready) {
-    if (q.empty()) continue;
-    if (prio < self->priority) {
-      MakeReady(self, true);  // a preempted task resumes before its equals
-      SwitchAway(self, lk);
-    }
-    return;
-  }
-}
-
-void Core::Sleep(Task* self, uint64_t us, TaskState state, std::unique_lock<std::mutex>& lk) {
-  self->state = state;
-  self->wake_us = now_us + us;
-  self->wake_seq = ++wake_seq;
-  delayed.emplace(self->wake_us, self->wake_seq, self);
-  SwitchAway(self, lk);
-}
-
-void Core::StopLocked(Stop reason, int code, const std::string& message) {
-  if (stopped()) return;
-  stop_reason = reason;
-  exit_code = code;
-  stop_message = message;
-  idle_cv.notify_all();
-  for (auto& t : tasks) t->cv.notify_all();
-}
-
-void Core::Fatal(const std::string& message, std::unique_lock<std::mutex>& lk) {
-  std::string text = "kexsim: fatal: " + message;
-  std::fprintf(stderr, "%s\n", text.c_str());
-  StopLocked(Stop::Fatal, 1, message);
-  if (Task* self = tls_task; self && tls_core == this) Park(self, lk);
-}
-
-std::string Core::Describe(const Task* t) const {
-  char head[160];
-  std::snprintf(head, sizeof head, "task \"%s\" (id 0x%x, priority %u): ", t->name.c_str(),
-                static_cast<unsigned>(t->id), t->priority);
-  std::string s = head;
-  switch (t->state) {
-    case TaskState::Ready: return s + "ready";
-    case TaskState::Running: return s + "running";
-    case TaskState::Done: return s + "ended";
-    case TaskState::Blocked: return s + "blocked for good (_task_block)";
-    case TaskState::Delayed:
-    case TaskState::IoWait: {
-      char buf[96];
-      std::snprintf(buf, sizeof buf, "%s until %" PRIu64 ".%03" PRIu64 " ms",
-                    t->state == TaskState::Delayed ? "in _time_delay" : "in I/O",
-                    t->wake_us / 1000, t->wake_us % 1000);
-      return s + buf;
-    }
-    case TaskState::WaitSem: {
-      const SemInfo* si = t->waiting_on;
-      char buf[200];
-      std::snprintf(buf, sizeof buf,
-                    "waits on lightweight semaphore #%d (created by %s at %" PRIu64
-                    " ms, count %d, %zu waiting)",
-                    si->serial, si->creator.c_str(), si->created_us / 1000,
-                    static_cast<int>(si->sem->VALUE), si->waiters.size());
-      return s + buf;
-    }
-  }
-  return s;
-}
-
-std::string Core::DeadlockReport() const {
-  char head[96];
-  std::snprintf(head, sizeof head, "deadlock at %" PRIu64 " ms: no task can ever run again",
-                now_us / 1000);
-  std::string r = head;
-  for (const auto& t : tasks) {
-    if (t->state == TaskState::Done) continue;
-    r += "\n  " + Describe(t.get());
-  }
-  return r;
-}
-
-SemInfo* Core::ValidSem(LWSEM_STRUCT* sem) const {
-  if (!sem || sem->VALID != kSemValid) return nullptr;
-  auto* si = static_cast<SemInfo*>(sem->WAITERS);
-  if (!sems.count(si) || si->sem != sem) return nullptr;
-  return si;
-}
-
-Task* Core::FindTask(_task_id id) const {
-  for (const auto& t : tasks)
-    if (t->id == id) return t.get();
-  return nullptr;
+void Core::AddEvent(uint64_t time_us, std::function<void()> fn) {
+  auto* e = new HostEvent();
+  e->time_us = time_us;
+  e->fn = RunHostEvent;
+  e->work = std::move(fn);
+  sched.AddEvent(e);
 }
 
 uint64_t Core::WallVirtUs() const {
@@ -295,75 +227,339 @@ uint64_t Core::WallVirtUs() const {
          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
 }
 
-// The controller: runs while no task runs. It advances the clock, delivers
-// events, wakes sleepers and finds deadlocks.
-RunResult Core::Control(std::unique_lock<std::mutex>& lk) {
-  started = true;
-  wall_base = std::chrono::steady_clock::now();
-  virt_base_us = now_us;
-  DispatchNext();
-  while (!stopped()) {
-    idle_cv.wait(lk, [&] { return current == nullptr || stopped(); });
-    if (stopped()) break;
-    uint64_t next = UINT64_MAX;
-    if (!delayed.empty()) next = std::get<0>(*delayed.begin());
-    if (!events.empty()) next = std::min(next, events.front().time_us);
-    if (next == UINT64_MAX) {
-      bool all_done = std::all_of(tasks.begin(), tasks.end(),
-                                  [](const auto& t) { return t->state == TaskState::Done; });
-      if (all_done)
-        StopLocked(Stop::AllTasksEnded, 0, "");
-      else
-        StopLocked(Stop::Deadlock, 1, DeadlockReport());
-      break;
-    }
-    if (opt.time_limit_ms && next > opt.time_limit_ms * kUsPerMs) {
-      now_us = std::max(now_us, opt.time_limit_ms * kUsPerMs);
-      StopLocked(Stop::TimeLimit, 0, "");
-      break;
-    }
-    if (opt.realtime && next > now_us) {
-      auto due = wall_base + std::chrono::microseconds(next - virt_base_us);
-      size_t n_events = events.size();
-      bool interrupted = idle_cv.wait_until(lk, due, [&] {
-        return stopped() || events.size() != n_events || current != nullptr;
-      });
-      if (interrupted) continue;  // recompute: an event was injected
-    }
-    now_us = std::max(now_us, next);
-    // Events due now, in order, before the tasks that wake now.
-    while (!events.empty() && events.front().time_us <= now_us && !stopped()) {
-      std::pop_heap(events.begin(), events.end(), EventLater());
-      Event e = std::move(events.back());
-      events.pop_back();
-      lk.unlock();
-      {
-        KernelScope scope;  // an event is the board's work, not a task's
-        try {
-          e.fn();
-        } catch (const ExitFromEvent&) {
-          // _mqx_exit from an event: the stop is already recorded
-        }
-        std::function<void()>().swap(e.fn);
-      }
-      lk.lock();
-    }
-    if (stopped()) break;
-    while (!delayed.empty() && std::get<0>(*delayed.begin()) <= now_us) {
-      Task* t = std::get<2>(*delayed.begin());
-      delayed.erase(delayed.begin());
-      MakeReady(t);
-    }
-    if (current == nullptr) DispatchNext();
+bool Core::Idle(uint64_t now, uint64_t next) {
+  now_us.store(now, std::memory_order_relaxed);
+  if (outside.load(std::memory_order_relaxed)) {
+    TakeOutside();
+    return false;  // look again: an event arrived or the run stops
   }
-  // Let every waiting task thread see the stop and park.
-  for (auto& t : tasks) t->cv.notify_all();
-  idle_cv.wait(lk, [&] { return current == nullptr; });
+  if (opt.realtime && next > now) {
+    auto due = wall_base + std::chrono::microseconds(next - virt_base_us);
+    std::unique_lock<std::mutex> lk(m);
+    if (idle_cv.wait_until(lk, due, [&] { return outside.load(std::memory_order_relaxed); }))
+      return false;
+  }
+  now_us.store(std::max(now, next), std::memory_order_relaxed);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+namespace {
+
+// Called in the context just resumed: records where the one that gave way
+// stopped, and finishes the sanitizers' switch.
+void Arrived(bctx::transfer_t from, Fiber* self) {
+  if (from.data) static_cast<Fiber*>(from.data)->ctx = from.fctx;
+#ifdef KEXSIM_ASAN
+  const void* bottom = nullptr;
+  size_t size = 0;
+  __sanitizer_finish_switch_fiber(self->fake_stack, &bottom, &size);
+  Core& core = *tls_core;
+  if (!core.idle.stack_lo && from.data == &core.idle) {  // learn the idle stack once
+    core.idle.stack_lo = bottom;
+    core.idle.stack_size = size;
+  }
+#else
+  (void)self;
+#endif
+}
+
+// Leaves the running context (saving it in from unless it never resumes) for to.
+void Jump(Fiber* from, Fiber* to, bool from_ends) {
+#ifdef KEXSIM_ASAN
+  __sanitizer_start_switch_fiber(from_ends ? nullptr : &from->fake_stack, to->stack_lo,
+                                 to->stack_size);
+#endif
+#ifdef KEXSIM_TSAN
+  __tsan_switch_to_fiber(to->tsan, 0);
+#endif
+  from->in_kernel = tls_in_kernel;
+  tls_in_kernel = to->in_kernel;
+  bctx::transfer_t back = bctx::jump_fcontext(to->ctx, from_ends ? nullptr : from);
+  Arrived(back, from);
+}
+
+void FiberMain(bctx::transfer_t from) {
+  Task* self = tls_task;
+  Arrived(from, &self->fiber);
+  tls_core->sched.TaskMain(self, [](kexsched::Task* t) {
+    Task* task = static_cast<Task*>(t);
+    if (task->body) {
+      task->body();
+    } else {
+      task->entry(static_cast<uint_32>(task->param));
+    }
+  });
+}
+
+}  // namespace
+
+bool Core::MakeContext(kexsched::Task* base) {
+  Task* t = static_cast<Task*>(base);
+  KernelScope scope;
+  const size_t page = PageSize();
+  size_t want = t->stack_bytes * kStackFactor + kStackMargin;
+  size_t stack = (want + page - 1) / page * page;
+  Fiber& f = t->fiber;
+  f.guard = kGuardBytes;
+  f.map_size = stack + f.guard;
+  void* map = mmap(nullptr, f.map_size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (map == MAP_FAILED) return false;
+  f.map = static_cast<char*>(map);
+  mprotect(f.map, f.guard, PROT_NONE);  // the stack grows down into the guard
+  f.stack_lo = f.map + f.guard;
+  f.stack_size = stack;
+  f.ctx = bctx::make_fcontext(f.map + f.map_size, stack, FiberMain);
+  f.in_kernel = 0;
+#ifdef KEXSIM_ASAN
+  __lsan_register_root_region(f.stack_lo, f.stack_size);
+#endif
+#ifdef KEXSIM_TSAN
+  f.tsan = __tsan_create_fiber(0);
+#endif
+  return true;
+}
+
+void Core::FreeContext(kexsched::Task* base) {
+  Fiber& f = static_cast<Task*>(base)->fiber;
+  if (!f.map) return;
+#ifdef KEXSIM_ASAN
+  __lsan_unregister_root_region(f.stack_lo, f.stack_size);
+#endif
+#ifdef KEXSIM_TSAN
+  __tsan_destroy_fiber(f.tsan);
+  f.tsan = nullptr;
+#endif
+  munmap(f.map, f.map_size);
+  f.map = nullptr;
+}
+
+void Core::Switch(kexsched::Task* from, kexsched::Task* to) {
+  Task* f = static_cast<Task*>(from);
+  Task* t = static_cast<Task*>(to);
+  tls_task = t;
+  on_cpu.store(t, std::memory_order_relaxed);
+  Jump(f ? &f->fiber : &idle, t ? &t->fiber : &idle, false);
+  tls_task = f;
+}
+
+void Core::Leave(kexsched::Task* from, kexsched::Task* to) {
+  Task* t = static_cast<Task*>(to);
+  tls_task = t;
+  on_cpu.store(t, std::memory_order_relaxed);
+  Jump(&static_cast<Task*>(from)->fiber, t ? &t->fiber : &idle, true);
+  std::abort();  // an ended context is never resumed
+}
+
+// ---------------------------------------------------------------------------
+// Stack overruns and the watchdog: both give up the running task from a
+// signal handler and resume the idle context, which ends the run.
+
+void Core::Abandon(Task* t, kexsched::Stop reason, int code, const char* message) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGSEGV);
+  sigaddset(&set, SIGURG);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // the handler is never returned from
+#ifdef KEXSIM_TSAN
+  // ThreadSanitizer cannot follow a context switch out of a signal handler.
+  WriteErr(reason == kexsched::Stop::Hung ? "kexsim: watchdog: " : "kexsim: fatal: ");
+  WriteErr(message);
+  WriteErr("\n");
+  _exit(reason == kexsched::Stop::Hung ? 3 : 4);
+#endif
+  if (reason == kexsched::Stop::Fatal) {
+    WriteErr("kexsim: fatal: ");
+    WriteErr(message);
+    WriteErr("\n");
+  }
+  sched.StopRun(reason, code, message);
+  sched.DropCurrent();
+  Leave(t, nullptr);
+}
+
+namespace {
+
+struct sigaction g_old_segv;
+char g_segv_text[320];
+
+void OnSegv(int sig, siginfo_t* info, void* uc) {
+  Core* core = tls_core;
+  Task* t = tls_task;
+  const char* addr = static_cast<const char*>(info->si_addr);
+  if (core && t && t->fiber.map && addr >= t->fiber.map && addr < t->fiber.map + t->fiber.guard) {
+    std::snprintf(g_segv_text, sizeof g_segv_text,
+                  "task \"%s\" overran its stack (%zu bytes on the host for the %zu it asks for)",
+                  t->name, t->fiber.stack_size, t->stack_bytes);
+    core->Abandon(t, kexsched::Stop::Fatal, 1, g_segv_text);
+  }
+  // Not ours: the previous handler (or the default action) takes the fault
+  // when the instruction runs again.
+  sigaction(SIGSEGV, &g_old_segv, nullptr);
+}
+
+void OnWatchdog(int) {
+  Core* core = tls_core;
+  Task* t = tls_task;
+  if (!core || !t || t != core->hung_task.load() || core->beat.load() != core->hung_beat.load())
+    return;  // the task has moved on meanwhile
+  core->Abandon(t, kexsched::Stop::Hung, 3, core->hung_message);
+}
+
+void InstallHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = OnSegv;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGSEGV, &sa, &g_old_segv);
+    struct sigaction wd;
+    std::memset(&wd, 0, sizeof wd);
+    wd.sa_handler = OnWatchdog;
+    wd.sa_flags = SA_ONSTACK;
+    sigemptyset(&wd.sa_mask);
+    sigaction(SIGURG, &wd, nullptr);
+  });
+  // The handlers run on an alternate stack: the faulting one is full.
+  stack_t now;
+  if (sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE)) {
+    static thread_local std::vector<char> alt;
+    alt.resize(64 * 1024);
+    stack_t ss;
+    ss.ss_sp = alt.data();
+    ss.ss_size = alt.size();
+    ss.ss_flags = 0;
+    sigaltstack(&ss, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One thread watches every running kernel: a task that stays on the processor
+// without a kernel call for its kernel's watchdog_ms of wall time is stopped
+// by a signal to the thread that runs it.
+class Watchdog {
+ public:
+  static Watchdog& Get() {
+    static Watchdog* w = new Watchdog();  // lives as long as the program
+    return *w;
+  }
+  void Add(Core* c) {
+    std::lock_guard<std::mutex> lk(mu_);
+    Watched w;
+    w.core = c;
+    w.since = Clock::now();
+    watched_.push_back(w);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    if (watched_.size() == 1) cv_.notify_all();
+  }
+  void Remove(Core* c) {
+    std::lock_guard<std::mutex> lk(mu_);
+    watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                  [c](const Watched& w) { return w.core == c; }),
+                   watched_.end());
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Watched {
+    Core* core;
+    uint64_t beat = 0;
+    Task* task = nullptr;
+    Clock::time_point since;
+    bool fired = false;
+  };
+
+  void Loop() {
+    std::unique_lock<std::mutex> lk(mu_);
+    for (;;) {
+      if (watched_.empty()) {
+        cv_.wait(lk);
+        continue;
+      }
+      Clock::duration step = std::chrono::milliseconds(250);
+      for (const Watched& w : watched_)
+        step = std::min<Clock::duration>(step, std::chrono::milliseconds(w.core->opt.watchdog_ms) / 4);
+      cv_.wait_for(lk, step);
+      auto now = Clock::now();
+      for (Watched& w : watched_) Check(w, now);
+    }
+  }
+
+  static void Check(Watched& w, Clock::time_point now) {
+    Core& c = *w.core;
+    uint64_t b = c.beat.load();
+    Task* t = c.on_cpu.load();
+    if (!t || b != w.beat || t != w.task) {
+      w.beat = b;
+      w.task = t;
+      w.since = now;
+      return;
+    }
+    auto limit = std::chrono::milliseconds(c.opt.watchdog_ms);
+    if (w.fired) {
+      // The run thread ends the run from the signal; if it cannot (the
+      // signal is held back), the whole program ends here.
+      if (now - w.since > limit + std::chrono::seconds(5)) {
+        WriteErr("kexsim: watchdog: ");
+        WriteErr(c.hung_message);
+        WriteErr("\n");
+        _exit(3);
+      }
+      return;
+    }
+    if (now - w.since < limit) return;
+    std::snprintf(c.hung_message, sizeof c.hung_message,
+                  "task \"%s\" made no kernel call for %" PRIu64
+                  " ms of wall time (at virtual time %" PRIu64 " ms); it is stopped",
+                  t->name, static_cast<uint64_t>(c.opt.watchdog_ms), c.now_us.load() / kUsPerMs);
+    c.hung_beat.store(b);
+    c.hung_task.store(t);
+    w.fired = true;
+    pthread_kill(c.run_thread, SIGURG);
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Watched> watched_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+RunResult Core::Execute() {
+  ran = true;
+  InstallHandlers();
+  Core* outer = tls_core;
+  tls_core = this;
+  run_thread = pthread_self();
+  running = true;
+  wall_base = std::chrono::steady_clock::now();
+  virt_base_us = sched.now_us();
+#ifdef KEXSIM_TSAN
+  idle.tsan = __tsan_get_current_fiber();
+#endif
+  if (opt.watchdog_ms) Watchdog::Get().Add(this);
+  if (outside.load()) TakeOutside();
+  sched.Run();
+  if (opt.watchdog_ms) Watchdog::Get().Remove(this);
+  on_cpu.store(nullptr);
+  running = false;
+  tls_core = outer;
+  tls_task = nullptr;
+  now_us.store(sched.now_us());
   RunResult r;
-  r.reason = stop_reason;
-  r.exit_code = exit_code;
-  r.message = stop_message;
-  r.time_ms = now_us / kUsPerMs;
+  r.reason = sched.stop_reason();
+  r.exit_code = sched.exit_code();
+  r.message = sched.message();
+  r.time_ms = sched.now_us() / kUsPerMs;
   return r;
 }
 
@@ -379,35 +575,35 @@ Kernel::Kernel(const Options& options) {
 
 Kernel::~Kernel() {
   KernelScope scope;
-  {
-    std::unique_lock<std::mutex> lk(core_->m);
-    core_->StopLocked(Stop::Requested, 0, "kernel destroyed");
-  }
+  if (core_->running && !core_->OnRunThread())
+    Stop(0);
+  else
+    core_->sched.StopRun(Stop::Requested, 0, "kernel destroyed");
   if (g_active_kernel.load() == this) {
     g_active_kernel.store(nullptr);
     g_active_core.store(nullptr);
   }
-  // Threads of tasks that did not end stay parked and keep the core alive.
 }
+
+namespace {
+RunResult RanTwice() {
+  RunResult r;
+  r.reason = Stop::Fatal;
+  r.message = "a kernel runs only once";
+  return r;
+}
+}  // namespace
 
 RunResult Kernel::Run(const TASK_TEMPLATE_STRUCT* list) {
   KernelScope scope;
-  std::unique_lock<std::mutex> lk(core_->m);
-  if (core_->started) {
-    RunResult r;
-    r.reason = Stop::Fatal;
-    r.message = "a kernel runs only once";
-    return r;
-  }
+  if (core_->ran) return RanTwice();
   core_->boot_list = list;
   for (const TASK_TEMPLATE_STRUCT* t = list; t && (t->TASK_TEMPLATE_INDEX || t->TASK_ADDRESS); ++t) {
     if (!(t->TASK_ATTRIBUTES & MQX_AUTO_START_TASK)) continue;
-    Task* task = core_->NewTask(t->TASK_NAME, t->TASK_PRIORITY, t->TASK_ADDRESS,
-                                t->CREATION_PARAMETER, nullptr);
-    core_->MakeReady(task);
-    core_->StartThread(task);
+    core_->NewTask(t->TASK_NAME, t->TASK_PRIORITY, t->TASK_STACKSIZE, t->TASK_ADDRESS,
+                   t->CREATION_PARAMETER, nullptr);
   }
-  return core_->Control(lk);
+  return core_->Execute();
 }
 
 RunResult Kernel::RunTask(std::function<void()> body, const char* name, unsigned priority) {
@@ -418,52 +614,62 @@ RunResult Kernel::RunTask(std::function<void()> body, const char* name, unsigned
 
 RunResult Kernel::RunTasks(std::vector<TaskSpec> specs) {
   KernelScope scope;
-  std::unique_lock<std::mutex> lk(core_->m);
-  if (core_->started) {
-    RunResult r;
-    r.reason = Stop::Fatal;
-    r.message = "a kernel runs only once";
-    return r;
-  }
-  for (auto& s : specs) {
-    Task* task = core_->NewTask(s.name.c_str(), s.priority, nullptr, 0, std::move(s.body));
-    core_->MakeReady(task);
-    core_->StartThread(task);
-  }
-  return core_->Control(lk);
-}
-
-void Core::AddEvent(uint64_t time_us, std::function<void()> fn) {
-  events.push_back(Event{time_us, ++event_seq, std::move(fn)});
-  std::push_heap(events.begin(), events.end(), EventLater());
-  idle_cv.notify_all();
+  if (core_->ran) return RanTwice();
+  for (auto& s : specs)
+    core_->NewTask(s.name.c_str(), s.priority, kBodyStackBytes, nullptr, 0, std::move(s.body));
+  return core_->Execute();
 }
 
 void Kernel::At(uint64_t time_ms, std::function<void()> fn) {
   KernelScope scope;
+  if (!core_->running || core_->OnRunThread()) {
+    core_->AddEvent(time_ms * kUsPerMs, std::move(fn));
+    return;
+  }
+  auto* e = new HostEvent();
+  e->time_us = time_ms * kUsPerMs;
+  e->fn = RunHostEvent;
+  e->work = std::move(fn);
   std::lock_guard<std::mutex> lk(core_->m);
-  core_->AddEvent(time_ms * kUsPerMs, std::move(fn));
+  core_->inbox.push_back(e);
+  core_->outside.store(true);
+  core_->idle_cv.notify_all();
 }
 
 uint64_t Kernel::Inject(std::function<void()> fn) {
   KernelScope scope;
+  auto* e = new HostEvent();
+  e->fn = RunHostEvent;
+  e->work = std::move(fn);
   std::lock_guard<std::mutex> lk(core_->m);
-  uint64_t t = core_->now_us;
-  if (core_->opt.realtime && core_->started) t = std::max(t, core_->WallVirtUs());
-  core_->AddEvent(t, std::move(fn));
+  uint64_t t = core_->now_us.load();
+  if (core_->opt.realtime && core_->running) t = std::max(t, core_->WallVirtUs());
+  e->time_us = t;
+  core_->inbox.push_back(e);
+  core_->outside.store(true);
+  core_->idle_cv.notify_all();
   return t / kUsPerMs;
 }
 
 void Kernel::Stop(int code) {
   KernelScope scope;
+  if (!core_->running || core_->OnRunThread()) {
+    core_->sched.StopRun(Stop::Requested, code, "");
+    return;
+  }
   std::lock_guard<std::mutex> lk(core_->m);
-  core_->StopLocked(Stop::Requested, code, "");
+  if (!core_->stop_requested) {
+    core_->stop_requested = true;
+    core_->stop_request_code = code;
+  }
+  core_->outside.store(true);
+  core_->idle_cv.notify_all();
 }
 
 uint64_t Kernel::NowMs() const { return NowUs() / kUsPerMs; }
 uint64_t Kernel::NowUs() const {
-  std::lock_guard<std::mutex> lk(core_->m);
-  return core_->now_us;
+  if (!core_->running || core_->OnRunThread()) return core_->sched.now_us();
+  return core_->now_us.load();
 }
 std::string Kernel::Console() const {
   KernelScope scope;
@@ -486,7 +692,6 @@ const Options& Kernel::options() const { return core_->opt; }
 
 void Kernel::OnPresent(std::function<void()> fn) {
   KernelScope scope;
-  std::lock_guard<std::mutex> lk(core_->m);
   core_->present_hooks.push_back(std::move(fn));
 }
 
@@ -518,9 +723,12 @@ HeapStats Kernel::Heap() const {
   return s;
 }
 
+
 }  // namespace kexsim
 
 using namespace kexsim;
+
+
 
 extern "C" void* _mem_alloc(_mem_size size) {
   Core* core = (tls_task && !tls_in_kernel) ? tls_core : nullptr;
@@ -530,12 +738,11 @@ extern "C" void* _mem_alloc(_mem_size size) {
       // As on the board, a request the heap cannot meet answers NULL; the
       // first such request of a run is reported.
       KernelScope scope;
-      std::unique_lock<std::mutex> lk(core->m);
       char buf[256];
       std::snprintf(buf, sizeof buf,
                     "heap exhausted: _mem_alloc(%zu) by task \"%s\" at %" PRIu64
                     " ms; %zu of %zu bytes in use",
-                    static_cast<size_t>(size), tls_task->name.c_str(), core->now_us / 1000,
+                    static_cast<size_t>(size), tls_task->name, core->sched.now_us() / 1000,
                     c.in_use.load(), core->opt.heap_limit);
       if (core->heap_failures++ == 0) std::fprintf(stderr, "kexsim: %s (answered NULL)\n", buf);
       return nullptr;
@@ -569,10 +776,8 @@ extern "C" _mqx_uint _mem_free(void* mem_ptr) {
   if (h->magic != kBlockMagic) {
     if (tls_task && !tls_in_kernel) {
       KernelScope scope;
-      std::unique_lock<std::mutex> lk(tls_core->m);
       tls_core->Fatal(std::string("_mem_free of a block that _mem_alloc did not give (or freed twice) by task \"") +
-                          tls_task->name + "\"",
-                      lk);
+                          tls_task->name + "\"");
     }
     return MQX_INVALID_POINTER;
   }
@@ -590,6 +795,9 @@ extern "C" _mqx_uint _mem_free(void* mem_ptr) {
 extern "C" void _mem_zero(void* mem_ptr, _mem_size size) {
   if (mem_ptr && size) std::memset(mem_ptr, 0, size);
 }
+
+// ---------------------------------------------------------------------------
+// Console
 
 // ---------------------------------------------------------------------------
 // Console
@@ -613,6 +821,7 @@ extern "C" _mqx_int _io_printf(const char* format, ...) {
     text.resize(static_cast<size_t>(n));
   }
   Core& core = CurrentCore();
+  core.Enter();
   std::lock_guard<std::mutex> lk(core.m);
   core.console += text;
   if (core.opt.echo_console) {
@@ -626,24 +835,19 @@ extern "C" _mqx_int _io_printf(const char* format, ...) {
 // Tasks
 
 namespace {
-// Blocking calls need a task; the standalone kernel and event code have none.
-bool RequireTask(Core& core, std::unique_lock<std::mutex>& lk, const char* call) {
-  if (tls_task && tls_core == &core) return true;
-  std::string msg = std::string(call) + " would block outside a task";
-  if (core.standalone) {
-    std::fprintf(stderr, "kexsim: fatal: %s (no kernel runs)\n", msg.c_str());
-    std::abort();
-  }
-  core.Fatal(msg, lk);
-  return false;
+// The core of a kernel call, fed to the watchdog.
+Core& Call() {
+  Core& core = CurrentCore();
+  core.Enter();
+  return core;
 }
+bool InTaskOf(const Core& core) { return tls_task && tls_core == &core; }
 }  // namespace
 
 extern "C" _task_id _task_create(_processor_number, _mqx_uint template_index,
                                  uintptr_t create_parameter) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
+  Core& core = Call();
   if (core.standalone || core.stopped()) return MQX_NULL_TASK_ID;
   const TASK_TEMPLATE_STRUCT* tpl = nullptr;
   uintptr_t param = 0;
@@ -661,20 +865,17 @@ extern "C" _task_id _task_create(_processor_number, _mqx_uint template_index,
     param = create_parameter;
   }
   if (!tpl || !tpl->TASK_ADDRESS) return MQX_NULL_TASK_ID;
-  Task* task = core.NewTask(tpl->TASK_NAME, tpl->TASK_PRIORITY, tpl->TASK_ADDRESS, param, nullptr);
-  core.MakeReady(task);
-  core.StartThread(task);
-  if (Task* self = tls_task; self && tls_core == &core) core.MaybePreempt(self, lk);
-  return task->id;
+  Task* task = core.NewTask(tpl->TASK_NAME, tpl->TASK_PRIORITY, tpl->TASK_STACKSIZE,
+                            tpl->TASK_ADDRESS, param, nullptr);
+  return task ? task->id : MQX_NULL_TASK_ID;
 }
 
 extern "C" _task_id _task_get_id(void) { return tls_task ? tls_task->id : MQX_NULL_TASK_ID; }
 
 extern "C" _mqx_uint _task_get_priority(_task_id task_id, _mqx_uint* priority_ptr) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::lock_guard<std::mutex> lk(core.m);
-  const Task* t = task_id == MQX_NULL_TASK_ID ? tls_task : core.FindTask(task_id);
+  Core& core = Call();
+  const kexsched::Task* t = task_id == MQX_NULL_TASK_ID ? tls_task : core.sched.FindTask(task_id);
   if (!t || !priority_ptr) return MQX_INVALID_POINTER;
   *priority_ptr = t->priority;
   return MQX_OK;
@@ -682,23 +883,36 @@ extern "C" _mqx_uint _task_get_priority(_task_id task_id, _mqx_uint* priority_pt
 
 extern "C" void _task_block(void) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  if (!RequireTask(core, lk, "_task_block")) return;
-  Task* self = tls_task;
-  self->state = TaskState::Blocked;
-  core.SwitchAway(self, lk);
+  Core& core = Call();
+  if (!InTaskOf(core)) {
+    core.Fatal("_task_block would block outside a task");
+    return;
+  }
+  core.sched.BlockForGood();
 }
 
 extern "C" void _mqx_exit(_mqx_uint error) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  core.StopLocked(Stop::Exit, static_cast<int>(error), "");
-  if (tls_task && tls_core == &core) core.Park(tls_task, lk);
-  if (core.started && !core.standalone) throw ExitFromEvent();  // caught by the controller
+  Core& core = Call();
+  core.sched.StopRun(kexsched::Stop::Exit, static_cast<int>(error), "");
+  if (InTaskOf(core)) core.sched.Park();
+  if (core.running && !core.standalone) throw ExitFromEvent();  // caught by the event
   std::fflush(stdout);
   std::_Exit(static_cast<int>(error));
+}
+
+extern "C" void KexBoardHalt(const char* where) {
+  KernelScope scope;
+  Core& core = Call();
+  std::string who = InTaskOf(core) ? "task \"" + std::string(tls_task->name) + "\""
+                                   : std::string("code outside any task");
+  std::string message = "KexLoopForever called by " + std::string(where ? where : "?") + " in " +
+                        who + ": it would spin here for good";
+  if (InTaskOf(core)) {
+    core.Fatal(message);  // parks the task: never returns
+  }
+  std::fprintf(stderr, "kexsim: fatal: %s\n", message.c_str());
+  std::abort();
 }
 
 // ---------------------------------------------------------------------------
@@ -707,94 +921,38 @@ extern "C" void _mqx_exit(_mqx_uint error) {
 extern "C" _mqx_uint _lwsem_create(LWSEM_STRUCT_PTR sem, _mqx_int initial_count) {
   if (!sem) return MQX_INVALID_POINTER;
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  if (SemInfo* old = core.ValidSem(sem)) {
-    if (!old->waiters.empty()) {
-      core.Fatal("_lwsem_create on a semaphore that tasks wait on", lk);
-      return MQX_INVALID_LWSEM;
-    }
-    core.sems.erase(old);
-    delete old;
-  }
-  auto* si = new SemInfo();
-  si->sem = sem;
-  si->serial = ++core.sem_serial;
-  si->creator = tls_task && tls_core == &core ? "task \"" + tls_task->name + "\"" : "the board";
-  si->created_us = core.now_us;
-  core.sems.insert(si);
-  sem->VALUE = initial_count;
-  sem->WAITERS = si;
-  sem->VALID = kSemValid;
-  return MQX_OK;
+  Core& core = Call();
+  auto* fresh = new kexsched::Sem();
+  if (InTaskOf(core))
+    std::snprintf(fresh->creator, sizeof fresh->creator, "task \"%s\"", tls_task->name);
+  else
+    std::snprintf(fresh->creator, sizeof fresh->creator, "the board");
+  _mqx_uint result = MQX_OK;
+  delete core.sched.SemCreate(sem, initial_count, fresh, &result);
+  return result;
 }
 
 extern "C" _mqx_uint _lwsem_wait(LWSEM_STRUCT_PTR sem) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  SemInfo* si = core.ValidSem(sem);
-  if (!si) return MQX_INVALID_LWSEM;
-  if (sem->VALUE > 0) {
-    sem->VALUE = sem->VALUE - 1;
-    return MQX_OK;
-  }
-  if (!RequireTask(core, lk, "_lwsem_wait")) return MQX_CANNOT_CALL_FUNCTION_FROM_ISR;
-  Task* self = tls_task;
-  self->state = TaskState::WaitSem;
-  self->waiting_on = si;
-  self->sem_result = MQX_OK;
-  si->waiters.push_back(self);
-  core.SwitchAway(self, lk);
-  self->waiting_on = nullptr;
-  return self->sem_result;
+  return Call().sched.SemWait(sem);
 }
 
 extern "C" boolean _lwsem_poll(LWSEM_STRUCT_PTR sem) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::lock_guard<std::mutex> lk(core.m);
-  if (!core.ValidSem(sem) || sem->VALUE <= 0) return 0;
-  sem->VALUE = sem->VALUE - 1;
-  return 1;
+  return Call().sched.SemPoll(sem) ? 1 : 0;
 }
 
 extern "C" _mqx_uint _lwsem_post(LWSEM_STRUCT_PTR sem) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  SemInfo* si = core.ValidSem(sem);
-  if (!si) return MQX_INVALID_LWSEM;
-  if (si->waiters.empty()) {
-    sem->VALUE = sem->VALUE + 1;
-    return MQX_OK;
-  }
-  Task* w = si->waiters.front();
-  si->waiters.pop_front();
-  w->sem_result = MQX_OK;
-  core.MakeReady(w);
-  if (Task* self = tls_task; self && tls_core == &core) core.MaybePreempt(self, lk);
-  return MQX_OK;
+  return Call().sched.SemPost(sem);
 }
 
 extern "C" _mqx_uint _lwsem_destroy(LWSEM_STRUCT_PTR sem) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  SemInfo* si = core.ValidSem(sem);
-  if (!si) return MQX_INVALID_LWSEM;
-  for (Task* w : si->waiters) {
-    w->sem_result = MQX_INVALID_LWSEM;
-    w->waiting_on = nullptr;
-    core.MakeReady(w);
-  }
-  si->waiters.clear();
-  core.sems.erase(si);
-  delete si;
-  sem->VALID = 0;
-  sem->WAITERS = nullptr;
-  if (Task* self = tls_task; self && tls_core == &core) core.MaybePreempt(self, lk);
-  return MQX_OK;
+  kexsched::Sem* dead = nullptr;
+  _mqx_uint result = Call().sched.SemDestroy(sem, &dead);
+  delete dead;
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -802,33 +960,45 @@ extern "C" _mqx_uint _lwsem_destroy(LWSEM_STRUCT_PTR sem) {
 
 extern "C" void _time_delay(uint_32 ms) {
   KernelScope scope;
-  Core& core = CurrentCore();
-  std::unique_lock<std::mutex> lk(core.m);
-  if (!(tls_task && tls_core == &core)) {
-    if (core.standalone || !core.started) {
-      core.now_us += static_cast<uint64_t>(ms) * kUsPerMs;  // nothing else runs: time just passes
-      return;
-    }
-    core.Fatal("_time_delay outside a task", lk);
+  Core& core = Call();
+  if (!InTaskOf(core) && core.running) {
+    core.Fatal("_time_delay outside a task");
     return;
   }
-  Task* self = tls_task;
-  if (ms == 0) {
-    core.MakeReady(self);  // behind its equals
-    core.SwitchAway(self, lk);
-    return;
-  }
-  core.Sleep(self, static_cast<uint64_t>(ms) * kUsPerMs, TaskState::Delayed, lk);
+  core.sched.Delay(static_cast<uint64_t>(ms) * kUsPerMs);
+  if (!core.running) core.now_us.store(core.sched.now_us());
 }
 
 namespace kexsim {
+// ---------------------------------------------------------------------------
+// What the device models ask of the board
+
+Devices& BoardDevices() { return *CurrentCore().dev; }
+uint64_t BoardNowUs() { return CurrentCore().sched.now_us(); }
+const void* BoardTaskKey() { return tls_task; }
+const char* BoardTaskName() { return tls_task ? tls_task->name : nullptr; }
+_mqx_int& BoardOpenError() {
+  return tls_task ? tls_task->last_open_error : CurrentCore().open_error_outside;
+}
+void BoardAddEvent(uint64_t time_us, std::function<void()> fn) {
+  CurrentCore().AddEvent(time_us, std::move(fn));
+}
+void BoardPresented() {
+  for (auto& hook : CurrentCore().present_hooks) hook();
+}
+
+BoardMutex::BoardMutex() : impl_(new std::mutex) {}
+BoardMutex::~BoardMutex() { delete static_cast<std::mutex*>(impl_); }
+void BoardMutex::lock() { static_cast<std::mutex*>(impl_)->lock(); }
+void BoardMutex::unlock() { static_cast<std::mutex*>(impl_)->unlock(); }
+
 // Blocking device I/O: the calling task waits us microseconds of bus time.
 void IoWait(uint64_t us) {
   Core& core = CurrentCore();
   if (!core.opt.io_timing || us == 0) return;
-  std::unique_lock<std::mutex> lk(core.m);
-  if (!(tls_task && tls_core == &core)) return;  // outside a task I/O is instant
-  core.Sleep(tls_task, us, TaskState::IoWait, lk);
+  if (!InTaskOf(core)) return;  // outside a task I/O is instant
+  core.Enter();
+  core.sched.Delay(us, TaskState::IoWait);
 }
 }  // namespace kexsim
 

@@ -1,16 +1,20 @@
 // kexsim::Kernel — the host board's virtual-time kernel, and the C++ API that
 // tests and front ends use to run firmware on it.
 //
-// Each task is a host thread, but exactly one runs at a time: the most urgent
-// ready task (lowest priority number); equal priorities run first come, first
-// served; no time slicing. Switches happen only inside kernel calls (semaphore
-// wait, a post or create that readies a more urgent task, _time_delay,
-// _task_block, blocking I/O, task end). The clock is virtual (microsecond
-// resolution, the API speaks milliseconds) and advances only when no task is
-// ready: it jumps to the earliest wake-up or external event. In fast mode there
-// is no wall-clock waiting; in real-time mode virtual time never runs ahead of
-// the wall clock. Everything is deterministic: the same scenario gives the same
-// trace.
+// The scheduling rules are those of sim/sched, which every board shares:
+// exactly one task runs at a time, the most urgent ready task (lowest
+// priority number); equal priorities run first come, first served; no time
+// slicing. On the host each task is a user-space context with a stack of its
+// own (the size its template asks for, enlarged for 64-bit code, with guard
+// pages below: an overrun stops the run with a message naming the task), and
+// every task runs on the thread that called Run. Switches happen only inside
+// kernel calls (semaphore wait, a post or create that readies a more urgent
+// task, _time_delay, _task_block, blocking I/O, task end). The clock is
+// virtual (microsecond resolution, the API speaks milliseconds) and advances
+// only when no task is ready: it jumps to the earliest wake-up or external
+// event. In fast mode there is no wall-clock waiting; in real-time mode
+// virtual time never runs ahead of the wall clock. Everything is
+// deterministic: the same scenario gives the same trace.
 //
 // Typical test:
 //
@@ -22,17 +26,19 @@
 // or boot a task template list: `k.Run(my_list)` starts every record with
 // MQX_AUTO_START_TASK, in list order. Run returns when a task calls _mqx_exit,
 // every task has ended, a deadlock is found (every task blocked for good and
-// nothing scheduled: the message names each task and what it waits on), a
-// fatal error happens (a blocking call outside a task), Options::
-// time_limit_ms is reached, or an event calls Kernel::Stop.
+// nothing scheduled: the message names each task and what it waits on; or a
+// likely deadlock, see Options::likely_deadlock_ms), a fatal error happens
+// (blocking call outside a task, stack overrun, KexLoopForever),
+// the watchdog finds a task that makes no kernel call, Options::time_limit_ms
+// is reached, or an event calls Kernel::Stop.
 //
 // Only one Kernel is active at a time (the last one constructed); the platform
 // calls (_lwsem_*, _mem_*, _io_*, KexRegRead ...) go to it. Without any Kernel
 // a standalone one serves non-blocking calls, so plain unit tests may use
 // semaphores, the heap and the console from the test thread.
 //
-// After Run has returned, threads of tasks that had not ended stay parked for
-// good (they never run firmware code again); a Kernel runs once.
+// After Run has returned, tasks that had not ended stay suspended for good
+// (they never run firmware code again); a Kernel runs once.
 //
 // Devices (sim/devices.h): k.Touch().PenDown(x, y) / PenUp(), k.Accel().Tilt(x,
 // y), k.Card().Insert(dir) / Remove(), k.Lcd().Frame() / Frames(),
@@ -50,6 +56,7 @@
 #include <vector>
 
 #include "platform/mqx.h"
+#include "sim/sched/sched.h"
 
 namespace kexsim {
 
@@ -61,16 +68,13 @@ class TouchPanel;
 class Accelerometer;
 class SdCard;
 
-enum class Stop {
-  Running,        // not stopped yet
-  Exit,           // a task called _mqx_exit(code)
-  AllTasksEnded,  // every task returned from its entry function
-  Deadlock,       // every task blocked for good, nothing scheduled
-  Fatal,          // misuse of the kernel; see message
-  TimeLimit,      // Options::time_limit_ms reached
-  Requested,      // Kernel::Stop from an event or another thread
-};
-const char* StopName(Stop s);
+// Why a run stopped: Running (not yet), Exit (_mqx_exit), AllTasksEnded,
+// Deadlock (every task blocked for good, or a likely deadlock), Fatal (misuse
+// of the kernel, a stack overrun, KexLoopForever), TimeLimit,
+// Requested (Kernel::Stop), Hung (the watchdog: a task made no kernel call
+// for Options::watchdog_ms of wall time).
+using Stop = kexsched::Stop;
+using kexsched::StopName;
 
 struct Options {
   bool realtime = false;        // pace virtual time to the wall clock
@@ -79,6 +83,12 @@ struct Options {
   bool echo_console = true;     // _io_printf also to standard output
   bool trace = false;           // record every switch (Trace())
   bool io_timing = true;        // I2C transfers take bus time (90 us a byte)
+  // Wall-clock watchdog: a task that makes no kernel call for this long stops
+  // the run (Stop::Hung) with a message naming it; 0 = none.
+  uint64_t watchdog_ms = 10000;
+  // A task that has waited this long on a semaphore while only delays woke any
+  // task, with no event due, stops the run as a likely deadlock; 0 = never.
+  uint64_t likely_deadlock_ms = 60000;
 };
 
 struct RunResult {
@@ -147,7 +157,7 @@ class Kernel {
   Accelerometer& Accel();
   SdCard& Card();
 
-  // A hook called (on the running task's thread, inside the kernel) whenever a
+  // A hook called (on the running task's context, inside the kernel) whenever a
   // frame is presented; front ends copy the frame here.
   void OnPresent(std::function<void()> fn);
 

@@ -39,14 +39,16 @@ std::string Usage() {
          "                        same at every return to the title screen\n"
          "  --gallery             run the widget gallery instead of the demo\n"
          "  --example             run the example application of docs/guide.md\n"
+         "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
+         "                        milliseconds (default 10000; 0 = never)\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --help                this text\n"
          "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
          "right-button drag tilts it freely, S screenshot, C pulls / reinserts the card,\n"
          "Esc quits.\n"
          "Exit status: 0 done, the code of _mqx_exit, 1 screenshot or recording failed,\n"
-         "2 bad option or script line, 3 deadlock, 4 fatal error, 5 the monkey found\n"
-         "memory left behind.\n";
+         "2 bad option or script line, 3 deadlock or hung task, 4 fatal error, 5 the\n"
+         "monkey found memory left behind.\n";
 }
 
 int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text) {
@@ -119,6 +121,9 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       o->gallery = true;
     } else if (a == "--example") {
       o->example = true;
+    } else if (a == "--watchdog") {
+      if (!number(0, 3600000, &n)) return 2;
+      o->watchdog_ms = n;
     } else if (a == "--quiet") {
       o->quiet = true;
     } else {
@@ -241,6 +246,9 @@ int StatusOf(const RunResult& r, const std::string& shot_error) {
     case Stop::Deadlock:
       std::fprintf(stderr, "kexsim: %s\n", r.message.c_str());
       return kExitDeadlock;
+    case Stop::Hung:
+      std::fprintf(stderr, "kexsim: watchdog: %s\n", r.message.c_str());
+      return kExitDeadlock;
     case Stop::Fatal:
       std::fprintf(stderr, "kexsim: fatal error: %s\n", r.message.c_str());
       return kExitFatal;
@@ -278,6 +286,7 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
   ko.time_limit_ms = o.time_limit_ms;
   ko.heap_limit = o.heap_limit;
   ko.echo_console = !o.quiet;
+  ko.watchdog_ms = o.watchdog_ms;
   Kernel k(ko);
   if (o.touch_noise) {
     TouchPanel::Map m = k.Touch().map();

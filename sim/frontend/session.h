@@ -33,6 +33,7 @@ struct SessionOptions {
   bool gallery = false;        // --gallery
   bool example = false;        // --example
   bool quiet = false;          // --quiet: console only to the log, not to stdout
+  uint64_t watchdog_ms = 10000;  // --watchdog MS: a task without kernel calls this long stops the run
 };
 
 // Exit statuses of kexsim.
@@ -40,7 +41,7 @@ enum ExitStatus {
   kExitOk = 0,
   kExitScreenshot = 1,  // a screenshot could not be written
   kExitUsage = 2,       // bad option or script line
-  kExitDeadlock = 3,
+  kExitDeadlock = 3,    // a deadlock, or a task that hangs without kernel calls
   kExitFatal = 4,       // misuse of the kernel
   kExitMonkey = 5,      // the monkey found memory left behind
 };

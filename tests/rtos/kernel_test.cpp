@@ -316,3 +316,32 @@ TEST(KernelTest, ModalWindowInAnotherTask)
 }
 
 }  // namespace
+
+// A failed semaphore call of the GUI lock stops the calling task for good; on
+// the host that ends the run as a fatal error naming the function that failed.
+TEST(KernelTest, FailedLockSemaphoreEndsTheRunNamingTheCaller)
+{
+    struct Case {
+        void (*call)();
+        const char* caller;
+    };
+    const Case cases[] = {{EnterCriticalSection, "EnterCriticalSection"},
+                          {ExitCriticalSection, "ExitCriticalSection"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        kexsim::Kernel k;
+        static void (*call)();
+        call = c.call;
+        auto r = k.RunTasks({{"gui", 9, [] {
+                                  _lwsem_destroy(&tKexPresentationSem);  // invalid from here on
+                                  tKexLockTask = 0;
+                                  giCriticalNesting = 1;
+                                  call();
+                              }}});
+        EXPECT_EQ(kexsim::Stop::Fatal, r.reason);
+        EXPECT_EQ(std::string("KexLoopForever called by ") + c.caller +
+                      " in task \"gui\": it would spin here for good",
+                  r.message);
+        giCriticalNesting = 0;
+    }
+}

@@ -160,6 +160,72 @@ TEST(Headless, UnwritableShotAndBadScriptGiveTheirStatus) {
   EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
 }
 
+// Firmware that hangs ends the headless run by itself, with a message on
+// standard error and the status of a deadlock (3) or a fatal error (4): a task
+// spinning without kernel calls (the watchdog), a task blocked for good while
+// the others only idle in their delays (a likely deadlock after 60 virtual
+// seconds), a task that gives up through KexLoopForever (the board's halt).
+void Ticker(uint_32) {
+  for (;;) _time_delay(50);
+}
+LWSEM_STRUCT g_never_posted;
+TASK_TEMPLATE_STRUCT g_spinning[] = {
+    {1, [](uint_32) { for (volatile int i = 0;; i = i + 1) {} }, 4096, 9, "Spin", MQX_AUTO_START_TASK, 0, 0},
+    {2, Ticker, 2048, 9, "Tick", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+TASK_TEMPLATE_STRUCT g_blocked[] = {
+    {1, [](uint_32) {
+       _lwsem_create(&g_never_posted, 0);
+       _lwsem_wait(&g_never_posted);
+     }, 4096, 9, "Gui", MQX_AUTO_START_TASK, 0, 0},
+    {2, Ticker, 2048, 9, "Timer", MQX_AUTO_START_TASK, 0, 0},
+    {3, Ticker, 2048, 9, "Touch", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+TASK_TEMPLATE_STRUCT g_halting[] = {
+    {1, [](uint_32) { _time_delay(100); KexBoardHalt("SemWait"); }, 4096, 9, "Halt",
+     MQX_AUTO_START_TASK, 0, 0},
+    {2, Ticker, 2048, 9, "Tick", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+
+TEST(Headless, HungFirmwareEndsTheRunWithAMessage) {
+  struct Case {
+    const char* what;
+    const TASK_TEMPLATE_STRUCT* list;
+    int status;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"spins", g_spinning, kExitDeadlock,
+       {"kexsim: watchdog: task \"Spin\" made no kernel call for 300 ms of wall time (at virtual "
+        "time 0 ms); it is stopped\n"}},
+      {"blocked for good", g_blocked, kExitDeadlock,
+       {"kexsim: likely deadlock at 60000 ms: for 60 s no task was woken but by its own delays",
+        "\n  task \"Gui\" (id 0x10001, priority 9): waits on lightweight semaphore #1 (created by "
+        "task \"Gui\" at 0 ms, count 0, 1 waiting) since 0 ms\n",
+        "\n  task \"Timer\" (id 0x10002, priority 9): in _time_delay until 60050.000 ms\n",
+        "\n  task \"Touch\" (id 0x10003, priority 9): in _time_delay until"}},
+      {"gives up", g_halting, kExitFatal,
+       {"kexsim: fatal error: KexLoopForever called by SemWait in task \"Halt\": it would spin "
+        "here for good\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_THREAD__)
+    if (c.list == g_spinning) continue;  // the watchdog ends the whole program there
+#endif
+    SessionOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.time_limit_ms = 3600000;
+    o.watchdog_ms = 300;
+    ::testing::internal::CaptureStderr();
+    int status = RunSession(o, c.list);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << err;
+  }
+}
+
 // Frames with a uniform background and a target in one corner.
 std::vector<uint32_t> TargetFrame(int corner, int w, int h) {
   std::vector<uint32_t> f(480 * 272, 0xFF101010u);
@@ -258,9 +324,11 @@ TEST(CommandLine, OptionsHelpAndErrors) {
   std::string text;
   EXPECT_EQ(ParseOptions({"--sdcard", "card", "--headless", "--script", "s.txt", "--screenshot-dir",
                           "shots", "--realtime", "--scale", "3", "--auto-calibrate", "--record",
-                          "r.txt", "--time-limit", "5000", "--heap-limit", "65536"},
+                          "r.txt", "--time-limit", "5000", "--heap-limit", "65536", "--watchdog",
+                          "0"},
                          &o, &text),
             0);
+  EXPECT_EQ(o.watchdog_ms, 0u);
   EXPECT_EQ(o.sdcard, "card");
   EXPECT_TRUE(o.headless && o.realtime && o.auto_calibrate);
   EXPECT_EQ(o.scale, 3);

@@ -348,6 +348,130 @@ TEST_F(KernelTest, HeapAccountingAndLimit) {
   }
 }
 
+// A task that blocks for good on a semaphore nobody posts, while the others
+// only wake from their own delays, is reported once it has waited the
+// likely-deadlock time; a waiter that a task still wakes is not, and one whose
+// post an event brings is reported only that long after the event.
+TEST_F(KernelTest, LikelyDeadlockWhenOnlyDelaysWakeAnybody) {
+  struct Case {
+    const char* what;
+    uint64_t likely_ms;
+    bool posted_by_task;     // a task posts the semaphore every second
+    uint64_t event_post_ms;  // an event posts it once (0: none)
+    Stop reason;
+    uint64_t time_ms;
+    const char* waits_since;
+  };
+  const Case cases[] = {
+      {"nobody posts", 60000, false, 0, Stop::Deadlock, 90000, "since 30000 ms"},
+      {"a task posts", 60000, true, 0, Stop::TimeLimit, 300000, ""},
+      {"an event posts", 60000, false, 200000, Stop::Deadlock, 260000, "since 200000 ms"},
+      {"report off", 0, false, 0, Stop::TimeLimit, 300000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o = Quiet();
+    o.time_limit_ms = 300000;
+    o.likely_deadlock_ms = c.likely_ms;
+    Kernel k(o);
+    static LWSEM_STRUCT sem;
+    _lwsem_create(&sem, 0);
+    if (c.event_post_ms) k.At(c.event_post_ms, [] { _lwsem_post(&sem); });
+    std::vector<Kernel::TaskSpec> tasks = {
+        {"Waiter", 9, [] {
+           _time_delay(30000);
+           for (;;) _lwsem_wait(&sem);
+         }},
+        {"Ticker", 10, [] { for (;;) _time_delay(50); }},
+    };
+    if (c.posted_by_task)
+      tasks.push_back({"Poster", 11, [] { for (;;) { _time_delay(1000); _lwsem_post(&sem); } }});
+    auto r = k.RunTasks(tasks);
+    EXPECT_EQ(r.reason, c.reason) << r.message;
+    EXPECT_EQ(r.time_ms, c.time_ms);
+    if (c.reason != Stop::Deadlock) continue;
+    EXPECT_EQ(r.message.find("likely deadlock at " + std::to_string(c.time_ms) + " ms: for 60 s "
+                             "no task was woken but by its own delays"),
+              0u)
+        << r.message;
+    EXPECT_NE(r.message.find(std::string("task \"Waiter\" (id 0x10001, priority 9): waits on "
+                                         "lightweight semaphore #1 (created by the board at 0 ms, "
+                                         "count 0, 1 waiting) ") +
+                             c.waits_since),
+              std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("task \"Ticker\" (id 0x10002, priority 10): in _time_delay until"),
+              std::string::npos)
+        << r.message;
+  }
+}
+
+// Deep enough to pass any stack: 4 KiB a frame.
+volatile int g_depth_limit = 1 << 30;
+int Recurse(int n) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(n);
+  frame[sizeof frame - 1] = static_cast<char>(n);
+  if (n >= g_depth_limit) return frame[0];
+  return Recurse(n + 1) + frame[n % sizeof frame];
+}
+
+TEST_F(KernelTest, StackOverrunStopsTheRunNamingTheTask) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under ThreadSanitizer a stack overrun ends the whole program";
+#endif
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) { Log("ticker"); for (;;) _time_delay(10); }, 2048, 10, "Ticker",
+       MQX_AUTO_START_TASK, 0, 0},
+      {2, [](uint_32) { _time_delay(25); Recurse(0); Log("never"); }, 2048, 9, "Deep",
+       MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  Kernel k(Quiet());
+  auto r = k.Run(list);
+  EXPECT_EQ(r.reason, Stop::Fatal);
+  EXPECT_EQ(r.time_ms, 25u);
+  EXPECT_NE(r.message.find("task \"Deep\" overran its stack ("), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("for the 2048 it asks for)"), std::string::npos) << r.message;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"ticker"}));
+}
+
+// A task that stops making kernel calls freezes virtual time; the wall-clock
+// watchdog ends the run and names it.
+TEST_F(KernelTest, WatchdogStopsATaskThatMakesNoKernelCall) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under ThreadSanitizer the watchdog ends the whole program";
+#endif
+  Options o = Quiet();
+  o.watchdog_ms = 200;
+  Kernel k(o);
+  static volatile unsigned spins;
+  auto r = k.RunTasks({{"Ticker", 10, [] { for (;;) _time_delay(10); }},
+                       {"Spinner", 9, [] {
+                          _time_delay(25);
+                          for (;;) spins = spins + 1;
+                        }}});
+  EXPECT_EQ(r.reason, Stop::Hung);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.time_ms, 25u);
+  EXPECT_EQ(r.message,
+            "task \"Spinner\" made no kernel call for 200 ms of wall time (at virtual time 25 ms); "
+            "it is stopped");
+}
+
+// The firmware's last resort after a failed semaphore call: on the host it
+// ends the run and names who gave up.
+TEST_F(KernelTest, BoardHaltIsFatalAndNamesItsCaller) {
+  Kernel k(Quiet());
+  auto r = k.RunTasks({{"Stuck", 9, [] { _time_delay(7); KexBoardHalt("SemWait"); Log("never"); }},
+                       {"Other", 10, [] { for (;;) _time_delay(10); }}});
+  EXPECT_EQ(r.reason, Stop::Fatal);
+  EXPECT_EQ(r.time_ms, 7u);
+  EXPECT_EQ(r.message,
+            "KexLoopForever called by SemWait in task \"Stuck\": it would spin here for good");
+  EXPECT_TRUE(g_log.empty());
+}
+
 TEST_F(KernelTest, ConsoleIsCaptured) {
   Kernel k(Quiet());
   k.RunTask([] {

@@ -1,0 +1,50 @@
+// kexqemu: the firmware on the emulated Cortex-M4 board. It takes kexsim's
+// options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
+// --time-limit ...), --frame-log FILE, --measure (instruction counts of
+// single operations), --overrun-test (a task that overruns its stack) and
+// --context-test (registers kept across switches); at the end of a run it
+// prints each task's stack high-water mark, the heap high-water mark and the
+// instructions each task executed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/mqx.h"
+#include "qemu/report.h"
+#include "sim/frontend/session.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--frame-log" && i + 1 < argc) {
+      kexqemu::SetFrameLog(argv[++i]);
+      continue;
+    }
+    if (a == "--measure") return kexqemu::Measure();
+    if (a == "--overrun-test") return kexqemu::OverrunTest();
+    if (a == "--context-test") return kexqemu::ContextTest();
+    args.push_back(a);
+  }
+  kexsim::SessionOptions options;
+  std::string text;
+  switch (kexsim::ParseOptions(args, &options, &text)) {
+    case 1:
+      std::fputs(text.c_str(), stdout);
+      std::fputs("  --frame-log FILE     one line per presented frame: number, virtual ms,\n"
+                 "                       instructions of the tasks since the frame before,\n"
+                 "                       task heap bytes in use\n"
+                 "  --measure            instruction counts of single operations\n"
+                 "  --overrun-test       a task that overruns its stack (the run must stop)\n"
+                 "  --context-test       tasks check their registers across switches\n",
+                 stdout);
+      return 0;
+    case 2:
+      std::fputs(text.c_str(), stderr);
+      return kexsim::kExitUsage;
+    default:
+      break;
+  }
+  options.headless = true;
+  return kexsim::RunSession(options, MQX_template_list);
+}

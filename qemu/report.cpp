@@ -1,0 +1,70 @@
+// The board's figures at the end of a run.
+#include "qemu/report.h"
+
+#include <cstdio>
+
+namespace kexqemu {
+
+namespace {
+struct FrameRecord {
+  uint64_t frame, time_us, instructions;
+  size_t heap_in_use;
+};
+std::vector<FrameRecord>* g_frames = nullptr;
+std::string* g_frame_log = nullptr;
+uint64_t g_last = 0;
+}  // namespace
+
+// Decimal text of a 64-bit count (the small C library prints no long long).
+std::string Count(uint64_t v) {
+  char buf[24];
+  int i = sizeof buf - 1;
+  buf[i] = 0;
+  do {
+    buf[--i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  return buf + i;
+}
+
+void SetFrameLog(const std::string& path) {
+  if (!g_frame_log) g_frame_log = new std::string;
+  *g_frame_log = path;
+}
+
+void NotePresent(uint64_t frame) {
+  if (!g_frame_log || g_frame_log->empty()) return;
+  if (!g_frames) g_frames = new std::vector<FrameRecord>;
+  uint64_t now = RunningTaskInstructions();
+  g_frames->push_back(FrameRecord{frame, NowUs(), now - g_last, HeapReport().in_use});
+  g_last = now;
+}
+
+void PrintRunReport() {
+  std::printf("kexqemu: task            stack  used  spare  instructions\n");
+  for (const TaskFigures& t : TaskReport()) {
+    unsigned spare = t.stack_size ? static_cast<unsigned>(100 * (t.stack_size - t.stack_used) / t.stack_size) : 0;
+    std::printf("kexqemu: %-14s %6u %5u  %3u%%  %12s\n", t.name.c_str(),
+                static_cast<unsigned>(t.stack_size), static_cast<unsigned>(t.stack_used), spare,
+                Count(t.instructions).c_str());
+  }
+  HeapFigures h = HeapReport();
+  std::printf("kexqemu: heap high-water mark %u bytes (%u in use at the end, %u allocations)\n",
+              static_cast<unsigned>(h.peak), static_cast<unsigned>(h.in_use),
+              static_cast<unsigned>(h.allocations));
+  if (g_frame_log && !g_frame_log->empty() && g_frames) {
+    if (std::FILE* f = std::fopen(g_frame_log->c_str(), "w")) {
+      for (const FrameRecord& r : *g_frames)
+        std::fprintf(f, "%s %lu.%03lu %s %u\n", Count(r.frame).c_str(),
+                     static_cast<unsigned long>(r.time_us / 1000),
+                     static_cast<unsigned long>(r.time_us % 1000), Count(r.instructions).c_str(),
+                     static_cast<unsigned>(r.heap_in_use));
+      std::fclose(f);
+    } else {
+      std::fprintf(stderr, "kexqemu: cannot write %s\n", g_frame_log->c_str());
+    }
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace kexqemu

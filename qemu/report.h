@@ -1,0 +1,53 @@
+// What the Cortex-M4 board measures during a run and prints at its end.
+#ifndef KEX_QEMU_REPORT_H
+#define KEX_QEMU_REPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kexqemu {
+
+struct TaskFigures {
+  std::string name;
+  size_t stack_size;     // bytes
+  size_t stack_used;     // high-water mark: bytes below the top ever written
+  uint64_t instructions; // executed while the task had the processor
+};
+struct HeapFigures {
+  size_t peak = 0;       // most task heap bytes ever in use
+  size_t in_use = 0;
+  size_t allocations = 0;
+};
+
+std::vector<TaskFigures> TaskReport();
+HeapFigures HeapReport();
+uint64_t NowUs();
+// Instructions executed by all tasks so far.
+uint64_t RunningTaskInstructions();
+
+// Decimal text of a count.
+std::string Count(uint64_t v);
+
+// A frame was presented (the count of frames so far).
+void NotePresent(uint64_t frame);
+// Writes the frame log (one line per presented frame: number, virtual time
+// in ms, instructions the tasks executed since the frame before, task heap
+// bytes in use) to path at the end of the run; empty: none.
+void SetFrameLog(const std::string& path);
+// Runs the measuring task: instructions of a whole-screen MemoryToScreen and
+// of one computer move of each game; prints them. The exit status.
+int Measure();
+
+// Self-tests (selftest.cpp): tasks check r4-r11, s16-s31 and the FPSCR
+// across switches; a task overruns its stack. The exit status.
+int ContextTest();
+int OverrunTest();
+
+// Prints the stacks, the heap and the instructions of the tasks (standard output).
+void PrintRunReport();
+
+}  // namespace kexqemu
+
+#endif  // KEX_QEMU_REPORT_H
