@@ -183,7 +183,9 @@ void KexPresentationManager::GenerateViewportList(KexThing* pStart)
         GenerateViewportList(pHigher);
         return;
     }
-    KexRect All = pStart->GetReal();
+    // Only the part inside its ancestors is the window's: the rest belongs
+    // to the lists of the windows around it.
+    KexRect All = pStart->GetClip();
     AddViewport(pStart, All);
 }
 

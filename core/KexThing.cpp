@@ -402,15 +402,10 @@ void KexThing::MoveToFront(KexThing* What)
     // What must lie inside the group behind its head; otherwise the
     // siblings are not grouped as expected and nothing is moved.
     KEXBOOL InGroup = FALSE;
-    if (F && F != What) {
-        for (KexThing* p = F->mpNext; p; p = p->mpNext) {
-            if (p == What) {
-                InGroup = TRUE;
-                break;
-            }
-            if (p == L) {
-                break;
-            }
+    if (F && L && F != What) {
+        for (KexThing* p = F; p && p != L && !InGroup;) {
+            p = p->mpNext;
+            InGroup = p == What;
         }
     }
     if (!InGroup) {

@@ -188,6 +188,25 @@ TEST_F(SceneTest, ShowingAChildOfAHiddenThingDrawsNothing)
     EXPECT_EQ(Colour(CID_BLUE), At(30, 30));
 }
 
+TEST_F(SceneTest, ViewportsOfANestedWindowStayInsideItsParent)
+{
+    // inner sticks out of outer; rearranging inner's own child windows
+    // regenerates inner's lists alone.
+    KexWindow* outer = new KexWindow(KexRect(10, 10, 109, 109), FRAME_THIN);
+    KexWindow* inner = new KexWindow(KexRect(60, 60, 159, 159), FRAME_THIN);
+    KexWindow* a = new KexWindow(KexRect(70, 70, 89, 89));
+    KexWindow* b = new KexWindow(KexRect(80, 80, 99, 99));
+    inner->Add(a, TRUE);
+    inner->Add(b, TRUE);
+    outer->Add(inner, TRUE);
+    win->Add(outer, TRUE);
+    EXPECT_EQ("", DrawAndCompare(fw));
+    inner->MoveToFront(a);
+    EXPECT_EQ(inner, fw.PM()->ViewportChangeStart());
+    EXPECT_EQ("", CheckViewportOwners(fw));
+    EXPECT_EQ("", DrawAndCompare(fw));
+}
+
 // ---------------------------------------------------------------------------
 // Random scenes
 
@@ -213,9 +232,11 @@ public:
     {
         KexPresentationManager* pm = mFw.PM();
         std::ostringstream os;
-        int op = Pick(12);
+        // Operations by weight: mostly growing and rearranging the tree.
+        static const int kOps[] = {0, 0, 0, 0, 2, 2, 3, 4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11};
+        int op = mSteps++ < 6 ? 0 : kOps[Pick((int)(sizeof kOps / sizeof kOps[0]))];
         KexThing* t = mThings.empty() ? nullptr : mThings[Pick((int)mThings.size())];
-        if (op <= 1 || !t) {
+        if (op == 0 || !t) {
             bool window = mThings.empty() || Pick(3) == 0;
             KexThing* parent = window ? PickWindowParent() : PickAnyParent();
             KexThing* fresh = window ? MakeWindow() : MakePanel();
@@ -370,6 +391,7 @@ private:
     std::vector<KexThing*> mThings;
     std::vector<int> mIds;
     int mNextId = 1;
+    int mSteps = 0;
 };
 
 unsigned EnvNumber(const char* name, unsigned fallback)
@@ -382,7 +404,7 @@ TEST(RandomScenes, IncrementalDrawingMatchesAFullRedraw)
 {
     const unsigned seeds = EnvNumber("KEX_SCENE_SEEDS", 200);
     const unsigned only = EnvNumber("KEX_SCENE_SEED", 0);
-    const int steps = 30;
+    const int steps = 40;
     for (unsigned seed = only ? only : 1; seed <= (only ? only : seeds); seed++) {
         // A small desktop in a corner of the screen keeps every step cheap.
         Framework fw([](const KexRect&) -> KexPresentationManager* {
@@ -390,6 +412,7 @@ TEST(RandomScenes, IncrementalDrawingMatchesAFullRedraw)
         });
         DrawAndCompare(fw);  // the empty desktop
         RandomScene scene(fw, seed);
+        if (std::getenv("KEX_SCENE_TRACE")) std::fprintf(stderr, "seed %u\n", seed);
         std::vector<std::string> log;
         for (int i = 0; i < steps; i++) {
             log.push_back(scene.Step());
