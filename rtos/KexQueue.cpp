@@ -289,6 +289,20 @@ static KEXBOOL IsSelfOrBelow(KexThing* p, KexThing* pTop)
     return p && (p == pTop || p->IsDescendentOf(pTop));
 }
 
+// Sources are compared, never followed: a sender may put anything there.
+static KEXBOOL InSubtree(const KexThing* pTop, const KexThing* p)
+{
+    if (p == pTop) {
+        return TRUE;
+    }
+    for (const KexThing* c = pTop->First(); c; c = c->Next()) {
+        if (InSubtree(c, p)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 static void ForgetIn(KexQueue* pQueue, KexThing* pThing)
 {
     SemWait(&pQueue->Lock);
@@ -296,11 +310,11 @@ static void ForgetIn(KexQueue* pQueue, KexThing* pThing)
     KexMessage* p = pQueue->pFirst;
     while (p) {
         KexMessage* pNext = p->pNext;
-        if (IsSelfOrBelow(p->pTarget, pThing) ||
-            (p->Type == PM_DESTROY && IsSelfOrBelow(p->pSource, pThing))) {
+        KEXBOOL FromIt = p->pSource && InSubtree(pThing, p->pSource);
+        if (IsSelfOrBelow(p->pTarget, pThing) || (p->Type == PM_DESTROY && FromIt)) {
             DropPending(pQueue, pPrev, p);
         } else {
-            if (IsSelfOrBelow(p->pSource, pThing)) {
+            if (FromIt) {
                 p->pSource = NULL;
             }
             pPrev = p;
