@@ -169,9 +169,7 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
 
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
-    if (mpDeferredDeletions) {
-        DeleteDeferred();
-    }
+    DeleteDeferred();
     if (pSend->pTarget) {
         return pSend->pTarget->Message(*pSend);
     }
@@ -574,8 +572,8 @@ void KexPresentationManager::DeferDeletion(KexThing* What)
 
 void KexPresentationManager::DeleteDeferred()
 {
-    if (_task_get_id() != tBaseKexTask) {
-        return;  // only the GUI task deletes them
+    if (!mpDeferredDeletions || _task_get_id() != tBaseKexTask) {
+        return;  // nothing to do, or not the GUI task, which alone deletes them
     }
     for (;;) {
         EnterCriticalSection();

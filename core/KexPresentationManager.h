@@ -59,8 +59,9 @@ public:
     KexQueue* GetThingMessageQueue(KexThing* pThing);
     KexTaskInfo* TaskList() const { return mpTaskInfo; }
 
-    // Things whose deletion could not be queued; the GUI task deletes them
-    // before it dispatches its next message.
+    // Things whose deletion was handed to the GUI task without a message
+    // (the queue was full, or another task destroyed them); the GUI task
+    // deletes them before it dispatches its next message or when it idles.
     void      DeferDeletion(KexThing* What);
     void      DeleteDeferred();
 

@@ -335,12 +335,14 @@ void KexThing::Destroy(KexThing* What)
         }
         if (!pOwner && _task_get_id() != tBaseKexTask) {
             // Another task may not delete what the GUI task may be using
-            // right now: the thing leaves the tree at once and the GUI task
-            // deletes it.
+            // right now: the thing leaves the tree at once, and the GUI task
+            // deletes it from its loop (or at tear-down), whatever happens
+            // to the messages in the queue meanwhile.
             if (What->mpParent) {
                 Remove(What);
             }
-            What->DeleteLater();
+            What->mDestroyPending = TRUE;
+            mpPresentation->DeferDeletion(What);
             return;
         }
     }

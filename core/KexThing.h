@@ -151,8 +151,7 @@ private:
     // Set once the deletion of this thing has been handed to the GUI task's
     // loop, so that repeated requests still delete it only once.
     KEXBOOL mDestroyPending;
-    // Link of the presentation manager's list of things whose deletion
-    // could not be queued (the queue was full).
+    // Link of the presentation manager's list of deferred deletions.
     KexThing* mpNextDeferred;
 
     friend class KexPresentationManager;

@@ -143,6 +143,7 @@ void KexPopMessage(KexMessage* pPut, KexQueue* pQueue, KEXBOOL Draw)
     if (Draw) {
         if (!_lwsem_poll(&pQueue->PendSem)) {
             if (KexThing::Presentation()) {
+                KexThing::Presentation()->DeleteDeferred();
                 KexThing::Presentation()->DrawInvalid();
             }
             SemWait(&pQueue->PendSem);
