@@ -35,6 +35,13 @@ struct CountingPM : KexPresentationManager {
     static KexPresentationManager* Make(const KexRect& r) { return new CountingPM(r); }
 };
 
+// A modal window that counts its deletions.
+struct Modal : KexWindow {
+    Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
+    ~Modal() override { ++*deaths; }
+    int* deaths;
+};
+
 KexMessage Pointer(KEXUSHORT type, int x, int y)
 {
     KexMessage m(type);
@@ -227,11 +234,6 @@ TEST(KernelTest, ModalWindowInTheGuiTask)
     kexsim::Kernel k;
     KEXINT result = 0;
     int behindDowns = -1, deaths = 0, presents = 0;
-    struct Modal : KexWindow {
-        Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
-        ~Modal() override { ++*deaths; }
-        int* deaths;
-    };
     auto r = k.RunTasks({
         {"gui", 9, [&] {
              Framework fw;
@@ -276,11 +278,6 @@ TEST(KernelTest, ModalWindowInAnotherTask)
     KEXINT subResult = 0, mainResult = 0;
     int deaths = 0;
     bool routedToGui = true;
-    struct Modal : KexWindow {
-        Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
-        ~Modal() override { ++*deaths; }
-        int* deaths;
-    };
     KexWindow* main = nullptr;
     auto r = k.RunTasks({
         {"gui", 9, [&] {
@@ -323,11 +320,6 @@ TEST(KernelTest, TearDownEndsWhileAnotherTaskRunsAModalWindow)
     kexsim::Kernel k;
     int deaths = 0;
     bool returned = false, tornDown = false;
-    struct Modal : KexWindow {
-        Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
-        ~Modal() override { ++*deaths; }
-        int* deaths;
-    };
     auto r = k.RunTasks({
         {"gui", 9, [&] {
              {
