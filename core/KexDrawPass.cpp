@@ -183,7 +183,9 @@ void KexPresentationManager::GenerateViewportList(KexThing* pStart)
         GenerateViewportList(pHigher);
         return;
     }
-    KexRect All = pStart->GetReal();
+    // Only the part inside its ancestors is the window's: the rest belongs
+    // to the lists of the windows around it.
+    KexRect All = pStart->GetClip();
     AddViewport(pStart, All);
 }
 
@@ -342,6 +344,24 @@ void KexPresentationManager::ConsolidateInvalidList()
 // ---------------------------------------------------------------------------
 // Draw pass
 
+// A plain thing drawn alone may paint over plain siblings in front of it or
+// in front of one of its ancestors up to its window (viewports only keep
+// windows out): those that overlap the area are drawn again, back to front
+// at every level.
+void KexPresentationManager::DrawFrontSiblings(KexThing* pDrawn, const KexRect& View)
+{
+    for (KexThing* pLevel = pDrawn; pLevel && !pLevel->StatusIs(STAT_OWNS_VIEWPORTS);
+         pLevel = pLevel->Parent()) {
+        for (KexThing* p = pLevel->Prev(); p; p = p->Prev()) {
+            if (p->StatusIs(STAT_VISIBLE) && !p->StatusIs(STAT_HIDDEN | STAT_OWNS_VIEWPORTS) &&
+                p->GetClip().Overlap(View)) {
+                mpInvalidListDrawThing = p;
+                p->Draw(View & p->GetClip());
+            }
+        }
+    }
+}
+
 void KexPresentationManager::DrawInvalid()
 {
     EnterCriticalSection();
@@ -370,6 +390,7 @@ void KexPresentationManager::DrawInvalid()
         if (pDraw) {
             mpInvalidListDrawThing = pDraw;
             pDraw->Draw(View);
+            DrawFrontSiblings(pDraw, View);
         }
     }
     ReleaseViewportList(mpInvalidList);

@@ -25,7 +25,7 @@ KexPresentationManager::KexPresentationManager(const KexRect& Total)
       mpDefaultInputThing(NULL), mpInvalidListDrawThing(NULL), mpLastPointerOver(NULL),
       mpScreenStack(NULL), mpScratchPad(NULL), mpViewportChangeStart(NULL),
       mTotalViewports(0), mScreenStackIndex(KEX_SCREEN_STACK_SIZE), mMoveFocusFlag(FALSE),
-      mPointerCaptures(0)
+      mPointerCaptures(0), mpDeferredDeletions(NULL)
 {
     mSurface = 0;
     RemoveStatus(0xFFFF);
@@ -47,8 +47,25 @@ KexPresentationManager::KexPresentationManager(const KexRect& Total)
 
 KexPresentationManager::~KexPresentationManager()
 {
+    // Tear-down ends the system: every child is deleted here, also a window
+    // that another task still runs in a modal loop (that loop never runs
+    // again), and so is every thing whose deletion is still pending.
     while (First()) {
-        Destroy(First());
+        KexThing* p = First();
+        Remove(p);
+        DeleteNow(p);
+    }
+    while (KexThing* p = mpDeferredDeletions) {
+        mpDeferredDeletions = p->mpNextDeferred;
+        p->mpNextDeferred = NULL;
+        DeleteNow(p);
+    }
+    while (KexThing* p = NextQueuedDeletion()) {
+        DeleteNow(p);
+    }
+    while (mpTaskInfo) {
+        KexTaskInfo* pInfo = mpTaskInfo;
+        EndSubTaskExecute(pInfo->pThing);
     }
     FreeViewports(this);
     if (mpScreenStack) {
@@ -152,6 +169,7 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
 
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
+    DeleteDeferred();
     if (pSend->pTarget) {
         return pSend->pTarget->Message(*pSend);
     }
@@ -461,11 +479,7 @@ void KexPresentationManager::ThingRemoved(KexThing* pCurrent)
     if (IsSelfOrBelow(mpLastPointerOver, pCurrent)) {
         mpLastPointerOver = NULL;
     }
-    for (KEXINT i = mPointerCaptures - 1; i >= 0; i--) {
-        if (i < mPointerCaptures && mpPointerOwners[i]->IsDescendentOf(pCurrent)) {
-            ReleasePointer(mpPointerOwners[i]);
-        }
-    }
+    ReleaseCapturesOf(pCurrent);
     if (IsSelfOrBelow(mpInputThing, pCurrent)) {
         mpInputThing = NULL;
         for (KexThing* p = First(); p; p = p->Next()) {
@@ -481,9 +495,50 @@ void KexPresentationManager::ThingRemoved(KexThing* pCurrent)
     ExitCriticalSection();
 }
 
+// A thing that leaves the tree or is deleted holds no capture, nor does any
+// of its descendants: pointer input would reach a thing that is gone.
+void KexPresentationManager::ReleaseCapturesOf(KexThing* pTop)
+{
+    for (KEXINT i = mPointerCaptures - 1; i >= 0; i--) {
+        if (i < mPointerCaptures && IsSelfOrBelow(mpPointerOwners[i], pTop)) {
+            ReleasePointer(mpPointerOwners[i]);
+        }
+    }
+    // An owner that captured more than once may still hold entries.
+    KEXINT Kept = 0;
+    for (KEXINT i = 0; i < mPointerCaptures; i++) {
+        if (IsSelfOrBelow(mpPointerOwners[i], pTop)) {
+            mpPointerOwners[i]->RemoveStatus(STAT_POINTER_CAPTURED);
+        } else {
+            mpPointerOwners[Kept++] = mpPointerOwners[i];
+        }
+    }
+    if (Kept == mPointerCaptures) {
+        return;
+    }
+    for (KEXINT i = Kept; i < mPointerCaptures; i++) {
+        mpPointerOwners[i] = NULL;
+    }
+    mPointerCaptures = (KEXUBYTE)Kept;
+    if (mPointerCaptures) {
+        mpInputThing = PointerOwner();
+        mpInputThing->AddStatus(STAT_POINTER_CAPTURED);
+    } else {
+        mpInputThing = mpDefaultInputThing;
+    }
+}
+
 void KexPresentationManager::ThingDestroyed(KexThing* pCurrent)
 {
     EnterCriticalSection();
+    ReleaseCapturesOf(pCurrent);
+    for (KexThing** pp = &mpDeferredDeletions; *pp;) {
+        if (IsSelfOrBelow(*pp, pCurrent)) {
+            *pp = (*pp)->mpNextDeferred;
+        } else {
+            pp = &(*pp)->mpNextDeferred;
+        }
+    }
     for (Viewport* p = mpInvalidList; p; p = p->pNext) {
         if (IsSelfOrBelow(p->pOwner, pCurrent)) {
             p->pOwner = NULL;
@@ -502,6 +557,57 @@ void KexPresentationManager::ThingDestroyed(KexThing* pCurrent)
         mpDefaultInputThing = NULL;
     }
     ExitCriticalSection();
+}
+
+void KexPresentationManager::DeferDeletion(KexThing* What)
+{
+    if (!What || What == this) {
+        return;
+    }
+    EnterCriticalSection();
+    What->mpNextDeferred = mpDeferredDeletions;
+    mpDeferredDeletions = What;
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::DeleteDeferred()
+{
+    if (!mpDeferredDeletions || _task_get_id() != tBaseKexTask) {
+        return;  // nothing to do, or not the GUI task, which alone deletes them
+    }
+    for (;;) {
+        EnterCriticalSection();
+        KexThing* p = mpDeferredDeletions;
+        if (p) {
+            mpDeferredDeletions = p->mpNextDeferred;
+            p->mpNextDeferred = NULL;
+        }
+        ExitCriticalSection();
+        if (!p) {
+            return;
+        }
+        DeleteNow(p);
+    }
+}
+
+// The source of the first queued PM_DESTROY of a thing that asked for its
+// own deletion, or NULL.
+KexThing* KexPresentationManager::NextQueuedDeletion()
+{
+    KexQueue* pQueue = gpKexMesgQueue;
+    if (!pQueue || !MessageQueue()) {
+        return NULL;
+    }
+    KexThing* pFound = NULL;
+    _lwsem_wait(&pQueue->Lock);
+    for (KexMessage* p = pQueue->pFirst; p && !pFound; p = p->pNext) {
+        if (p->Type == PM_DESTROY && p->pTarget == this && p->pSource &&
+            p->pSource != this && p->pSource->mDestroyPending) {
+            pFound = p->pSource;
+        }
+    }
+    _lwsem_post(&pQueue->Lock);
+    return pFound;
 }
 
 // ---------------------------------------------------------------------------

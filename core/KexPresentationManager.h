@@ -59,6 +59,12 @@ public:
     KexQueue* GetThingMessageQueue(KexThing* pThing);
     KexTaskInfo* TaskList() const { return mpTaskInfo; }
 
+    // Things whose deletion was handed to the GUI task without a message
+    // (the queue was full, or another task destroyed them); the GUI task
+    // deletes them before it dispatches its next message or when it idles.
+    void      DeferDeletion(KexThing* What);
+    void      DeleteDeferred();
+
     void      ScreenStackReset(KEXBOOL Removing, KEXBOOL Destroying, KEXBOOL Redraw);
     KEXINT    VScrollWidth() const { return mVScrollDrawInfo.Width; }
     KEXINT    HScrollHeight() const { return mHScrollDrawInfo.Width; }
@@ -107,8 +113,12 @@ protected:
     KEXINT            mScreenStackIndex;
     KEXBOOL           mMoveFocusFlag;
     KEXUBYTE          mPointerCaptures;
+    KexThing*         mpDeferredDeletions;
 
 private:
+    void ReleaseCapturesOf(KexThing* pTop);
+    void DrawFrontSiblings(KexThing* pDrawn, const KexRect& View);
+    KexThing* NextQueuedDeletion();
     void PostSelf(KEXUSHORT Type, KEXUSHORT Param);
     void PointerOver(KexThing* pNew);
     void ReleaseViewportList(Viewport* pList);

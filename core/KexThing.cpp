@@ -19,7 +19,7 @@ KexThing::KexThing(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(Rect), mClient(Rect), mClip(Rect), mpFirst(NULL), mpNext(NULL),
       mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE)
+      mDestroyPending(FALSE), mpNextDeferred(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
@@ -28,18 +28,14 @@ KexThing::KexThing(KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(0, 0, 0, 0), mClient(0, 0, 0, 0), mClip(0, 0, 0, 0), mpFirst(NULL),
       mpNext(NULL), mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE)
+      mDestroyPending(FALSE), mpNextDeferred(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
 
 KexThing::~KexThing()
 {
-    if (mpPresentation && static_cast<KexThing*>(mpPresentation) != this) {
-        // Nothing the manager holds may point here any more, however the
-        // thing was deleted.
-        mpPresentation->ThingDestroyed(this);
-    }
+    Forget();
     if (mpViewportList && mpPresentation) {
         mpPresentation->FreeViewports(this);
     }
@@ -51,6 +47,26 @@ KexThing::~KexThing()
         pChild = pNext;
     }
     mpFirst = NULL;
+}
+
+// Nothing may point at this thing or its descendants any more, however they
+// are deleted: the presentation manager forgets them (captures, focus,
+// invalid areas, pending deletions), their timers end and their queued
+// messages are dropped.
+void KexThing::Forget()
+{
+    if (static_cast<KexThing*>(mpPresentation) == this) {
+        return;
+    }
+    if (mpPresentation) {
+        mpPresentation->ThingDestroyed(this);
+    }
+    if (mpTimerManager) {
+        mpTimerManager->KillTimer(this, 0, TRUE);
+    }
+    if (mpMessageQueue && gpKexMesgQueue) {
+        mpMessageQueue->Forget(this);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -227,6 +243,12 @@ KEXBOOL KexThing::Show(KexThing* What)
     if (What->mpParent != this) {
         return What->mpParent->Show(What);
     }
+    if (!StatusIs(STAT_VISIBLE)) {
+        // Nothing under a hidden parent is drawn: the child only loses its
+        // own hidden flag and appears when its parent is shown.
+        What->RemoveStatus(STAT_HIDDEN);
+        return TRUE;
+    }
     What->mClip = What->mReal & mClip;
     if (!What->StatusIs(STAT_NONCLIENT)) {
         What->mClip &= mClient;
@@ -264,27 +286,45 @@ void KexThing::Hide(KexThing* What)
     }
 }
 
-void KexThing::PostToPresentation(KEXUSHORT Type, KexThing* pSource)
+KEXBOOL KexThing::PostToPresentation(KEXUSHORT Type, KexThing* pSource)
 {
     KexMessage Mesg(static_cast<KexThing*>(mpPresentation), Type);
     Mesg.pSource = pSource;
     Mesg.Param = 0;
     Mesg.ExtParams[0] = Mesg.ExtParams[1] = 0;
-    if (mpMessageQueue) {
-        mpMessageQueue->Push(&Mesg);
+    return mpMessageQueue ? mpMessageQueue->Push(&Mesg) : FALSE;
+}
+
+// Hands the deletion of this (detached) thing to the GUI task's loop: a
+// PM_DESTROY message, or, when the queue is full, the presentation manager's
+// list of deferred deletions. Either way it is deleted exactly once.
+void KexThing::DeleteLater()
+{
+    if (mDestroyPending) {
+        return;
     }
+    mDestroyPending = TRUE;
+    if (!PostToPresentation(PM_DESTROY, this) && mpPresentation) {
+        mpPresentation->DeferDeletion(this);
+    }
+}
+
+void KexThing::DeleteNow(KexThing* What)
+{
+    What->Forget();
+    delete What;
 }
 
 void KexThing::Destroy(KexThing* What)
 {
-    if (!What) {
+    if (!What || What == static_cast<KexThing*>(mpPresentation)) {
         return;
     }
-    // A window that already asked for its own deletion was closed by its
-    // owning task; it is deleted here whatever task's loop it ran in.
-    if (What->mType >= OBJ_WINDOW && mpPresentation && !What->mDestroyPending) {
-        KexQueue* pQueue = mpPresentation->GetThingMessageQueue(What);
-        if (pQueue != mpPresentation->GetCurrentMessageQueue()) {
+    // Once the deletion is handed to the GUI task's loop, the thing is
+    // deleted here whatever task's loop it ran in.
+    if (mpPresentation && !What->mDestroyPending) {
+        KexQueue* pOwner = mpPresentation->GetThingMessageQueue(What);
+        if (What->mType >= OBJ_WINDOW && pOwner != mpPresentation->GetCurrentMessageQueue()) {
             // The window runs in another task's modal loop: that task closes it.
             KexMessage Close(What, PM_CLOSE);
             Close.pSource = this;
@@ -293,30 +333,27 @@ void KexThing::Destroy(KexThing* What)
             mpMessageQueue->Push(&Close);
             return;
         }
+        if (!pOwner && _task_get_id() != tBaseKexTask) {
+            // Another task may not delete what the GUI task may be using
+            // right now: the thing leaves the tree at once, and the GUI task
+            // deletes it from its loop (or at tear-down), whatever happens
+            // to the messages in the queue meanwhile.
+            if (What->mpParent) {
+                Remove(What);
+            }
+            What->mDestroyPending = TRUE;
+            mpPresentation->DeferDeletion(What);
+            return;
+        }
     }
     if (What->mpParent) {
         Remove(What);
     }
     if (What == this) {
-        if (!mDestroyPending) {
-            mDestroyPending = TRUE;
-            PostToPresentation(PM_DESTROY, this);
-        }
+        DeleteLater();
         return;
     }
-    if (mpPresentation) {
-        mpPresentation->ThingDestroyed(What);
-    }
-    if (mpTimerManager) {
-        mpTimerManager->KillTimer(What, 0, TRUE);
-    }
-    if (mpMessageQueue && gpKexMesgQueue) {
-        mpMessageQueue->Purge(What, 0, 0);
-        if (What->mDestroyPending) {
-            mpMessageQueue->PurgeDestroyOf(What);
-        }
-    }
-    delete What;
+    DeleteNow(What);
 }
 
 void KexThing::MoveToFront(KexThing* What)
@@ -367,15 +404,10 @@ void KexThing::MoveToFront(KexThing* What)
     // What must lie inside the group behind its head; otherwise the
     // siblings are not grouped as expected and nothing is moved.
     KEXBOOL InGroup = FALSE;
-    if (F && F != What) {
-        for (KexThing* p = F->mpNext; p; p = p->mpNext) {
-            if (p == What) {
-                InGroup = TRUE;
-                break;
-            }
-            if (p == L) {
-                break;
-            }
+    if (F && L && F != What) {
+        for (KexThing* p = F; p && p != L && !InGroup;) {
+            p = p->mpNext;
+            InGroup = p == What;
         }
     }
     if (!InGroup) {
@@ -402,9 +434,24 @@ void KexThing::MoveToFront(KexThing* What)
     if (Owns && mpPresentation) {
         mpPresentation->ViewportChange(this);
     }
+    // Each moved thing is redrawn where it now covers the siblings it
+    // passed (F up to the one that was in front of What).
     for (KexThing* p = What; p && p != F; p = p->mpNext) {
-        if (p->mClip.Overlap(F->mReal)) {
+        KEXINT Count = 0;
+        KexThing* pOverlap = NULL;
+        for (KexThing* q = F; q && q != What; q = q->mpNext) {
+            if (q->mReal.Overlap(p->mClip)) {
+                Count++;
+                pOverlap = q;
+            }
+            if (q == pBefore || Count >= 2) {
+                break;
+            }
+        }
+        if (Count >= 2) {
             p->Invalidate(p->mClip);
+        } else if (Count == 1) {
+            p->Invalidate(p->mClip & pOverlap->mReal);
         }
     }
     ExitCriticalSection();

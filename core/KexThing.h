@@ -142,12 +142,17 @@ protected:
     static KexInputDevice*         mpTouchDevice;
 
 private:
-    void PostToPresentation(KEXUSHORT Type, KexThing* pSource);
+    KEXBOOL PostToPresentation(KEXUSHORT Type, KexThing* pSource);
     void LinkAfter(KexThing* pAfter, KexThing* What);
+    void DeleteLater();
+    void DeleteNow(KexThing* What);
+    void Forget();
 
-    // Set once this thing has posted its own PM_DESTROY, so that repeated
-    // self-destruction requests still delete it only once.
+    // Set once the deletion of this thing has been handed to the GUI task's
+    // loop, so that repeated requests still delete it only once.
     KEXBOOL mDestroyPending;
+    // Link of the presentation manager's list of deferred deletions.
+    KexThing* mpNextDeferred;
 
     friend class KexPresentationManager;
 

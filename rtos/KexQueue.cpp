@@ -146,6 +146,7 @@ void KexPopMessage(KexMessage* pPut, KexQueue* pQueue, KEXBOOL Draw)
     if (Draw) {
         if (!_lwsem_poll(&pQueue->PendSem)) {
             if (KexThing::Presentation()) {
+                KexThing::Presentation()->DeleteDeferred();
                 KexThing::Presentation()->DrawInvalid();
             }
             SemWait(&pQueue->PendSem);
@@ -155,6 +156,12 @@ void KexPopMessage(KexMessage* pPut, KexQueue* pQueue, KEXBOOL Draw)
     }
     SemWait(&pQueue->Lock);
     KexMessage* pRecord = pQueue->pFirst;
+    if (!pRecord) {
+        // The message counted by PendSem was purged meanwhile.
+        SemPost(&pQueue->Lock);
+        KexPopMessage(pPut, pQueue, Draw);
+        return;
+    }
     *pPut = *pRecord;
     pPut->pNext = NULL;
     pQueue->pFirst = pRecord->pNext;
@@ -257,7 +264,9 @@ static void DropPending(KexQueue* pQueue, KexMessage* pPrev, KexMessage* pRecord
         pQueue->pLast = pPrev;
     }
     GiveBack(pQueue, pRecord);
-    SemWait(&pQueue->PendSem);  // every pending message holds one count
+    // Every pending message holds one count; when it is gone already, the
+    // consumer has claimed it and finds the list shorter when it gets Lock.
+    _lwsem_poll(&pQueue->PendSem);
 }
 
 void KexMessageQueue::Purge(KexThing* pThing, KEXUSHORT Type, KEXUSHORT Param)
@@ -279,20 +288,64 @@ void KexMessageQueue::Purge(KexThing* pThing, KEXUSHORT Type, KEXUSHORT Param)
     SemPost(&pQueue->Lock);
 }
 
-void KexMessageQueue::PurgeDestroyOf(KexThing* pThing)
+static KEXBOOL IsSelfOrBelow(KexThing* p, KexThing* pTop)
 {
-    KexQueue* pQueue = gpKexMesgQueue;
+    return p && (p == pTop || p->IsDescendentOf(pTop));
+}
+
+// Sources are compared, never followed: a sender may put anything there.
+static KEXBOOL InSubtree(const KexThing* pTop, const KexThing* p)
+{
+    if (p == pTop) {
+        return TRUE;
+    }
+    for (const KexThing* c = pTop->First(); c; c = c->Next()) {
+        if (InSubtree(c, p)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+static void ForgetIn(KexQueue* pQueue, KexThing* pThing)
+{
     SemWait(&pQueue->Lock);
     KexMessage* pPrev = NULL;
     KexMessage* p = pQueue->pFirst;
     while (p) {
         KexMessage* pNext = p->pNext;
-        if (p->Type == PM_DESTROY && p->pSource == pThing) {
+        KEXBOOL FromIt = p->pSource && InSubtree(pThing, p->pSource);
+        if (IsSelfOrBelow(p->pTarget, pThing) || (p->Type == PM_DESTROY && FromIt)) {
             DropPending(pQueue, pPrev, p);
         } else {
+            if (FromIt) {
+                p->pSource = NULL;
+            }
             pPrev = p;
         }
         p = pNext;
     }
     SemPost(&pQueue->Lock);
+}
+
+void KexMessageQueue::Forget(KexThing* pThing)
+{
+    if (!pThing || !gpKexMesgQueue) {
+        return;
+    }
+    ForgetIn(gpKexMesgQueue, pThing);
+    KexPresentationManager* pPM = KexThing::Presentation();
+    if (pPM && pPM->TaskList()) {
+        EnterCriticalSection();
+        for (KexTaskInfo* pInfo = pPM->TaskList(); pInfo; pInfo = pInfo->pNext) {
+            KEXBOOL Seen = FALSE;
+            for (KexTaskInfo* q = pPM->TaskList(); q != pInfo; q = q->pNext) {
+                Seen = Seen || q->pQueue == pInfo->pQueue;
+            }
+            if (!Seen) {
+                ForgetIn(pInfo->pQueue, pThing);
+            }
+        }
+        ExitCriticalSection();
+    }
 }

@@ -47,9 +47,11 @@ public:
     void    Fold(KexMessage* In);
     void    Fold(KexMessage* In, KexQueue* pQueue);
     void    Purge(KexThing* pThing, KEXUSHORT Type, KEXUSHORT Param);
-    // Removes pending PM_DESTROY messages whose source is pThing: the thing
-    // is being deleted and nothing may delete it a second time.
-    void    PurgeDestroyOf(KexThing* pThing);
+    // pThing and its descendants are being deleted: drops every pending
+    // message for them and every PM_DESTROY they asked for, and clears them
+    // as the source of other messages, in the global queue and in the
+    // private queues of tasks that run modal windows.
+    void    Forget(KexThing* pThing);
 };
 
 // Queue primitives.

@@ -35,6 +35,7 @@ public:
     KEXCOLOR Pixel(int x, int y) const { return mFrame[(size_t)y * mHRes + x]; }
     // Pixel of the base surface (what the tree drew, before composition).
     KEXCOLOR SurfacePixel(int x, int y) const { return mpSurfaceList->pScanPointers[y][x]; }
+    void SetSurfacePixel(int x, int y, KEXCOLOR Colour) { mpSurfaceList->pScanPointers[y][x] = Colour; }
 
     std::vector<KEXCOLOR> mFrame;
     int mMemoryToScreenCalls = 0;
@@ -117,6 +118,25 @@ public:
     std::vector<KEXUSHORT> mTypes;
     std::vector<KexRect> mDraws;
     std::vector<KEXUSHORT> mSignals;
+};
+
+// A plain thing that fills its rectangle with the colour of its first
+// colour role (a built-in colour id) and then draws its children.
+class Panel : public Probe {
+public:
+    Panel(const KexRect& Rect, KEXUINT ColorId, KEXUSHORT Id = 0) : Probe(Rect, Id)
+    {
+        mColorId[0] = ColorId;
+    }
+    void Draw(const KexRect& Invalid) override
+    {
+        mDraws.push_back(Invalid);
+        BeginDraw(Invalid);
+        KexBrush Brush(0, KexResourceManager::GetColor(mColorId[0]), BRUSH_FILL, 0);
+        Rectangle(mReal, Brush);
+        DrawChildren(Invalid);
+        EndDraw();
+    }
 };
 
 inline std::vector<KexRect> InvalidRects(KexPresentationManager* pm)

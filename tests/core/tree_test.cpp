@@ -179,6 +179,29 @@ TEST_F(TreeTest, MoveToFrontRotatesWithinTheGroup)
     CheckLinks(root);
 }
 
+TEST_F(TreeTest, MoveToFrontOutsideItsGroupLeavesTheListIntact)
+{
+    // Behind a topmost plain thing, things are added in front of the rest,
+    // so a plain thing lands in front of a window: the window is then not
+    // inside the group MoveToFront computes for it.
+    Probe* top = new Probe(KexRect(0, 0, 9, 9), 1);
+    top->AddStatus(STAT_TOPMOST);
+    KexWindow* w = new KexWindow(KexRect(0, 0, 50, 50));
+    Probe* plain = new Probe(KexRect(0, 0, 9, 9), 3);
+    Probe* plain2 = new Probe(KexRect(0, 0, 9, 9), 4);
+    root->Add(top, TRUE);
+    root->Add(w, TRUE);
+    root->Add(plain2, TRUE);
+    root->Add(plain, TRUE);
+    ASSERT_EQ(Children(root), (std::vector<KexThing*>{top, plain, plain2, w}));
+    root->MoveToFront(w);
+    EXPECT_EQ(Children(root), (std::vector<KexThing*>{top, plain, plain2, w}));
+    CheckLinks(root);
+    root->MoveToFront(plain2);
+    EXPECT_EQ(Children(root), (std::vector<KexThing*>{top, plain2, w, plain}));
+    CheckLinks(root);
+}
+
 TEST_F(TreeTest, RemoveDetachesAndAddingAForeignChildIsRefused)
 {
     Probe* a = new Probe(KexRect(10, 10, 20, 20), 1);

@@ -35,6 +35,13 @@ struct CountingPM : KexPresentationManager {
     static KexPresentationManager* Make(const KexRect& r) { return new CountingPM(r); }
 };
 
+// A modal window that counts its deletions.
+struct Modal : KexWindow {
+    Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
+    ~Modal() override { ++*deaths; }
+    int* deaths;
+};
+
 KexMessage Pointer(KEXUSHORT type, int x, int y)
 {
     KexMessage m(type);
@@ -227,11 +234,6 @@ TEST(KernelTest, ModalWindowInTheGuiTask)
     kexsim::Kernel k;
     KEXINT result = 0;
     int behindDowns = -1, deaths = 0, presents = 0;
-    struct Modal : KexWindow {
-        Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
-        ~Modal() override { ++*deaths; }
-        int* deaths;
-    };
     auto r = k.RunTasks({
         {"gui", 9, [&] {
              Framework fw;
@@ -276,11 +278,6 @@ TEST(KernelTest, ModalWindowInAnotherTask)
     KEXINT subResult = 0, mainResult = 0;
     int deaths = 0;
     bool routedToGui = true;
-    struct Modal : KexWindow {
-        Modal(int* d) : KexWindow(KexRect(100, 60, 299, 199), FRAME_THIN), deaths(d) {}
-        ~Modal() override { ++*deaths; }
-        int* deaths;
-    };
     KexWindow* main = nullptr;
     auto r = k.RunTasks({
         {"gui", 9, [&] {
@@ -312,6 +309,93 @@ TEST(KernelTest, ModalWindowInAnotherTask)
     EXPECT_EQ(1000, subResult);
     EXPECT_EQ(-22, mainResult);
     EXPECT_FALSE(routedToGui) << "the task's entry is gone after Execute";
+    EXPECT_EQ(1, deaths);
+}
+
+// Tear-down while another task still runs a modal window: the system ends
+// (the window is deleted with the rest; that task never runs again) instead
+// of asking the task, over and over, to close it.
+TEST(KernelTest, TearDownEndsWhileAnotherTaskRunsAModalWindow)
+{
+    kexsim::Kernel k;
+    int deaths = 0;
+    bool returned = false, tornDown = false;
+    auto r = k.RunTasks({
+        {"gui", 9, [&] {
+             {
+                 Framework fw;
+                 fw.PM()->Add(new KexWindow(KexRect(0, 0, 479, 271)), TRUE);
+                 _time_delay(50);  // the dialog task is in its modal loop now
+                 ASSERT_NE(nullptr, fw.PM()->TaskList());
+             }
+             tornDown = true;
+             _mqx_exit(0);
+         }},
+        {"dialog", 10, [&] {
+             _time_delay(10);
+             Modal* modal = new Modal(&deaths);
+             modal->Execute(TRUE);
+             returned = true;
+         }},
+    });
+    EXPECT_EQ(kexsim::Stop::Exit, r.reason) << r.message;
+    EXPECT_TRUE(tornDown);
+    EXPECT_EQ(1, deaths);
+    EXPECT_FALSE(returned);
+}
+
+// Another task destroys a thing while the GUI task is inside that thing's
+// handler (blocked in a kernel call): the thing leaves the tree at once but
+// is deleted by the GUI task, after the handler has finished.
+TEST(KernelTest, DestroyFromAnotherTaskLeavesTheDeletionToTheGuiTask)
+{
+    kexsim::Kernel k;
+    static int deaths;
+    deaths = 0;
+    int deathsSeenInHandler = -1;
+    struct Slow : Probe {
+        explicit Slow(int* seen) : Probe(KexRect(10, 10, 59, 59), 4), seen(seen) {}
+        ~Slow() override { ++deaths; }
+        KEXINT Message(const KexMessage& Mesg) override
+        {
+            if (Mesg.Type == FIRST_USER_MESSAGE && Mesg.pTarget == this) {
+                _time_delay(20);  // e.g. waiting for a bus
+                *seen = deaths;
+                mTypes.push_back(Mesg.Type);
+                return 0;
+            }
+            return Probe::Message(Mesg);
+        }
+        int* seen;
+    };
+    KexWindow* main = nullptr;
+    Slow* slow = nullptr;
+    KEXINT result = 0;
+    auto r = k.RunTasks({
+        {"gui", 9, [&] {
+             Framework fw;
+             main = new KexWindow(KexRect(0, 0, 479, 271));
+             slow = new Slow(&deathsSeenInHandler);
+             main->Add(slow, TRUE);
+             fw.PM()->Add(main, TRUE);
+             KexMessage m(slow, FIRST_USER_MESSAGE);
+             fw.Queue()->Push(m);
+             result = fw.PM()->Execute(TRUE);
+         }},
+        {"other", 10, [&] {
+             _time_delay(10);
+             main->Destroy(slow);
+             EXPECT_EQ(nullptr, main->First());
+             EXPECT_EQ(0, deaths);
+             _time_delay(50);
+             KexMessage exit(KexThing::Presentation(), PM_EXIT);
+             exit.pSource = main;
+             KexThing::MessageQueue()->Push(&exit);
+         }},
+    });
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(-22, result);
+    EXPECT_EQ(0, deathsSeenInHandler);
     EXPECT_EQ(1, deaths);
 }
 
