@@ -344,17 +344,17 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
   }
   if (o.monkey) {
     if (!monkey.fault.empty()) {
-      std::fprintf(stderr, "kexsim: monkey (seed %u): %s\n", o.monkey_seed, monkey.fault.c_str());
+      std::fprintf(stderr, "kexsim: monkey (seed %u): %s\n", static_cast<unsigned>(o.monkey_seed), monkey.fault.c_str());
     } else if (!probe || !probe->at_home) {
       std::fprintf(stderr, "kexsim: monkey (seed %u): %llu actions in %llu virtual ms\n",
-                   o.monkey_seed, static_cast<unsigned long long>(monkey.actions),
+                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long long>(monkey.actions),
                    static_cast<unsigned long long>(r.time_ms));
     } else {
       std::fprintf(stderr,
                    "kexsim: monkey (seed %u): %llu actions in %llu virtual ms; the heap in use "
                    "was the same at %llu returns to the title screen (%zu bytes; the pools "
                    "grew %llu times)\n",
-                   o.monkey_seed, static_cast<unsigned long long>(monkey.actions),
+                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long long>(monkey.actions),
                    static_cast<unsigned long long>(r.time_ms),
                    static_cast<unsigned long long>(monkey.home_visits), monkey.home_heap,
                    static_cast<unsigned long long>(monkey.cache_growths));
