@@ -24,6 +24,9 @@ std::vector<std::string> CorpusFiles()
     return Files;
 }
 
+// Files named fault-* reproduce faults found in the loader; they need not
+// load, but whatever loads of them must be usable. Every other file is a
+// seed written by kxrc and must load.
 TEST(CorpusReplay, EverySeedLoadsAndDecodes)
 {
     const std::vector<std::string> Files = CorpusFiles();
@@ -31,8 +34,21 @@ TEST(CorpusReplay, EverySeedLoadsAndDecodes)
     for (const std::string& Path : Files) {
         std::ifstream In(Path, std::ios::binary);
         const std::vector<uint8_t> Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        const bool Fault = Path.find("/fault-") != std::string::npos;
         KexResourceManager::Initialize();
-        EXPECT_TRUE(restest::Load(Data)) << Path;
+        const bool Loaded = restest::Load(Data);
+        if (Fault) {
+            for (KEXINT t = 0; Loaded && t < KexResourceManager::GetResThemeCount(); t++) {
+                const KexResourceTable* pTable = KexResourceManager::GetResourceTable(t);
+                for (const KexBitmapTableEntry* e = pTable->pBitmapTable; e && e->pBitmap; e++) {
+                    EXPECT_EQ(kexhost::ComposeOnBlack(*e->pBitmap).size(),
+                              size_t(e->pBitmap->Width) * e->pBitmap->Height);
+                }
+            }
+            KexResourceManager::destroyall();
+            continue;
+        }
+        EXPECT_TRUE(Loaded) << Path;
         ASSERT_GE(KexResourceManager::GetResThemeCount(), 1) << Path;
         size_t Things = 0;
         for (KEXINT t = 0; t < KexResourceManager::GetResThemeCount(); t++) {
