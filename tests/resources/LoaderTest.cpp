@@ -693,3 +693,74 @@ TEST_F(LoaderTest, StringMemoryFollowsTheDataTheFileHolds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, AFailedLoadReportsWhereAndWhy)
+{
+    struct Case { const char* What; Bytes File; KEXINT Fault, Type, Theme; KEXLONG Id; size_t Offset, Record; };
+    std::vector<Case> Cases(8);
+    const size_t T0 = 12 + 6;  // the first record after the theme header
+    Cases[0] = {"version", Bytes(), KEX_LOAD_BAD_HEADER, KEX_RECORD_FILE_HEADER, -1, -1, 12, 0};
+    Cases[0].File.FileHeader(1, 0, 0x0202);
+    Cases[1] = {"unknown module", Bytes(), KEX_LOAD_UNKNOWN_MODULE, 2, 0, -1, T0, T0};
+    Cases[1].File.FileHeader(1, 0).Theme().U16(0xBEEF).U16(2).Zeros(4);
+    Cases[2] = {"run-length", Bytes(), KEX_LOAD_BAD_RLE, KEX_RECORD_IMAGE, 0, 65, T0 + 16 + 24 + 8, T0};
+    Cases[2].File.FileHeader(1, 0).Theme().ImageModule(65, 1, false).Frame(0x01, 32, 2, 1, 0, Words({3, 7}), false);
+    Cases[3] = {"font offsets", Bytes(), KEX_LOAD_BAD_FONT_PAGE, KEX_RECORD_FONT, 0, 32, T0 + 52 + 27 + 4, T0};
+    Cases[3].File.FileHeader(1, 0).Theme().FontModule(1).FontPage(0x01, 1, 1, 'a', 'a', {0, 9});
+    Cases[4] = {"second theme's colours cut", Bytes(), KEX_LOAD_SHORT_READ, KEX_RECORD_COLORS, 1, -1, 0, 0};
+    Cases[4].File.FileHeader(2, 0).Theme().Theme(1).U16(0xBEEF).U16(5).U16(2).U32(90);
+    Cases[4].Offset = Cases[4].File.b.size();
+    Cases[4].Record = Cases[4].Offset - 10;
+    Cases[5] = {"unterminated string", Bytes(), KEX_LOAD_BAD_STRINGS, KEX_RECORD_LANGUAGE, -1, 0, 12 + 128 + 50 + 4, 140};
+    Cases[5].File.FileHeader(0, 1).StringTable(1, 1).U16(0xBEEF).U16(2).Zeros(40).U16(0).U32(4).U16('a').U16('b');
+    Cases[6] = {"4 GB of pixels", Bytes(), KEX_LOAD_TOO_LARGE, KEX_RECORD_IMAGE, 0, 64, T0 + 40, T0};
+    Cases[6].File.FileHeader(1, 0).Theme().ImageModule(64, 1, false)
+        .U16(0xBEEF).U32(0).U32(0xFFFFFFF0).U8(0).U8(32).U16(2).U16(2).U32(0).U32(0).Zeros(16);
+    Cases[7] = {"bad tag in a frame", Bytes(), KEX_LOAD_BAD_TAG, KEX_RECORD_IMAGE, 0, 66, T0 + 26, T0};
+    Cases[7].File.FileHeader(1, 0).Theme().ImageModule(66, 1, false).U16(0xBEEE).Zeros(8);
+    for (Case& c : Cases) {
+        KexLoadReport Report;
+        EXPECT_FALSE(Load(c.File.b, true, &Report)) << c.What;
+        EXPECT_EQ(Report.Fault, c.Fault) << c.What;
+        EXPECT_EQ(Report.RecordType, c.Type) << c.What;
+        EXPECT_EQ(Report.Theme, c.Theme) << c.What;
+        EXPECT_EQ(Report.ResourceId, c.Id) << c.What;
+        EXPECT_EQ(Report.Offset, c.Offset) << c.What;
+        EXPECT_EQ(Report.RecordOffset, c.Record) << c.What;
+    }
+    // A load that succeeds clears an old report.
+    KexLoadReport Report;
+    Report.Fault = KEX_LOAD_BAD_RLE;
+    Bytes Good;
+    SmallTheme(Good.FileHeader(1, 0));
+    EXPECT_TRUE(Load(Good.b, true, &Report));
+    EXPECT_EQ(Report.Fault, KEX_LOAD_OK);
+}
+
+TEST_F(LoaderTest, TheReportIsOneBoundedLine)
+{
+    KexLoadReport Report;
+    KexClearLoadReport(&Report);
+    Report.Fault = KEX_LOAD_INFLATE_ERROR;
+    Report.Detail = -3;
+    Report.Offset = 1234;
+    Report.RecordOffset = 1200;
+    Report.RecordType = KEX_RECORD_IMAGE;
+    Report.Theme = 0;
+    Report.ResourceId = 70;
+    char Line[KEX_LOAD_REPORT_LINE];
+    const std::string Want = "resources.kxr: inflate error (zlib -3) at offset 1234 in image 70 (record at 1200, theme 0)";
+    EXPECT_EQ(KexFormatLoadReport(&Report, "resources.kxr", Line, sizeof(Line)), Want.size());
+    EXPECT_EQ(std::string(Line), Want);
+    char Small[12];
+    memset(Small, 'x', sizeof(Small));
+    EXPECT_EQ(KexFormatLoadReport(&Report, "resources.kxr", Small, sizeof(Small)), 11u);
+    EXPECT_EQ(std::string(Small), "resources.k");
+    KexSetLoadReportCannotOpen(&Report, "file not found");
+    KexFormatLoadReport(&Report, "resources.kxr", Line, sizeof(Line));
+    EXPECT_STREQ(Line, "resources.kxr: cannot open: file not found");
+}
+
+}  // namespace
