@@ -965,43 +965,44 @@ KEXBOOL KexResourceManager::LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs)
 // manager's tables stays in use: those bitmaps and fonts move to a table
 // that is kept until destroyall (or until they are replaced); the rest is
 // freed now.
+static const void* Resource(const KexBitmapTableEntry& e) { return e.pBitmap; }
+static const void* Resource(const KexFontTableEntry& e) { return e.pFont; }
+
+// Keeps the entries of a loaded table whose resource is installed in
+// pSystem[0 .. Size - 1] and frees the others; the count kept.
+template <typename Entry, typename Res, typename FreeOp>
+static KEXUINT KeepInstalled(const Entry* pTable, Res* const* pSystem, KEXUINT Size, FreeOp Free)
+{
+    Entry* p = const_cast<Entry*>(pTable);
+    if (!p) {
+        return 0;
+    }
+    KEXUINT Kept = 0;
+    Entry* pOut = p;
+    for (; !IsEnd(*p); p++) {
+        bool Installed = false;
+        for (KEXUINT Id = 0; Id < Size && !Installed; Id++) {
+            Installed = pSystem[Id] == Resource(*p);
+        }
+        if (Installed) {
+            *pOut++ = *p;
+            Kept++;
+        } else {
+            Free(*p);
+        }
+    }
+    *pOut = *p;
+    return Kept;
+}
+
 void KexResourceManager::RetireLoadedTables()
 {
     for (KEXINT t = 0; t < mNumLoadedThemes; t++) {
         KexResourceTable* pTable = mpLoadedResTables[t];
-        KEXUINT Kept = 0;
-        if (KexFontTableEntry* p = const_cast<KexFontTableEntry*>(pTable->pFontTable)) {
-            KexFontTableEntry* pOut = p;
-            for (; p->pFont; p++) {
-                bool Installed = false;
-                for (KEXUINT Id = 0; Id < mFontTableSize && !Installed; Id++) {
-                    Installed = mpSystemFontTable[Id] == p->pFont;
-                }
-                if (Installed) {
-                    *pOut++ = *p;
-                    Kept++;
-                } else {
-                    DestroyFont(p->pFont);
-                }
-            }
-            *pOut = *p;
-        }
-        if (KexBitmapTableEntry* p = const_cast<KexBitmapTableEntry*>(pTable->pBitmapTable)) {
-            KexBitmapTableEntry* pOut = p;
-            for (; p->pBitmap; p++) {
-                bool Installed = false;
-                for (KEXUINT Id = 0; Id < mBitmapTableSize && !Installed; Id++) {
-                    Installed = mpSystemBitmapTable[Id] == p->pBitmap;
-                }
-                if (Installed) {
-                    *pOut++ = *p;
-                    Kept++;
-                } else {
-                    FreeBitmap(p->pBitmap);
-                }
-            }
-            *pOut = *p;
-        }
+        KEXUINT Kept = KeepInstalled(pTable->pFontTable, mpSystemFontTable, mFontTableSize,
+                                     [](const KexFontTableEntry& e) { DestroyFont(e.pFont); });
+        Kept += KeepInstalled(pTable->pBitmapTable, mpSystemBitmapTable, mBitmapTableSize,
+                              [](const KexBitmapTableEntry& e) { FreeBitmap(e.pBitmap); });
         // Colours are copied when installed; palettes are carried, not
         // installed.
         delete[] pTable->pColorTable;
