@@ -1,28 +1,14 @@
 // Replays the fuzzing corpus (fuzz/resources/corpus) through the loader:
 // the seeds are kxrc output and must load; everything loaded must be usable.
+#include "CorpusFiles.h"
 #include "ResTestUtil.h"
 #include "tools/common/KexImageIo.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
-
 namespace {
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> Files;
-    if (DIR* d = opendir(KEX_FUZZ_CORPUS_DIR)) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] != '.') Files.push_back(std::string(KEX_FUZZ_CORPUS_DIR "/") + e->d_name);
-        }
-        closedir(d);
-    }
-    std::sort(Files.begin(), Files.end());
-    return Files;
-}
+using restest::CorpusFiles;
 
 // Files named fault-* reproduce faults found in the loader; they need not
 // load, but whatever loads of them must be usable. Every other file is a
@@ -32,9 +18,8 @@ TEST(CorpusReplay, EverySeedLoadsAndDecodes)
     const std::vector<std::string> Files = CorpusFiles();
     ASSERT_GE(Files.size(), 5u);
     for (const std::string& Path : Files) {
-        std::ifstream In(Path, std::ios::binary);
-        const std::vector<uint8_t> Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-        const bool Fault = Path.find("/fault-") != std::string::npos;
+        const std::vector<uint8_t> Data = restest::FileBytes(Path);
+        const bool Fault = restest::IsFaultFile(Path);
         KexResourceManager::Initialize();
         const bool Loaded = restest::Load(Data);
         if (Fault) {
