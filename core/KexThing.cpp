@@ -650,11 +650,13 @@ void KexThing::DrawChildren(const KexRect& Invalid)
 
 KEXINT KexThing::BeginDraw(const KexRect& Invalid)
 {
-    return mpScreen->BeginDraw(this, Invalid, mSurface);
+    return BeginDraw(Invalid, mSurface);
 }
 
 KEXINT KexThing::BeginDraw(const KexRect& Invalid, KEXINT Surface)
 {
+    // 8-bit alpha images are drawn in the theme's text colour.
+    mpScreen->SetForeground(KexResourceManager::GetColor(CID_NORMAL_TEXT));
     return mpScreen->BeginDraw(this, Invalid, Surface);
 }
 

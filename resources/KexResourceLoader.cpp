@@ -9,6 +9,7 @@
 // fails anywhere frees what it built and leaves the manager as it was.
 #include "resources/KexResourceManager.h"
 #include "resources/KexFile.h"
+#include "resources/KexLoadReport.h"
 
 #include <new>
 #include <string.h>
@@ -36,6 +37,39 @@ static const uint64_t kMaxInflateRatio = 1032;
 
 static KEXBOOL gSwapBytes = FALSE;
 
+// Where the load stands, for the report of a failure: the file offset, the
+// record being read and the theme and resource it belongs to.
+static KexLoadReport* gpReport = nullptr;
+static KEXULONG gOffset = 0;
+static KEXULONG gRecordOffset = 0;
+static KEXINT   gRecordType = -1;
+static KEXINT   gTheme = -1;
+static KEXLONG  gResourceId = -1;
+
+// A record begins at the current offset.
+static void EnterRecord(KEXINT Type, KEXLONG ResourceId = -1)
+{
+    gRecordOffset = gOffset;
+    gRecordType = Type;
+    gResourceId = ResourceId;
+}
+
+// Notes why the load fails (the first reason found counts) and answers false.
+static bool Refuse(KEXINT Fault, KEXINT Detail = 0, bool AtBoundary = false)
+{
+    if (gpReport && gpReport->Fault == KEX_LOAD_OK) {
+        gpReport->Fault = Fault;
+        gpReport->Offset = gOffset;
+        gpReport->RecordOffset = gRecordOffset;
+        gpReport->RecordType = gRecordType;
+        gpReport->Theme = gTheme;
+        gpReport->ResourceId = gResourceId;
+        gpReport->Detail = Detail;
+        gpReport->AtBoundary = AtBoundary ? TRUE : FALSE;
+    }
+    return false;
+}
+
 void SWAP_BUFFER(unsigned char* pBuf, KEXINT Len)
 {
     for (KEXINT i = 0; i + 1 < Len; i += 2) {
@@ -61,7 +95,13 @@ static KEXULONG Swap32(KEXULONG v)
 // Reads exactly Size bytes; anything less is a failure.
 static bool ReadAll(KexFile* pFile, void* pBuf, KEXUINT Size)
 {
-    return pFile->Read(pBuf, Size) == Size;
+    const KEXUINT Got = pFile->Read(pBuf, Size);
+    const bool AtRecordStart = gOffset == gRecordOffset;
+    gOffset += Got < Size ? Got : Size;
+    if (Got != Size) {
+        return Refuse(KEX_LOAD_SHORT_READ, 0, Got == 0 && AtRecordStart);
+    }
+    return true;
 }
 
 static bool Read8(KexFile* pFile, KEXUBYTE& v)
@@ -103,9 +143,14 @@ static bool Skip(KexFile* pFile, KEXUINT Size)
 static KEXUBYTE* NewBytes(uint64_t Size)
 {
     if (Size > 0x7FFFFFFFu) {
+        Refuse(KEX_LOAD_TOO_LARGE);
         return nullptr;
     }
-    return new (std::nothrow) KEXUBYTE[Size ? (size_t)Size : 1];
+    KEXUBYTE* pBytes = new (std::nothrow) KEXUBYTE[Size ? (size_t)Size : 1];
+    if (!pBytes) {
+        Refuse(KEX_LOAD_NO_MEMORY);
+    }
+    return pBytes;
 }
 
 // Reads Size bytes into a new buffer of at least MinSize bytes (the rest is
@@ -116,6 +161,7 @@ static KEXUBYTE* ReadBulk(KexFile* pFile, KEXULONG Size, KEXULONG MinSize = 0)
     uint64_t Final = Size > MinSize ? Size : MinSize;
     uint64_t Cap = Size < kFirstChunk ? Size : kFirstChunk;
     if (Final > 0x7FFFFFFFu) {
+        Refuse(KEX_LOAD_TOO_LARGE);
         return nullptr;
     }
     if (Cap == Size) {
@@ -169,10 +215,22 @@ static KEXUBYTE* ReadZipped(KexFile* pFile, KEXULONG ZipSize, KEXULONG UnzipSize
     KEXUBYTE* pOut = nullptr;
     if ((uint64_t)UnzipSize <= (uint64_t)ZipSize * kMaxInflateRatio + 64) {
         pOut = NewBytes(Final);
+    } else {
+        Refuse(KEX_LOAD_SIZE_MISMATCH);  // no stream that short inflates that far
     }
     if (pOut) {
         KEXULONG Len = UnzipSize;
-        if (KexUnzip(pOut, &Len, pZip, ZipSize) != 0 || Len != UnzipSize) {
+        const KEXINT Result = KexUnzip(pOut, &Len, pZip, ZipSize);
+        if (Result != 0 || Len != UnzipSize) {
+            // A whole stream of another length is a size mismatch; anything
+            // else is damaged compressed data.
+            KEXULONG Whole = 0;
+            const KEXINT Measured = Result == 0 ? 0 : KexUnzip(nullptr, &Whole, pZip, ZipSize);
+            if (Measured == 0) {
+                Refuse(KEX_LOAD_SIZE_MISMATCH);
+            } else {
+                Refuse(KEX_LOAD_INFLATE_ERROR, Measured);
+            }
             delete[] pOut;
             pOut = nullptr;
         } else if (Final > UnzipSize) {
@@ -186,14 +244,6 @@ static KEXUBYTE* ReadZipped(KexFile* pFile, KEXULONG ZipSize, KEXULONG UnzipSize
 // ---------------------------------------------------------------------------
 // String table
 
-struct KexResourceManager::LoadedStrings
-{
-    KEXUINT   NumLanguages;
-    KEXUINT   NumStringIds;
-    KEXCHAR*** pTable;   // [language][id - FIRST_RES_SID]
-    char**    pNames;    // [language], zero-terminated
-};
-
 void KexResourceManager::FreeLoadedStrings(LoadedStrings* pStrings)
 {
     if (pStrings->pTable) {
@@ -202,7 +252,7 @@ void KexResourceManager::FreeLoadedStrings(LoadedStrings* pStrings)
             if (!pIds) {
                 continue;
             }
-            for (KEXUINT i = 0; i < pStrings->NumStringIds; i++) {
+            for (KEXUINT i = 0; i < pStrings->pCounts[L]; i++) {
                 delete[] pIds[i];
             }
             delete[] pIds;
@@ -217,61 +267,96 @@ void KexResourceManager::FreeLoadedStrings(LoadedStrings* pStrings)
         delete[] pStrings->pNames;
         pStrings->pNames = nullptr;
     }
+    delete[] pStrings->pCounts;
+    pStrings->pCounts = nullptr;
+    pStrings->NumLanguages = 0;
 }
 
-// Splits one language's string data into NumStringIds heap strings. An entry
-// that is a lone zero has no text; entries missing at the end of the data
-// have none either. A string without its terminator is malformed.
-static bool SplitStrings(const KEXCHAR* pChars, KEXUINT NumChars, KEXCHAR** pIds,
-                         KEXUINT NumStringIds)
+// Number of entries of one language's string data, at most NumStringIds: a
+// lone zero is an entry without text, a string ends at its zero. A string
+// without its terminator is malformed: -1.
+static KEXINT CountStrings(const KEXUBYTE* pData, KEXUINT NumChars, KEXUINT NumStringIds)
+{
+    KEXUINT Pos = 0, n = 0;
+    while (n < NumStringIds && Pos < NumChars) {
+        KEXCHAR c;
+        do {
+            if (Pos == NumChars) {
+                return -1;
+            }
+            memcpy(&c, pData + Pos * 2, 2);
+            Pos++;
+        } while (c != 0);
+        n++;
+    }
+    return (KEXINT)n;
+}
+
+// Copies the Count entries of one language's string data into pIds: null
+// for an entry without text, else a heap string with its terminator.
+static bool SplitStrings(const KEXUBYTE* pData, KEXCHAR** pIds, KEXUINT Count)
 {
     KEXUINT Pos = 0;
-    for (KEXUINT n = 0; n < NumStringIds; n++) {
+    for (KEXUINT n = 0; n < Count; n++) {
         pIds[n] = nullptr;
     }
-    for (KEXUINT n = 0; n < NumStringIds && Pos < NumChars; n++) {
-        if (pChars[Pos] == 0) {
-            Pos++;
-            continue;
-        }
+    for (KEXUINT n = 0; n < Count; n++) {
         KEXUINT End = Pos;
-        while (End < NumChars && pChars[End] != 0) {
+        KEXCHAR c;
+        do {
+            memcpy(&c, pData + End * 2, 2);
             End++;
+        } while (c != 0);
+        if (End - Pos > 1) {
+            KEXCHAR* pCopy = new (std::nothrow) KEXCHAR[End - Pos];
+            if (!pCopy) {
+                return Refuse(KEX_LOAD_NO_MEMORY);
+            }
+            memcpy(pCopy, pData + Pos * 2, (End - Pos) * sizeof(KEXCHAR));
+            pIds[n] = pCopy;
         }
-        if (End == NumChars) {
-            return false;
-        }
-        KEXCHAR* pCopy = new (std::nothrow) KEXCHAR[End - Pos + 1];
-        if (!pCopy) {
-            return false;
-        }
-        memcpy(pCopy, pChars + Pos, (End - Pos + 1) * sizeof(KEXCHAR));
-        pIds[n] = pCopy;
-        Pos = End + 1;
+        Pos = End;
     }
     return true;
 }
 
+// Grows an array of the languages (or themes) read so far to Capacity
+// entries; the new ones are null.
+template <typename T>
+static bool GrowArray(T*& pArray, KEXUINT Count, KEXUINT Capacity)
+{
+    T* pNew = new (std::nothrow) T[Capacity]();
+    if (!pNew) {
+        return Refuse(KEX_LOAD_NO_MEMORY);
+    }
+    for (KEXUINT i = 0; i < Count; i++) {
+        pNew[i] = pArray[i];
+    }
+    delete[] pArray;
+    pArray = pNew;
+    return true;
+}
+
+// Reads the string table section. Memory follows the data that arrives: the
+// language arrays grow as language blocks are read, and each language keeps
+// only the entries its string data holds (pCounts); ids beyond them have no
+// text in that language.
 KEXBOOL KexResourceManager::LoadStringTable(KexFile* pFile, LoadedStrings* pStrings)
 {
+    EnterRecord(KEX_RECORD_STRING_TABLE);
     KEXUSHORT Tag, Type, NumLanguages, NumStringIds;
     if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumLanguages) ||
         !Read16(pFile, NumStringIds) || !Skip(pFile, RES_USER_BYTES)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_STRING_TABLE) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
 
-    pStrings->NumLanguages = NumLanguages;
     pStrings->NumStringIds = NumStringIds;
-    pStrings->pTable = new (std::nothrow) KEXCHAR**[NumLanguages ? NumLanguages : 1]();
-    pStrings->pNames = new (std::nothrow) char*[NumLanguages ? NumLanguages : 1]();
-    if (!pStrings->pTable || !pStrings->pNames) {
-        return FALSE;
-    }
-
+    KEXUINT Capacity = 0;
     for (KEXUINT L = 0; L < NumLanguages; L++) {
+        EnterRecord(KEX_RECORD_LANGUAGE, (KEXLONG)L);
         KEXUSHORT BlockTag, BlockType, LanguageIndex;
         KEXULONG  DataSize;
         char      Name[RES_NAME_BYTES];
@@ -281,14 +366,28 @@ KEXBOOL KexResourceManager::LoadStringTable(KexFile* pFile, LoadedStrings* pStri
             return FALSE;
         }
         if (BlockTag != RES_TAG || BlockType != RES_LANGUAGE) {
-            return FALSE;
+            return Refuse(KEX_LOAD_BAD_TAG);
         }
+        if (L == Capacity) {
+            KEXUINT NewCapacity = Capacity ? Capacity * 2 : 4;
+            if (NewCapacity > NumLanguages) {
+                NewCapacity = NumLanguages;
+            }
+            if (!GrowArray(pStrings->pTable, L, NewCapacity) ||
+                !GrowArray(pStrings->pNames, L, NewCapacity) ||
+                !GrowArray(pStrings->pCounts, L, NewCapacity)) {
+                return FALSE;
+            }
+            Capacity = NewCapacity;
+        }
+        pStrings->NumLanguages = L + 1;
+
         // The name must end inside its field.
         Name[RES_NAME_BYTES - 1] = 0;
         size_t NameLen = strlen(Name);
         pStrings->pNames[L] = new (std::nothrow) char[NameLen + 1];
         if (!pStrings->pNames[L]) {
-            return FALSE;
+            return Refuse(KEX_LOAD_NO_MEMORY);
         }
         memcpy(pStrings->pNames[L], Name, NameLen + 1);
 
@@ -299,19 +398,17 @@ KEXBOOL KexResourceManager::LoadStringTable(KexFile* pFile, LoadedStrings* pStri
         if (gSwapBytes) {
             SWAP_BUFFER(pData, (KEXINT)DataSize);
         }
-        KEXCHAR** pIds = new (std::nothrow) KEXCHAR*[NumStringIds ? NumStringIds : 1];
-        bool Ok = pIds != nullptr;
-        if (Ok) {
-            pStrings->pTable[L] = pIds;
-            // The data is copied out character by character, so its
-            // alignment does not matter.
-            KEXUINT NumChars = DataSize / 2;
-            KEXCHAR* pChars = new (std::nothrow) KEXCHAR[NumChars ? NumChars : 1];
-            Ok = pChars != nullptr;
+        bool Ok = true;
+        const KEXINT Count = CountStrings(pData, DataSize / 2, NumStringIds);
+        if (Count < 0) {
+            Ok = Refuse(KEX_LOAD_BAD_STRINGS);
+        } else if (Count > 0) {
+            KEXCHAR** pIds = new (std::nothrow) KEXCHAR*[Count];
+            Ok = pIds ? true : Refuse(KEX_LOAD_NO_MEMORY);
             if (Ok) {
-                memcpy(pChars, pData, NumChars * sizeof(KEXCHAR));
-                Ok = SplitStrings(pChars, NumChars, pIds, NumStringIds);
-                delete[] pChars;
+                pStrings->pTable[L] = pIds;
+                pStrings->pCounts[L] = (KEXUINT)Count;
+                Ok = SplitStrings(pData, pIds, (KEXUINT)Count);
             }
         }
         delete[] pData;
@@ -327,33 +424,51 @@ void KexResourceManager::InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL D
     SetNumLanguages(pStrings->NumLanguages);
     for (KEXUINT L = 0; L < pStrings->NumLanguages; L++) {
         SetLanguageName(L, pStrings->pNames[L]);
+        delete[] pStrings->pNames[L];
     }
+    delete[] pStrings->pNames;
+    pStrings->pNames = nullptr;
     mLoadedLanguages = (KEXINT)pStrings->NumLanguages;
 
-    // Retire every page after the first (the system page).
+    // Retire every page after the first (the system page). The strings of
+    // a page an earlier load built are freed now with DelOldStrs, else kept
+    // (someone may still hold them) until the manager is torn down.
     if (mpStringTable) {
         KexStringTablePage* pPage = mpStringTable->pNext;
         mpStringTable->pNext = nullptr;
         while (pPage) {
             KexStringTablePage* pNext = pPage->pNext;
-            if (DelOldStrs && pPage->FirstSID >= FIRST_RES_SID &&
-                pPage->pTable == mpLoadedStringTable) {
-                FreeStringPageStrings(pPage);
+            if (DelOldStrs && pPage->FirstSID >= FIRST_RES_SID) {
+                for (LoadedStrings** pp = &mpLoadedStrings; *pp; pp = &(*pp)->pNext) {
+                    if ((const void*)(*pp)->pTable == (const void*)pPage->pTable) {
+                        LoadedStrings* pOld = *pp;
+                        *pp = pOld->pNext;
+                        FreeLoadedStrings(pOld);
+                        delete pOld;
+                        break;
+                    }
+                }
             }
             delete pPage;
             pPage = pNext;
         }
     }
 
+    // The set of this load goes first: its counts bound the lookups.
+    LoadedStrings* pSet = new LoadedStrings(*pStrings);
+    pSet->pNext = mpLoadedStrings;
+    mpLoadedStrings = pSet;
+    pStrings->pTable = nullptr;  // now owned by the set
+    pStrings->pCounts = nullptr;
+    pStrings->NumLanguages = 0;
+
     KexStringTablePage Page;
     Page.FirstSID = FIRST_RES_SID;
-    Page.LastSID = FIRST_RES_SID - 1 + pStrings->NumStringIds;
-    Page.NumLanguages = pStrings->NumLanguages;
-    Page.pTable = pStrings->pTable;
+    Page.LastSID = FIRST_RES_SID - 1 + pSet->NumStringIds;
+    Page.NumLanguages = pSet->NumLanguages;
+    Page.pTable = pSet->pTable;
     Page.pNext = nullptr;
     AddResource(&Page, FALSE);
-    mpLoadedStringTable = pStrings->pTable;
-    pStrings->pTable = nullptr;  // now owned by the page
 
     PostChange(PM_LANGUAGE_CHANGE);
 }
@@ -440,20 +555,6 @@ static bool RleStreamValid(const KEXUBYTE* pData, KEXULONG Size, KEXUINT Width, 
     return true;
 }
 
-// Bytes a bitmap's pixels need: ceil(Width * Height * BitsPix / 8); 0 for a
-// depth the library does not know.
-static uint64_t PixelBytes(const KexBitmap* pMap)
-{
-    switch (pMap->BitsPix) {
-        case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-            break;
-        default:
-            return 0;
-    }
-    uint64_t Bits = (uint64_t)pMap->Width * pMap->Height * pMap->BitsPix;
-    return (Bits + 7) / 8;
-}
-
 // Reads one frame (frame header, bitmap header, pixels) into a new bitmap.
 static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
 {
@@ -463,6 +564,7 @@ static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
         return nullptr;
     }
     if (Tag != RES_TAG) {
+        Refuse(KEX_LOAD_BAD_TAG);
         return nullptr;
     }
     KexBitmap Header;
@@ -473,27 +575,20 @@ static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
     }
     Header.pStart = nullptr;
 
-    // Native bitmaps are drawn as 32-bit words whatever their depth, so the
-    // buffer always holds Width x Height words; 8-bit alpha maps hold bytes.
+    // The renderer reads an 8-bit alpha map as Width x Height bytes and
+    // every other plain bitmap as Width x Height 32-bit words, whatever
+    // BitsPix says; data shorter than that is refused.
     const bool Rle = (Header.Flags & BITMAP_RLE) != 0;
-    const bool AlphaMap = (Header.Flags & BITMAP_ALPHA) && Header.BitsPix == 8;
-    uint64_t MinSize = 0;
     if (!Rle) {
-        uint64_t Need = PixelBytes(&Header);
-        if (Need == 0 && (Header.Width && Header.Height)) {
-            return nullptr;
-        }
+        const uint64_t Need = (uint64_t)Header.Width * Header.Height * (KexIsAlphaMap(&Header) ? 1 : 4);
         if (UnzipSize < Need) {
-            return nullptr;
-        }
-        MinSize = AlphaMap ? Need : (uint64_t)Header.Width * Header.Height * 4;
-        if (MinSize > 0x7FFFFFFFu) {
+            Refuse(KEX_LOAD_SIZE_MISMATCH);
             return nullptr;
         }
     }
 
-    KEXUBYTE* pPixels = Zipped ? ReadZipped(pFile, ZipSize, UnzipSize, (KEXULONG)MinSize)
-                               : ReadBulk(pFile, UnzipSize, (KEXULONG)MinSize);
+    KEXUBYTE* pPixels = Zipped ? ReadZipped(pFile, ZipSize, UnzipSize)
+                               : ReadBulk(pFile, UnzipSize);
     if (!pPixels) {
         return nullptr;
     }
@@ -501,11 +596,13 @@ static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
         SWAP_BUFFER(pPixels, (KEXINT)UnzipSize);
     }
     if (Rle && !RleStreamValid(pPixels, UnzipSize, Header.Width, Header.Height)) {
+        Refuse(KEX_LOAD_BAD_RLE);
         delete[] pPixels;
         return nullptr;
     }
     KexBitmap* pMap = new (std::nothrow) KexBitmap(Header);
     if (!pMap) {
+        Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pPixels;
         return nullptr;
     }
@@ -517,13 +614,15 @@ KEXBOOL KexResourceManager::ReadImage(KexFile* pFile, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type, SizeOf, NumFrames;
     KEXULONG  ImageId, Zipped;
+    EnterRecord(KEX_RECORD_IMAGE);
     if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, SizeOf) ||
         !Read16(pFile, NumFrames) || !Read32(pFile, ImageId) || !Read32(pFile, Zipped)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_IMAGE) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
+    gResourceId = (KEXLONG)ImageId;
     for (KEXUINT Frame = 0; Frame < NumFrames; Frame++) {
         KexBitmap* pMap = ReadFrame(pFile, Zipped);
         if (!pMap) {
@@ -532,7 +631,7 @@ KEXBOOL KexResourceManager::ReadImage(KexFile* pFile, KexResourceTable* pTable)
         KexBitmapTableEntry Entry = {pMap, ImageId, 0};
         if (!AppendEntry(pTable->pBitmapTable, Entry)) {
             FreeBitmap(pMap);
-            return FALSE;
+            return Refuse(KEX_LOAD_NO_MEMORY);
         }
     }
     return TRUE;
@@ -566,6 +665,7 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     // The range must be in order and its offset count must fit the field.
     if (Page.LastChar < Page.FirstChar ||
         (KEXUINT)FileOffsets != (KEXUINT)(Page.LastChar - Page.FirstChar) + 2) {
+        Refuse(KEX_LOAD_BAD_FONT_PAGE);
         return nullptr;
     }
     KEXUBYTE* pRaw = ReadBulk(pFile, (KEXULONG)FileOffsets * 2);
@@ -574,6 +674,7 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     }
     KEXUSHORT* pOffsets = new (std::nothrow) KEXUSHORT[FileOffsets];
     if (!pOffsets) {
+        Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pRaw;
         return nullptr;
     }
@@ -589,6 +690,7 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     for (KEXUINT i = 0; i < FileOffsets; i++) {
         pOffsets[i] = Swap16(pOffsets[i]);
         if (pOffsets[i] > StripColumns || (i && pOffsets[i] < pOffsets[i - 1])) {
+            Refuse(KEX_LOAD_BAD_FONT_PAGE);
             delete[] pOffsets;
             return nullptr;
         }
@@ -603,6 +705,8 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
             Page.Type &= (KEXUBYTE)~FONT_COMPRESSED;
         } else if (Size == DataBytes) {
             pData = ReadBulk(pFile, Size);
+        } else {
+            Refuse(KEX_LOAD_SIZE_MISMATCH);
         }
     }
     if (!pData) {
@@ -611,6 +715,7 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     }
     KexFont* pFont = new (std::nothrow) KexFont(Page);
     if (!pFont) {
+        Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pOffsets;
         delete[] pData;
         return nullptr;
@@ -626,13 +731,14 @@ KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
     KEXUSHORT Tag, Type, NumPages, Zipped;
     KEXULONG  FontId;
     char      FontName[RES_NAME_BYTES];
+    EnterRecord(KEX_RECORD_FONT, (KEXLONG)(FIRST_RES_FID + CountEntries(pTable->pFontTable)));
     if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumPages) ||
         !Read32(pFile, FontId) || !ReadAll(pFile, &Zipped, 2) ||
         !ReadAll(pFile, FontName, RES_NAME_BYTES)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_FONT) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
     if (NumPages == 0) {
         return TRUE;
@@ -656,7 +762,7 @@ KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
     KexFontTableEntry Entry = {pFirst, FIRST_RES_FID + CountEntries(pTable->pFontTable), 0};
     if (!AppendEntry(pTable->pFontTable, Entry)) {
         DestroyFont(pFirst);
-        return FALSE;
+        return Refuse(KEX_LOAD_NO_MEMORY);
     }
     return TRUE;
 }
@@ -664,11 +770,12 @@ KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
 KEXBOOL KexResourceManager::ReadColors(KexFile* pFile, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type, NumColors;
+    EnterRecord(KEX_RECORD_COLORS);
     if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumColors)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_COLORS) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
     KEXUBYTE* pPairs = ReadBulk(pFile, (KEXULONG)NumColors * 8);
     if (!pPairs) {
@@ -677,7 +784,7 @@ KEXBOOL KexResourceManager::ReadColors(KexFile* pFile, KexResourceTable* pTable)
     KexColorTableEntry* pColors = new (std::nothrow) KexColorTableEntry[NumColors + 1];
     if (!pColors) {
         delete[] pPairs;
-        return FALSE;
+        return Refuse(KEX_LOAD_NO_MEMORY);
     }
     for (KEXUINT i = 0; i < NumColors; i++) {
         KEXULONG Id, Color;
@@ -697,11 +804,12 @@ KEXBOOL KexResourceManager::ReadColors(KexFile* pFile, KexResourceTable* pTable)
 KEXBOOL KexResourceManager::ReadPalette(KexFile* pFile, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type;
+    EnterRecord(KEX_RECORD_PALETTE);
     if (!Read16(pFile, Tag) || !Read16(pFile, Type)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_PALETTE) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
     KEXUBYTE* pPalette = ReadBulk(pFile, RES_PALETTE_BYTES);
     if (!pPalette) {
@@ -721,25 +829,29 @@ KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTabl
     pTable->pThemePalette = nullptr;
 
     KEXUSHORT Tag, Type, ThemeIndex;
+    EnterRecord(KEX_RECORD_THEME);
     if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, ThemeIndex)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_THEME) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_TAG);
     }
     for (;;) {
         KEXUSHORT Next[2];
+        EnterRecord(-1);
         KEXUINT Got = pFile->Read(Next, sizeof(Next));
         if (Got == 0) {
             return TRUE;  // end of the file
         }
         // A record cut short, or a position that cannot be restored, is a
         // damaged file.
+        gOffset += Got < sizeof(Next) ? Got : (KEXUINT)sizeof(Next);
         if (Got != sizeof(Next) || !pFile->Seek(-(KEXINT)sizeof(Next), KEX_SEEK_CURRENT)) {
-            return FALSE;
+            return Refuse(KEX_LOAD_SHORT_READ);
         }
+        gOffset -= sizeof(Next);
         if (Swap16(Next[0]) != RES_TAG) {
-            return FALSE;
+            return Refuse(KEX_LOAD_BAD_TAG);
         }
         KEXBOOL Ok;
         switch (Swap16(Next[1])) {
@@ -748,7 +860,9 @@ KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTabl
             case RES_COLORS:  Ok = ReadColors(pFile, pTable); break;
             case RES_PALETTE: Ok = ReadPalette(pFile, pTable); break;
             case RES_THEME:   return TRUE;  // the next theme begins
-            default:          return FALSE;
+            default:
+                EnterRecord((KEXINT)Swap16(Next[1]));
+                return Refuse(KEX_LOAD_UNKNOWN_MODULE);
         }
         if (!Ok) {
             return FALSE;
@@ -758,11 +872,30 @@ KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTabl
 
 // ---------------------------------------------------------------------------
 
-KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
+KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs,
+                                             KexLoadReport* pReport)
 {
+    gpReport = pReport;
+    gOffset = 0;
+    gTheme = -1;
+    EnterRecord(KEX_RECORD_FILE_HEADER);
+    if (pReport) {
+        KexClearLoadReport(pReport);
+    }
     if (!pFile || !pFile->IsOpen()) {
+        if (pReport) {
+            KexSetLoadReportCannotOpen(pReport, "the file is not open");
+        }
+        gpReport = nullptr;
         return FALSE;
     }
+    const KEXBOOL Ok = LoadOpenFile(pFile, DelOldStrs);
+    gpReport = nullptr;
+    return Ok;
+}
+
+KEXBOOL KexResourceManager::LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs)
+{
     KEXUSHORT Tag, FormatVersion, NumThemes, Crc;
     KEXULONG  HasStringTable;
     gSwapBytes = FALSE;
@@ -776,30 +909,44 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
     FormatVersion = Swap16(FormatVersion);
     NumThemes = Swap16(NumThemes);
     if (Tag != RES_TAG || FormatVersion != RES_VERSION) {
-        return FALSE;
+        return Refuse(KEX_LOAD_BAD_HEADER);
     }
 
     // Tables of an earlier load are dropped. What of them is installed in
     // the manager's tables stays where it is; the rest is freed.
     RetireLoadedTables();
 
-    LoadedStrings Strings = {0, 0, nullptr, nullptr};
+    LoadedStrings Strings = {0, 0, nullptr, nullptr, nullptr, nullptr};
     KexResourceTable** pTables = nullptr;
+    KEXUINT Count = 0;  // theme tables made so far
     bool Ok = true;
     if (HasStringTable) {
         Ok = LoadStringTable(pFile, &Strings);
     }
-    if (Ok && NumThemes) {
-        pTables = new (std::nothrow) KexResourceTable*[NumThemes]();
-        Ok = pTables != nullptr;
-        for (KEXUINT i = 0; Ok && i < NumThemes; i++) {
-            pTables[i] = new (std::nothrow) KexResourceTable();
-            Ok = pTables[i] && LoadResTheme(pFile, pTables[i]);
+    // The array of themes grows as themes arrive.
+    for (KEXUINT Capacity = 0; Ok && Count < NumThemes;) {
+        gTheme = (KEXINT)Count;
+        if (Count == Capacity) {
+            KEXUINT NewCapacity = Capacity ? Capacity * 2 : 4;
+            NewCapacity = NewCapacity < NumThemes ? NewCapacity : NumThemes;
+            Ok = GrowArray(pTables, Count, NewCapacity);
+            if (!Ok) {
+                break;
+            }
+            Capacity = NewCapacity;
         }
+        KexResourceTable* pTable = new (std::nothrow) KexResourceTable();
+        if (!pTable) {
+            Ok = Refuse(KEX_LOAD_NO_MEMORY);
+            break;
+        }
+        pTables[Count++] = pTable;
+        Ok = LoadResTheme(pFile, pTable);
     }
+    gTheme = -1;
     if (!Ok) {
         FreeLoadedStrings(&Strings);
-        FreeLoadedTables(pTables, NumThemes);
+        FreeLoadedTables(pTables, (KEXINT)Count);
         return FALSE;
     }
 
@@ -814,35 +961,68 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs)
     return TRUE;
 }
 
+// Drops the tables of the previous load. What of them is installed in the
+// manager's tables stays in use: those bitmaps and fonts move to a table
+// that is kept until destroyall (or until they are replaced); the rest is
+// freed now.
+static const void* Resource(const KexBitmapTableEntry& e) { return e.pBitmap; }
+static const void* Resource(const KexFontTableEntry& e) { return e.pFont; }
+
+// Keeps the entries of a loaded table whose resource is installed in
+// pSystem[0 .. Size - 1] and frees the others; the count kept.
+template <typename Entry, typename Res, typename FreeOp>
+static KEXUINT KeepInstalled(const Entry* pTable, Res* const* pSystem, KEXUINT Size, FreeOp Free)
+{
+    Entry* p = const_cast<Entry*>(pTable);
+    if (!p) {
+        return 0;
+    }
+    KEXUINT Kept = 0;
+    Entry* pOut = p;
+    for (; !IsEnd(*p); p++) {
+        bool Installed = false;
+        for (KEXUINT Id = 0; Id < Size && !Installed; Id++) {
+            Installed = pSystem[Id] == Resource(*p);
+        }
+        if (Installed) {
+            *pOut++ = *p;
+            Kept++;
+        } else {
+            Free(*p);
+        }
+    }
+    *pOut = *p;
+    return Kept;
+}
+
 void KexResourceManager::RetireLoadedTables()
 {
     for (KEXINT t = 0; t < mNumLoadedThemes; t++) {
         KexResourceTable* pTable = mpLoadedResTables[t];
-        for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
-            bool Installed = false;
-            for (KEXUINT Id = 0; Id < mFontTableSize && !Installed; Id++) {
-                Installed = mpSystemFontTable[Id] == p->pFont;
-            }
-            if (!Installed) {
-                DestroyFont(p->pFont);
-            }
-        }
-        for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
-            bool Installed = false;
-            for (KEXUINT Id = 0; Id < mBitmapTableSize && !Installed; Id++) {
-                Installed = mpSystemBitmapTable[Id] == p->pBitmap;
-            }
-            if (!Installed) {
-                FreeBitmap(p->pBitmap);
-            }
-        }
-        // Entries and colours are copied when installed; palettes are
-        // carried, not installed.
-        delete[] pTable->pFontTable;
-        delete[] pTable->pBitmapTable;
+        KEXUINT Kept = KeepInstalled(pTable->pFontTable, mpSystemFontTable, mFontTableSize,
+                                     [](const KexFontTableEntry& e) { DestroyFont(e.pFont); });
+        Kept += KeepInstalled(pTable->pBitmapTable, mpSystemBitmapTable, mBitmapTableSize,
+                              [](const KexBitmapTableEntry& e) { FreeBitmap(e.pBitmap); });
+        // Colours are copied when installed; palettes are carried, not
+        // installed.
         delete[] pTable->pColorTable;
+        pTable->pColorTable = nullptr;
         delete[] pTable->pThemePalette;
-        delete pTable;
+        pTable->pThemePalette = nullptr;
+        if (Kept == 0) {
+            delete[] pTable->pFontTable;
+            delete[] pTable->pBitmapTable;
+            delete pTable;
+            continue;
+        }
+        KexResourceTable** pMore = new KexResourceTable*[mNumRetainedTables + 1];
+        for (KEXINT i = 0; i < mNumRetainedTables; i++) {
+            pMore[i] = mpRetainedTables[i];
+        }
+        pMore[mNumRetainedTables] = pTable;
+        delete[] mpRetainedTables;
+        mpRetainedTables = pMore;
+        mNumRetainedTables++;
     }
     delete[] mpLoadedResTables;
     mpLoadedResTables = nullptr;

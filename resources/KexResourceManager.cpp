@@ -1,5 +1,6 @@
 // Resource tables by id, string pages, languages and teardown.
 #include "resources/KexResourceManager.h"
+#include "screendrv/KexSysFonts.h"
 
 #include <new>
 #include <string.h>
@@ -19,7 +20,9 @@ KEXUINT             KexResourceManager::mGradientCacheSize = 0;
 KexResourceTable**  KexResourceManager::mpLoadedResTables = nullptr;
 KEXINT              KexResourceManager::mNumLoadedThemes = 0;
 KEXINT              KexResourceManager::mLoadedLanguages = 0;
-const void*         KexResourceManager::mpLoadedStringTable = nullptr;
+KexResourceManager::LoadedStrings* KexResourceManager::mpLoadedStrings = nullptr;
+KexResourceTable**  KexResourceManager::mpRetainedTables = nullptr;
+KEXINT              KexResourceManager::mNumRetainedTables = 0;
 
 static const KEXUINT kGrowStep = 16;
 static const KEXCOLOR kOpaqueBlack = 0xFF000000u;
@@ -53,6 +56,11 @@ static bool GrowTable(T*& pTable, KEXUINT& Size, KEXUINT Id, T Fill)
     pTable = pNew;
     Size = NewSize;
     return true;
+}
+
+KEXBOOL KexResourceManager::IsBuiltInFont(const KexFont* pFont)
+{
+    return pFont == &SysFont || pFont == &MenuFont;
 }
 
 void KexResourceManager::FreeBitmap(const KexBitmap* pMap)
@@ -99,7 +107,8 @@ void KexResourceManager::AddResource(KEXUINT BitmapId, const KexBitmap* pMap, KE
     if (!GrowTable<const KexBitmap*>(mpSystemBitmapTable, mBitmapTableSize, BitmapId, nullptr)) {
         return;
     }
-    if (DeleteOld && mpSystemBitmapTable[BitmapId]) {
+    // Storing the bitmap an entry already holds replaces nothing.
+    if (DeleteOld && mpSystemBitmapTable[BitmapId] && mpSystemBitmapTable[BitmapId] != pMap) {
         DestroyBitmap(BitmapId);
     }
     mpSystemBitmapTable[BitmapId] = pMap;
@@ -119,18 +128,26 @@ void KexResourceManager::AddResource(KEXUINT FontId, KexFont* pFont, KEXUINT Fla
     if (!GrowTable<KexFont*>(mpSystemFontTable, mFontTableSize, FontId, nullptr)) {
         return;
     }
-    if (DeleteOld) {
+    if (DeleteOld && mpSystemFontTable[FontId] != pFont) {
         DestroyFont(FontId);
     }
     mpSystemFontTable[FontId] = pFont;
 }
 
-// A bitmap or font that is freed while a loaded theme table still lists it
-// leaves that table, so that the table's own teardown does not free it again.
+// A bitmap or font that is freed while a loaded theme table (or a table
+// kept from an earlier load) still lists it leaves that table, so that the
+// table's own teardown does not free it again.
 void KexResourceManager::ForgetLoaded(const void* pThing)
 {
-    for (KEXINT t = 0; t < mNumLoadedThemes; t++) {
-        KexResourceTable* pTable = mpLoadedResTables[t];
+    ForgetLoadedIn(mpLoadedResTables, mNumLoadedThemes, pThing);
+    ForgetLoadedIn(mpRetainedTables, mNumRetainedTables, pThing);
+}
+
+void KexResourceManager::ForgetLoadedIn(KexResourceTable** pTables, KEXINT Count,
+                                        const void* pThing)
+{
+    for (KEXINT t = 0; t < Count; t++) {
+        KexResourceTable* pTable = pTables[t];
         if (KexBitmapTableEntry* p = const_cast<KexBitmapTableEntry*>(pTable->pBitmapTable)) {
             KexBitmapTableEntry* pOut = p;
             for (; p->pBitmap; p++) {
@@ -164,6 +181,9 @@ void KexResourceManager::DestroyBitmap(KEXUINT BitmapId)
 
 void KexResourceManager::DestroyFont(KexFont* pFont)
 {
+    if (IsBuiltInFont(pFont)) {
+        return;  // static data
+    }
     while (pFont) {
         KexFont* pNext = pFont->pNext;
         delete[] pFont->pOffsets;
@@ -176,7 +196,7 @@ void KexResourceManager::DestroyFont(KexFont* pFont)
 void KexResourceManager::DestroyFont(KEXUINT FontId)
 {
     KexFont* pFont = GetFont(FontId);
-    if (pFont) {
+    if (pFont && !IsBuiltInFont(pFont)) {
         ForgetLoaded(pFont);
         DestroyFont(pFont);
     }
@@ -228,6 +248,26 @@ KexFont* KexResourceManager::GetFont(KEXUINT FontId)
     return nullptr;
 }
 
+static bool Lists(const KexFontTableEntry* p, const KexFont* pFont)
+{
+    for (; p && p->pFont; p++) {
+        if (p->pFont == pFont) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool Lists(const KexBitmapTableEntry* p, const KexBitmap* pMap)
+{
+    for (; p && p->pBitmap; p++) {
+        if (p->pBitmap == pMap) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void KexResourceManager::InstallResourcesFromTable(const KexResourceTable* pTable,
                                                    KEXBOOL DeleteOld)
 {
@@ -237,11 +277,19 @@ void KexResourceManager::InstallResourcesFromTable(const KexResourceTable* pTabl
     if (pTable->pStringTable) {
         AddResource(pTable->pStringTable, DeleteOld);
     }
+    // DeleteOld frees what an entry replaces, except what this table itself
+    // lists (an earlier frame of the same id, or the table's own entry when
+    // it is installed again): that is not replaced but installed from here,
+    // and the table keeps owning it.
     for (const KexFontTableEntry* p = pTable->pFontTable; p && p->pFont; p++) {
-        AddResource(p->FontId, p->pFont, p->Flags, DeleteOld);
+        const KexFont* pOld = GetFont(p->FontId);
+        const KEXBOOL Free = DeleteOld && !Lists(pTable->pFontTable, pOld);
+        AddResource(p->FontId, p->pFont, p->Flags, Free);
     }
     for (const KexBitmapTableEntry* p = pTable->pBitmapTable; p && p->pBitmap; p++) {
-        AddResource(p->BitmapId, p->pBitmap, p->Flags, DeleteOld);
+        const KexBitmap* pOld = GetBitmap(p->BitmapId);
+        const KEXBOOL Free = DeleteOld && !Lists(pTable->pBitmapTable, pOld);
+        AddResource(p->BitmapId, p->pBitmap, p->Flags, Free);
     }
     for (const KexColorTableEntry* p = pTable->pColorTable; p && p->ColorId; p++) {
         AddResource(p->ColorId, p->Color);
@@ -258,6 +306,11 @@ const KEXCHAR* KexResourceManager::LookupString(KEXUINT Id)
         if (p->FirstSID <= Id && Id <= p->LastSID) {
             KEXUINT Language = mCurrentLanguage < p->NumLanguages ? mCurrentLanguage : 0;
             if (!p->pTable || !p->pTable[Language]) {
+                return nullptr;
+            }
+            // A loaded language holds only the entries its data had.
+            if (mpLoadedStrings && (const void*)p->pTable == (const void*)mpLoadedStrings->pTable &&
+                Id - p->FirstSID >= mpLoadedStrings->pCounts[Language]) {
                 return nullptr;
             }
             return p->pTable[Language][Id - p->FirstSID];
@@ -335,28 +388,6 @@ KEXUINT KexResourceManager::GetFirstAvailableFontId()
     return mFontTableSize > (KEXUINT)MAX_FIDS ? mFontTableSize : (KEXUINT)MAX_FIDS;
 }
 
-// Frees the strings, language arrays and language table of a page built by
-// the loader, over the page's own id range.
-void KexResourceManager::FreeStringPageStrings(KexStringTablePage* pPage)
-{
-    if (!pPage->pTable) {
-        return;
-    }
-    KEXUINT Count = pPage->LastSID >= pPage->FirstSID ? pPage->LastSID - pPage->FirstSID + 1 : 0;
-    for (KEXUINT L = 0; L < pPage->NumLanguages; L++) {
-        const KEXCHAR* const* pStrings = pPage->pTable[L];
-        if (!pStrings) {
-            continue;
-        }
-        for (KEXUINT i = 0; i < Count; i++) {
-            delete[] pStrings[i];
-        }
-        delete[] pStrings;
-    }
-    delete[] pPage->pTable;
-    pPage->pTable = nullptr;
-}
-
 // Frees theme tables of a load with everything they hold.
 void KexResourceManager::FreeLoadedTables(KexResourceTable** pTables, KEXINT Count)
 {
@@ -402,16 +433,16 @@ void KexResourceManager::destroyall()
     while (mpStringTable) {
         KexStringTablePage* pPage = mpStringTable;
         mpStringTable = pPage->pNext;
-        // Only the page the last load built owns its strings (also when
-        // that load had no languages).
-        if (pPage->FirstSID >= FIRST_RES_SID && mpLoadedStringTable &&
-            pPage->pTable == mpLoadedStringTable) {
-            FreeStringPageStrings(pPage);
-        }
         delete pPage;
     }
+    // The strings of every load, kept or current.
+    while (mpLoadedStrings) {
+        LoadedStrings* pSet = mpLoadedStrings;
+        mpLoadedStrings = pSet->pNext;
+        FreeLoadedStrings(pSet);
+        delete pSet;
+    }
     mLoadedLanguages = 0;
-    mpLoadedStringTable = nullptr;
     mCurrentLanguage = 0;
 
     ReleaseGradientCache();
@@ -419,4 +450,7 @@ void KexResourceManager::destroyall()
     FreeLoadedTables(mpLoadedResTables, mNumLoadedThemes);
     mpLoadedResTables = nullptr;
     mNumLoadedThemes = 0;
+    FreeLoadedTables(mpRetainedTables, mNumRetainedTables);
+    mpRetainedTables = nullptr;
+    mNumRetainedTables = 0;
 }

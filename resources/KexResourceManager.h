@@ -5,6 +5,7 @@
 #define KEX_RESOURCES_KEXRESOURCEMANAGER_H
 
 #include "core/KexTypes.h"
+#include "resources/KexLoadReport.h"
 #include "resources/KexResourceIds.h"
 #include "screendrv/KexBitmap.h"
 #include "screendrv/KexFont.h"
@@ -99,8 +100,11 @@ public:
     static KEXUINT GetFirstAvailableBitmapId();
     static KEXUINT GetFirstAvailableFontId();
 
-    // Runtime resource file.
-    static KEXBOOL LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs);
+    // Runtime resource file. With pReport, a failed load says there why it
+    // failed (KexFormatLoadReport makes a line of it); a load that succeeds
+    // leaves it KEX_LOAD_OK.
+    static KEXBOOL LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs,
+                                    KexLoadReport* pReport = nullptr);
     static KexResourceTable* GetResourceTable(KEXINT Index);
 
     // Sizes of the id tables (for inspection).
@@ -112,11 +116,25 @@ public:
 
     // Frees a bitmap made by the loader or handed in by AddResource.
     static void FreeBitmap(const KexBitmap* pMap);
+    // Whether a font is one of the built-in fonts (static, never freed).
+    static KEXBOOL IsBuiltInFont(const KexFont* pFont);
 
 private:
     // Loader: a load builds everything aside and changes the manager only
     // once the whole file has been read.
-    struct LoadedStrings;
+    //
+    // The strings of one load: language L holds pCounts[L] entries (ids
+    // FIRST_RES_SID up); ids beyond them have no text in that language.
+    struct LoadedStrings
+    {
+        KEXUINT        NumLanguages;
+        KEXUINT        NumStringIds;
+        KEXCHAR***     pTable;   // [language][id - FIRST_RES_SID], a language may be null
+        KEXUINT*       pCounts;  // [language]
+        char**         pNames;   // [language], only while loading
+        LoadedStrings* pNext;    // older loads whose strings were kept
+    };
+    static KEXBOOL LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs);
     static KEXBOOL LoadStringTable(KexFile* pFile, LoadedStrings* pStrings);
     static void    InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL DelOldStrs);
     static void    FreeLoadedStrings(LoadedStrings* pStrings);
@@ -132,8 +150,8 @@ private:
     static void PostChange(KEXUSHORT Type);
     // Releases every cached gradient bitmap and node.
     static void ReleaseGradientCache();
-    static void FreeStringPageStrings(KexStringTablePage* pPage);
     static void ForgetLoaded(const void* pThing);
+    static void ForgetLoadedIn(KexResourceTable** pTables, KEXINT Count, const void* pThing);
     static void FreeLoadedTables(KexResourceTable** pTables, KEXINT Count);
 
     static const KexBitmap**  mpSystemBitmapTable;
@@ -151,9 +169,13 @@ private:
     static KexResourceTable** mpLoadedResTables;
     static KEXINT             mNumLoadedThemes;
     static KEXINT             mLoadedLanguages;
-    // Language table of the string page built by the last load; only the
-    // page that carries it owns its strings.
-    static const void*        mpLoadedStringTable;
+    // Strings of the last load first, then those of earlier loads that
+    // were retired without freeing them; all are freed by destroyall.
+    static LoadedStrings*     mpLoadedStrings;
+    // Bitmaps and fonts of earlier loads that were installed when a new load
+    // dropped their tables: freed by destroyall unless replaced before.
+    static KexResourceTable** mpRetainedTables;
+    static KEXINT             mNumRetainedTables;
 };
 
 // Inflates one zlib stream (15-bit window, zlib header). With pDest, inflates

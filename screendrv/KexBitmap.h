@@ -28,4 +28,12 @@ struct KexBitmap
     KEXUBYTE* pStart;      // pixel data, owned by whoever created the bitmap
 };
 
+// An 8-bit alpha map: Width x Height coverage bytes, drawn in a colour. Every
+// other bitmap without BITMAP_RLE is Width x Height 32-bit words, whatever
+// BitsPix says.
+inline bool KexIsAlphaMap(const KexBitmap* pMap)
+{
+    return (pMap->Flags & (BITMAP_ALPHA | BITMAP_RLE)) == BITMAP_ALPHA && pMap->BitsPix == 8;
+}
+
 #endif  // KEX_SCREENDRV_KEXBITMAP_H

@@ -105,7 +105,8 @@ void KexCapture::Realloc(KEXLONG Size)
 KexScreen::KexScreen(const KexRect& Rect)
     : mpContext(NULL), mpSurfaceList(NULL), mNumColors(0), mDrawNesting(0),
       mHRes(Rect.Width()), mVRes(Rect.Height()), mCurXOffset(0), mCurYOffset(0),
-      mOrientation(0), mpContextStack(NULL), mArcMinRow(0), mArcMaxRow(0), mpCoord(NULL)
+      mOrientation(0), mpContextStack(NULL), mForeground(0xFF000000u), mArcMinRow(0),
+      mArcMaxRow(0), mpCoord(NULL)
 {
     mpContextStack = new DrawContext[KEX_DRAW_CONTEXTS];
     mpContext = &mpContextStack[KEX_DRAW_CONTEXTS - 1];
@@ -288,6 +289,12 @@ void KexScreen::PutPixel(KEXINT x, KEXINT y, KEXCOLOR Color)
 void KexScreen::Bitmap(KexPoint Where, const KexBitmap* pGetmap)
 {
     if (!pGetmap) {
+        return;
+    }
+    if (KexIsAlphaMap(pGetmap)) {
+        // Coverage bytes, not colour words: drawn in the foreground colour.
+        KexBrush Brush(mForeground, 0, 0, 1);
+        DrawAliasMap(Where, pGetmap, Brush);
         return;
     }
     KexRect R(Where.x, Where.y, Where.x + pGetmap->Width - 1, Where.y + pGetmap->Height - 1);

@@ -141,6 +141,11 @@ public:
     KEXINT       HRes() const { return mHRes; }
     KEXINT       VRes() const { return mVRes; }
 
+    // Colour in which Bitmap and BitmapFill draw 8-bit alpha maps (opaque
+    // black until set; a thing's draw bracket sets its theme's text colour).
+    void         SetForeground(KEXCOLOR Color) { mForeground = Color; }
+    KEXCOLOR     Foreground() const { return mForeground; }
+
 protected:
     // Protected virtual slots, in this order.
     virtual void AALine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
@@ -190,6 +195,7 @@ protected:
     KEXINT       mCurYOffset;
     KEXINT       mOrientation;
     DrawContext* mpContextStack;
+    KEXCOLOR     mForeground;
     KEXINT       mArcMinRow;
     KEXINT       mArcMaxRow;
     KEXINT*      mpCoord;

@@ -86,3 +86,18 @@ TEST(ResourceGui, GradientCacheKeepsTheThirtyTwoMostRecentlyUsed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResourceGui, AThingDrawsAlphaImagesInTheThemesTextColour)
+{
+    kextest::Framework Fw;
+    KexResourceManager::AddResource(CID_NORMAL_TEXT, 0xFF123456u);
+    kextest::Probe Thing(KexRect(0, 0, 9, 9));
+    Fw.Screen()->SetForeground(0);
+    Thing.BeginDraw(KexRect(0, 0, 9, 9));
+    EXPECT_EQ(Fw.Screen()->Foreground(), 0xFF123456u);
+    Thing.EndDraw();
+}
+
+}  // namespace

@@ -3,8 +3,13 @@
 #include "ResTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string.h>
 #include <zlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+// Part of the sanitizer runtime's allocator interface.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using restest::Bytes;
 using restest::Load;
@@ -261,7 +266,7 @@ TEST_F(LoaderTest, SixteenBitPixelsAreReversedInASwappedFileAndThirtyTwoBitAreNo
     for (bool Big : {false, true}) {
         Bytes b(Big);
         b.FileHeader(1, 0).Theme().ImageModule(80, 2, false);
-        b.Frame(0, 16, 2, 1, 0, {0x12, 0x34, 0x56, 0x78}, false);
+        b.Frame(0, 16, 1, 1, 0, {0x12, 0x34, 0x56, 0x78}, false);
         b.Frame(0, 32, 1, 1, 0, {0x12, 0x34, 0x56, 0x78}, false);
         ASSERT_TRUE(Load(b.b));
         const KexBitmap* p16 = Table(0)->pBitmapTable[0].pBitmap;
@@ -271,8 +276,6 @@ TEST_F(LoaderTest, SixteenBitPixelsAreReversedInASwappedFileAndThirtyTwoBitAreNo
         EXPECT_EQ(std::vector<uint8_t>(p16->pStart, p16->pStart + 4), Expect16) << Big;
         EXPECT_EQ(std::vector<uint8_t>(p32->pStart, p32->pStart + 4),
                   (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78})) << Big;
-        // A 16-bit bitmap still has room for the 32-bit words it is drawn as.
-        EXPECT_EQ(p16->pStart[7], 0);
     }
 }
 
@@ -509,6 +512,255 @@ TEST_F(LoaderTest, AStringTableWithoutLanguagesLoadsAndIsFreedAtTeardown)
     EXPECT_EQ(KexResourceManager::GetNumLanguages(), 0u);
     EXPECT_EQ(Str(KexResourceManager::LookupString(100)), u"<null>");
     EXPECT_EQ(Str(KexResourceManager::LookupString(1)), u"OK");
+}
+
+}  // namespace
+
+namespace {
+
+// Pixel data must hold what the renderer reads: Width x Height bytes for an
+// 8-bit alpha map, Width x Height 32-bit words for every other plain bitmap,
+// whatever BitsPix says.
+TEST_F(LoaderTest, PlainBitmapsNeedTheDataTheRendererReads)
+{
+    struct Case { const char* What; uint8_t Flags, BitsPix; uint16_t W, H; size_t Bytes; bool Loads; };
+    const Case Cases[] = {
+        {"alpha map of W x H bytes", 0x80, 8, 3, 2, 6, true},
+        {"alpha map one byte short", 0x80, 8, 3, 2, 5, false},
+        {"alpha 32-bit words", 0x80, 32, 3, 2, 24, true},
+        {"alpha 32-bit with bytes only", 0x80, 32, 3, 2, 6, false},
+        {"8 bits without the alpha flag", 0x00, 8, 3, 2, 6, false},
+        {"8 bits without the alpha flag, whole words", 0x00, 8, 3, 2, 24, true},
+        {"16 bits, two bytes a pixel", 0x00, 16, 3, 2, 12, false},
+        {"32 bits one word short", 0x10, 32, 3, 2, 20, false},
+        {"BitsPix 0 with whole words", 0x00, 0, 3, 2, 24, true},
+        {"BitsPix 12 with whole words", 0x10, 12, 3, 2, 24, true},
+        {"BitsPix 12 with 12-bit data", 0x00, 12, 3, 2, 9, false},
+        {"more data than needed", 0x00, 32, 1, 1, 8, true},
+    };
+    for (bool Zipped : {false, true}) {
+        for (const Case& c : Cases) {
+            Bytes b;
+            std::vector<uint8_t> Px(c.Bytes);
+            for (size_t i = 0; i < Px.size(); i++) Px[i] = uint8_t(i * 37 + 1);
+            b.FileHeader(1, 0).Theme().ImageModule(70, 1, Zipped).Frame(c.Flags, c.BitsPix, c.W, c.H, 0, Px, Zipped);
+            KexLoadReport Report;
+            EXPECT_EQ(Load(b.b, true, &Report), c.Loads) << c.What << " zipped " << Zipped;
+            if (c.Loads) {
+                const KexBitmap* p = Table(0)->pBitmapTable[0].pBitmap;
+                EXPECT_EQ(std::vector<uint8_t>(p->pStart, p->pStart + Px.size()), Px) << c.What;
+                EXPECT_EQ(Report.Fault, KEX_LOAD_OK) << c.What;
+            } else {
+                EXPECT_EQ(Report.Fault, KEX_LOAD_SIZE_MISMATCH) << c.What;
+                EXPECT_EQ(Report.RecordType, KEX_RECORD_IMAGE) << c.What;
+                EXPECT_EQ(Report.ResourceId, 70) << c.What;
+            }
+        }
+    }
+}
+
+// A table with a two-frame image 70 and images 71 and 72, and two fonts.
+Bytes FramesAndFonts()
+{
+    Bytes b;
+    b.FileHeader(1, 0).Theme().ImageModule(70, 2, false)
+        .Frame(0, 32, 1, 1, 0, Words({0xFF000070}), false)
+        .Frame(0, 32, 1, 1, 0, Words({0xFF000170}), false);
+    b.ImageModule(71, 1, false).Frame(0, 32, 1, 1, 0, Words({0xFF000071}), false);
+    b.ImageModule(72, 1, false).Frame(0, 32, 1, 1, 0, Words({0xFF000072}), false);
+    b.FontModule(1).FontPage(0x01, 1, 1, 'a', 'a', {0, 1});
+    b.FontModule(1).FontPage(0x01, 2, 1, 'a', 'a', {0, 1});
+    return b;
+}
+
+KEXULONG Pixel(KEXUINT Id)
+{
+    const KexBitmap* p = KexResourceManager::GetBitmap(Id);
+    KEXULONG v = 0;
+    if (p) memcpy(&v, p->pStart, 4);
+    return v;
+}
+
+TEST_F(LoaderTest, InstallingALoadedTableAgainAndAgainInstallsEveryEntryAndFreesOnlyWhatIsReplaced)
+{
+    // Under the address sanitizer a freed entry read below, or a bitmap
+    // freed twice at teardown, is reported.
+    const std::vector<std::vector<KEXBOOL>> Orders = {
+        {TRUE}, {TRUE, TRUE}, {FALSE, TRUE}, {TRUE, FALSE, TRUE}, {FALSE, FALSE}};
+    for (const auto& Order : Orders) {
+        KexResourceManager::destroyall();
+        KexResourceManager::Initialize();
+        ASSERT_TRUE(Load(FramesAndFonts().b));
+        for (KEXBOOL DeleteOld : Order) {
+            KexResourceManager::InstallResourcesFromTable(Table(0), DeleteOld);
+            EXPECT_EQ(Pixel(70), 0xFF000170u);
+            EXPECT_EQ(Pixel(71), 0xFF000071u);
+            EXPECT_EQ(Pixel(72), 0xFF000072u);
+            ASSERT_NE(KexResourceManager::GetFont(32), nullptr);
+            ASSERT_NE(KexResourceManager::GetFont(33), nullptr);
+            EXPECT_EQ(KexResourceManager::GetFont(32)->CharHeight, 1);
+            EXPECT_EQ(KexResourceManager::GetFont(33)->CharHeight, 2);
+        }
+    }
+}
+
+TEST_F(LoaderTest, BuiltInFontsAreNeverFreed)
+{
+    // Freeing static data is reported by the address sanitizer.
+    KexFont* pSys = KexResourceManager::GetFont(FID_SYSFONT);
+    ASSERT_NE(pSys, nullptr);
+    KexFont* pOwn = new KexFont(*pSys);
+    pOwn->pNext = nullptr;
+    pOwn->pOffsets = new KEXUSHORT[pSys->LastChar - pSys->FirstChar + 2]();
+    pOwn->pData = new KEXUBYTE[1]();
+    KexResourceManager::AddResource(FID_DEFAULT, pOwn, 0, TRUE);
+    EXPECT_EQ(KexResourceManager::GetFont(FID_DEFAULT), pOwn);
+    KexResourceManager::DestroyFont(FID_SYSFONT);
+    EXPECT_EQ(KexResourceManager::GetFont(FID_SYSFONT), nullptr);
+    KexResourceManager::DestroyFont(pSys);
+    KexResourceManager::DestroyFont(FID_MENU);
+    // The static fonts are intact for a new start.
+    KexResourceManager::destroyall();
+    KexResourceManager::Initialize();
+    EXPECT_EQ(KexResourceManager::GetFont(FID_DEFAULT), pSys);
+    EXPECT_EQ(pSys->CharHeight, 16);
+    EXPECT_NE(pSys->pOffsets, nullptr);
+    KexResourceManager::DestroyFont(pOwn);
+}
+
+TEST_F(LoaderTest, EverythingSeveralLoadsAllocatedIsFreedOnceAtTeardown)
+{
+    // The leak checker of the sanitizer build sees whatever teardown misses;
+    // a second free is reported as well.
+    for (bool DelOldStrs : {false, true}) {
+        KexResourceManager::destroyall();
+        KexResourceManager::Initialize();
+        Bytes b = FramesAndFonts();
+        b.b[8] = 1;  // with a string table
+        Bytes Strings;
+        Strings.StringTable(2, 2).Language("One", {u"a", u"b"}).Language("Two", {u"c"});
+        b.b.insert(b.b.begin() + 12, Strings.b.begin(), Strings.b.end());
+        for (int Round = 0; Round < 3; Round++) {
+            ASSERT_TRUE(Load(b.b, DelOldStrs)) << Round;
+            KexResourceManager::InstallResourcesFromTable(Table(0), FALSE);
+            EXPECT_EQ(Pixel(71), 0xFF000071u);
+            EXPECT_EQ(Str(KexResourceManager::LookupString(101)), u"b");
+        }
+        // One of the kept ones replaced by hand is freed then, not again.
+        KexResourceManager::AddResource(71, new KexBitmap{0, 32, 1, 1, 0, new KEXUBYTE[4]()}, 0, TRUE);
+        KexResourceManager::DestroyBitmap(71);
+    }
+}
+
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(LoaderTest, StringMemoryFollowsTheDataTheFileHolds)
+{
+    // 500 languages that claim 65535 ids each but hold one text or none.
+    Bytes b;
+    b.FileHeader(0, 1).StringTable(500, 65535);
+    for (int L = 0; L < 500; L++) {
+        if (L % 2) b.Language("L" + std::to_string(L), {u"x" + std::u16string(1, char16_t('0' + L % 10))});
+        else b.Language("L" + std::to_string(L), {});
+    }
+    ASSERT_LT(b.b.size(), 40000u);
+    const size_t Before = HeapInUse();
+    ASSERT_TRUE(Load(b.b));
+    EXPECT_LT(HeapInUse() - Before, size_t(1) << 20);
+    struct Case { KEXUINT Language, Id; std::u16string Text; };
+    const Case Cases[] = {{1, 100, u"x1"}, {499, 100, u"x9"}, {0, 100, u"<null>"},
+                          {1, 101, u"<null>"}, {1, 65634, u"<null>"}, {600, 100, u"<null>"}};
+    for (const Case& c : Cases) {
+        KexResourceManager::SetCurrentLanguage(c.Language);
+        EXPECT_EQ(Str(KexResourceManager::LookupString(c.Id)), c.Text) << c.Language << " " << c.Id;
+    }
+    EXPECT_EQ(KexResourceManager::GetResStringCount(), 65535);
+    // A file that claims 65535 languages but ends after the header.
+    Bytes Claim;
+    Claim.FileHeader(0, 1).StringTable(65535, 65535);
+    KexLoadReport Report;
+    EXPECT_FALSE(Load(Claim.b, true, &Report));
+    EXPECT_EQ(Report.Fault, KEX_LOAD_SHORT_READ);
+    EXPECT_EQ(Report.RecordType, KEX_RECORD_LANGUAGE);
+    EXPECT_TRUE(Report.AtBoundary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, AFailedLoadReportsWhereAndWhy)
+{
+    struct Case { const char* What; Bytes File; KEXINT Fault, Type, Theme; KEXLONG Id; size_t Offset, Record; };
+    std::vector<Case> Cases(8);
+    const size_t T0 = 12 + 6;  // the first record after the theme header
+    Cases[0] = {"version", Bytes(), KEX_LOAD_BAD_HEADER, KEX_RECORD_FILE_HEADER, -1, -1, 12, 0};
+    Cases[0].File.FileHeader(1, 0, 0x0202);
+    Cases[1] = {"unknown module", Bytes(), KEX_LOAD_UNKNOWN_MODULE, 2, 0, -1, T0, T0};
+    Cases[1].File.FileHeader(1, 0).Theme().U16(0xBEEF).U16(2).Zeros(4);
+    Cases[2] = {"run-length", Bytes(), KEX_LOAD_BAD_RLE, KEX_RECORD_IMAGE, 0, 65, T0 + 16 + 24 + 8, T0};
+    Cases[2].File.FileHeader(1, 0).Theme().ImageModule(65, 1, false).Frame(0x01, 32, 2, 1, 0, Words({3, 7}), false);
+    Cases[3] = {"font offsets", Bytes(), KEX_LOAD_BAD_FONT_PAGE, KEX_RECORD_FONT, 0, 32, T0 + 52 + 27 + 4, T0};
+    Cases[3].File.FileHeader(1, 0).Theme().FontModule(1).FontPage(0x01, 1, 1, 'a', 'a', {0, 9});
+    Cases[4] = {"second theme's colours cut", Bytes(), KEX_LOAD_SHORT_READ, KEX_RECORD_COLORS, 1, -1, 0, 0};
+    Cases[4].File.FileHeader(2, 0).Theme().Theme(1).U16(0xBEEF).U16(5).U16(2).U32(90);
+    Cases[4].Offset = Cases[4].File.b.size();
+    Cases[4].Record = Cases[4].Offset - 10;
+    Cases[5] = {"unterminated string", Bytes(), KEX_LOAD_BAD_STRINGS, KEX_RECORD_LANGUAGE, -1, 0, 12 + 128 + 50 + 4, 140};
+    Cases[5].File.FileHeader(0, 1).StringTable(1, 1).U16(0xBEEF).U16(2).Zeros(40).U16(0).U32(4).U16('a').U16('b');
+    Cases[6] = {"4 GB of pixels", Bytes(), KEX_LOAD_TOO_LARGE, KEX_RECORD_IMAGE, 0, 64, T0 + 40, T0};
+    Cases[6].File.FileHeader(1, 0).Theme().ImageModule(64, 1, false)
+        .U16(0xBEEF).U32(0).U32(0xFFFFFFF0).U8(0).U8(32).U16(2).U16(2).U32(0).U32(0).Zeros(16);
+    Cases[7] = {"bad tag in a frame", Bytes(), KEX_LOAD_BAD_TAG, KEX_RECORD_IMAGE, 0, 66, T0 + 26, T0};
+    Cases[7].File.FileHeader(1, 0).Theme().ImageModule(66, 1, false).U16(0xBEEE).Zeros(8);
+    for (Case& c : Cases) {
+        KexLoadReport Report;
+        EXPECT_FALSE(Load(c.File.b, true, &Report)) << c.What;
+        EXPECT_EQ(Report.Fault, c.Fault) << c.What;
+        EXPECT_EQ(Report.RecordType, c.Type) << c.What;
+        EXPECT_EQ(Report.Theme, c.Theme) << c.What;
+        EXPECT_EQ(Report.ResourceId, c.Id) << c.What;
+        EXPECT_EQ(Report.Offset, c.Offset) << c.What;
+        EXPECT_EQ(Report.RecordOffset, c.Record) << c.What;
+    }
+    // A load that succeeds clears an old report.
+    KexLoadReport Report;
+    Report.Fault = KEX_LOAD_BAD_RLE;
+    Bytes Good;
+    SmallTheme(Good.FileHeader(1, 0));
+    EXPECT_TRUE(Load(Good.b, true, &Report));
+    EXPECT_EQ(Report.Fault, KEX_LOAD_OK);
+}
+
+TEST_F(LoaderTest, TheReportIsOneBoundedLine)
+{
+    KexLoadReport Report;
+    KexClearLoadReport(&Report);
+    Report.Fault = KEX_LOAD_INFLATE_ERROR;
+    Report.Detail = -3;
+    Report.Offset = 1234;
+    Report.RecordOffset = 1200;
+    Report.RecordType = KEX_RECORD_IMAGE;
+    Report.Theme = 0;
+    Report.ResourceId = 70;
+    char Line[KEX_LOAD_REPORT_LINE];
+    const std::string Want = "resources.kxr: inflate error (zlib -3) at offset 1234 in image 70 (record at 1200, theme 0)";
+    EXPECT_EQ(KexFormatLoadReport(&Report, "resources.kxr", Line, sizeof(Line)), Want.size());
+    EXPECT_EQ(std::string(Line), Want);
+    char Small[12];
+    memset(Small, 'x', sizeof(Small));
+    EXPECT_EQ(KexFormatLoadReport(&Report, "resources.kxr", Small, sizeof(Small)), 11u);
+    EXPECT_EQ(std::string(Small), "resources.k");
+    KexSetLoadReportCannotOpen(&Report, "file not found");
+    KexFormatLoadReport(&Report, "resources.kxr", Line, sizeof(Line));
+    EXPECT_STREQ(Line, "resources.kxr: cannot open: file not found");
 }
 
 }  // namespace

@@ -110,15 +110,17 @@ inline std::vector<uint8_t> Words(const std::vector<uint32_t>& w)
     return Out;
 }
 
-// Loads the bytes through KexFile over a memory block.
-inline bool Load(const std::vector<uint8_t>& Data, bool DelOldStrs = true)
+// Loads the bytes through KexFile over a memory block; with pReport, the
+// loader says there why a load failed.
+inline bool Load(const std::vector<uint8_t>& Data, bool DelOldStrs = true,
+                 KexLoadReport* pReport = nullptr)
 {
     KexHostSetMemoryFile("test.kxr", Data.data(), Data.size());
     KexFile File;
     if (!File.Open("test.kxr", KEX_FILE_READ | KEX_FILE_BINARY)) {
         return false;
     }
-    const bool Ok = KexResourceManager::LoadResourceFile(&File, DelOldStrs ? TRUE : FALSE);
+    const bool Ok = KexResourceManager::LoadResourceFile(&File, DelOldStrs ? TRUE : FALSE, pReport);
     File.Close();
     KexHostSetMemoryFile("", nullptr, 0);
     return Ok;

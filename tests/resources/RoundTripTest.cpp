@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -195,7 +196,8 @@ TEST_F(RoundTripTest, StringsInSeveralLanguages)
     EXPECT_EQ(restest::Str(KexResourceManager::LookupString(101)), u"<null>");
     EXPECT_EQ(restest::Str(KexResourceManager::LookupString(103)), u"<null>");
     KexResourceManager::SetCurrentLanguage(1);
-    EXPECT_EQ(restest::Str(KexResourceManager::LookupString(100)), u"<null>");
+    // An empty translation is filled with language 0's text.
+    EXPECT_EQ(restest::Str(KexResourceManager::LookupString(100)), u"Zur\u00fcck");
     EXPECT_EQ(restest::Str(KexResourceManager::LookupString(103)), u"\u20ac");
     KexResourceManager::SetCurrentLanguage(0);
     EXPECT_EQ(KexResourceManager::GetResStringCount(), 4);
@@ -225,6 +227,17 @@ TEST_F(RoundTripTest, BrokenManifestsNameTheEntryAndTheFault)
         {"{\"languages\":[\"E\"],\"strings\":{\"100\":{\"text\":[\"a\",\"b\"]}},\"themes\":[]}", {"2 texts for 1 languages"}},
         {"{\"strings\":{},\"themes\":[]}", {"needs \"languages\""}},
         {"{\"themes\":[}", {"not valid JSON", "line 1"}},
+        {"{\"themes\":[{\"fonts\":[{\"source\":\"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\",\"pixel_size\":9,"
+         "\"pages\":[{\"first\":32,\"last\":90,\"type\":\"aa4\"},{\"first\":91,\"last\":100,\"type\":\"mono\"}]}]}]}",
+         {"fonts[0] pages[1]", "\"mono\"", "pages[0] is \"aa4\""}},
+        {"{\"themes\":[{\"fonts\":[{\"name\":\"Small\",\"source\":\"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\",\"pixel_size\":9,"
+         "\"pages\":[{\"first\":32,\"last\":90,\"type\":\"mono\"},{\"first\":91,\"last\":100,\"type\":\"outline\"}]}]}]}",
+         {"fonts[0] (Small) pages[1]", "\"outline\"", "pages[0] is \"mono\""}},
+        {"{\"themes\":[{\"fonts\":[{\"source\":\"nofont.ttf\",\"pixel_size\":9,"
+         "\"pages\":[{\"first\":32,\"last\":90,\"type\":\"aa4\"}]}]}]}",
+         {"fonts[0]", "nofont.ttf: not found"}},
+        {"{\"themes\":[{\"images\":[{\"id\":64,\"source\":\"pic.png\"},{\"id\":64,\"name\":\"BID_Y\",\"source\":\"pic.png\"}]}]}",
+         {"images[1] (BID_Y)", "image id 64 is given twice", "\"frames\""}},
         {"{}", {"\"themes\" must be a list"}},
     };
     for (const Case& c : Cases) {
@@ -242,24 +255,41 @@ TEST_F(RoundTripTest, BrokenManifestsNameTheEntryAndTheFault)
     }
 }
 
-int RunKxrc(const std::vector<std::string>& Args)
+// Runs kxrc; with pErr, what it wrote to its error output goes there.
+int RunTool(std::string Exe, const std::vector<std::string>& Args, std::string* pErr)
 {
     std::vector<char*> Argv;
-    std::string Exe = KEX_KXRC_PATH;
     Argv.push_back(&Exe[0]);
     std::vector<std::string> Copy = Args;
     for (std::string& a : Copy) Argv.push_back(&a[0]);
     Argv.push_back(nullptr);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    char ErrName[] = "/tmp/kex-kxrc-err-XXXXXX";
+    const int ErrFd = pErr ? mkstemp(ErrName) : -1;
+    if (ErrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&Actions, ErrFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t Pid;
     int Status = -1;
     if (posix_spawn(&Pid, Exe.c_str(), &Actions, nullptr, Argv.data(), environ) == 0) {
         waitpid(Pid, &Status, 0);
     }
     posix_spawn_file_actions_destroy(&Actions);
+    if (ErrFd >= 0) {
+        close(ErrFd);
+        std::ifstream In(ErrName);
+        pErr->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        unlink(ErrName);
+    }
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+int RunKxrc(const std::vector<std::string>& Args, std::string* pErr = nullptr)
+{
+    return RunTool(KEX_KXRC_PATH, Args, pErr);
 }
 
 TEST_F(RoundTripTest, KxrcWritesTheWholeFileOrLeavesTheOldOne)
@@ -302,6 +332,91 @@ TEST(Sha256, KnownVectors)
     for (const Case& c : Cases) {
         EXPECT_EQ(kexhost::Sha256Hex(reinterpret_cast<const uint8_t*>(c.In.data()), c.In.size()), c.Hex)
             << c.In.size();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& Text, const std::string& What)
+{
+    size_t n = 0;
+    for (size_t At = Text.find(What); At != std::string::npos; At = Text.find(What, At + 1)) n++;
+    return n;
+}
+
+TEST_F(RoundTripTest, KxrcSpeaksFirstNamesTheManifestOnceAndWarnsOfFilledTranslations)
+{
+    const std::string Out = mDir + "/out.kxr";
+    mFiles.push_back(Out);
+    Write("broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\"");
+    struct Case { const char* Name; const char* Json; int Exit; std::vector<const char*> Says; };
+    const Case Cases[] = {
+        {"json.json", "{\"themes\":[}", 1, {"kxrc: error: ", "not valid JSON"}},
+        {"svg.json", "{\"themes\":[{\"images\":[{\"id\":64,\"source\":\"broken.svg\",\"width\":4,\"height\":4}]}]}",
+         1, {"kxrc: error: ", "broken.svg", "rsvg-convert could not render"}},
+        {"fill.json", "{\"languages\":[\"English\",\"Deutsch\"],\"strings\":{\"100\":{\"text\":[\"Back\"]},"
+                      "\"101\":{\"text\":[\"Yes\",\"Ja\"]}},\"themes\":[]}",
+         0, {"kxrc: warning: ", "string 100", "language 1 (Deutsch)"}},
+    };
+    for (const Case& c : Cases) {
+        const std::string Manifest = Write(c.Name, c.Json);
+        std::string Err;
+        EXPECT_EQ(RunKxrc({Manifest, "-o", Out}, &Err), c.Exit) << c.Name;
+        // kxrc's own line comes first, and names the manifest once.
+        EXPECT_EQ(Err.rfind("kxrc: ", 0), 0u) << Err;
+        EXPECT_EQ(Occurrences(Err, Manifest), 1u) << Err;
+        for (const char* s : c.Says) {
+            EXPECT_NE(Err.find(s), std::string::npos) << "\"" << s << "\" not in: " << Err;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoundTripTest, KxrdumpPrintsWhyTheLoaderRefusedAFile)
+{
+    // A whole file made by kxrc, then damaged in several ways.
+    kexhost::RgbaImage Pic;
+    WritePicture(Pic);
+    const std::string Manifest = Write("m.json",
+        "{\"languages\":[\"E\"],\"strings\":{\"100\":{\"text\":[\"Hi\"]}},\"themes\":[{\"images\":["
+        "{\"id\":64,\"source\":\"pic.png\",\"compress\":true}]},{}]}");
+    std::vector<uint8_t> Whole = kxr::Serialize(kxr::ReadManifest(Manifest, kxr::ByteOrder::Little).File);
+    // Offsets: header 12, string table 128, language block 50 + 6, theme 6,
+    // image module 16, frame header 10 and bitmap header 14, then the stream.
+    const size_t Image = 12 + 128 + 56 + 6, Stream = Image + 16 + 24;
+    std::vector<uint8_t> BadStream = Whole;
+    BadStream[Stream + 5] ^= 0xFF;
+    std::vector<uint8_t> BadSize = Whole;
+    BadSize[Image + 16 + 6] += 4;  // UnzipSize one word more
+    std::vector<uint8_t> Cut(Whole.begin(), Whole.begin() + Image + 20);
+    std::vector<uint8_t> CutBetween(Whole.begin(), Whole.end() - 6);  // without the second theme
+    struct Case { const char* Name; std::vector<uint8_t> Bytes; std::vector<std::string> Says; };
+    const Case Cases[] = {
+        {"stream.kxr", BadStream, {"inflate error (zlib ", "in image 64 (record at " + std::to_string(Image) + ", theme 0)"}},
+        {"size.kxr", BadSize, {"size mismatch at offset", "in image 64"}},
+        {"cut.kxr", Cut, {"short read at offset " + std::to_string(Image + 20), "in image 64"}},
+        {"between.kxr", CutBetween, {"short read at offset " + std::to_string(Whole.size() - 6),
+                                     "in theme header", "theme 1)", "the file ends between records",
+                                     "warning", "announces more records"}},
+        {"missing.kxr", {}, {"missing.kxr: cannot open: No such file or directory"}},
+    };
+    for (const Case& c : Cases) {
+        const std::string Path = mDir + "/" + c.Name;
+        if (!c.Bytes.empty()) {
+            std::ofstream(Path, std::ios::binary).write((const char*)c.Bytes.data(), c.Bytes.size());
+            mFiles.push_back(Path);
+        }
+        std::string Err;
+        EXPECT_EQ(RunTool(KEX_KXRDUMP_PATH, {Path}, &Err), 1) << c.Name;
+        EXPECT_EQ(Err.rfind("kxrdump: " + Path + ": ", 0), 0u) << Err;
+        for (const std::string& s : c.Says) {
+            EXPECT_NE(Err.find(s), std::string::npos) << "\"" << s << "\" not in: " << Err;
+        }
     }
 }
 

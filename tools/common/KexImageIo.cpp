@@ -3,6 +3,7 @@
 
 #include "screendrv/KexBitmap.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -72,19 +73,42 @@ RgbaImage RenderSvg(const std::string& Path, uint32_t Width, uint32_t Height)
     }
     close(Fd);
     const std::string Out(Name.data());
+    // The renderer's own messages go to a file and into our error text, so
+    // that they come after the caller's line, not before it.
+    const std::string Messages = Out + ".err";
     const std::string W = std::to_string(Width), H = std::to_string(Height);
     // An argument vector, no shell: file names are passed as they are.
     const char* Argv[] = {"rsvg-convert", "-w", W.c_str(), "-h", H.c_str(), "-f", "png",
                           "-o", Out.c_str(), "--", Path.c_str(), nullptr};
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 2, Messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t Child;
     int Status = 0;
-    int Err = posix_spawnp(&Child, "rsvg-convert", nullptr, nullptr,
+    int Err = posix_spawnp(&Child, "rsvg-convert", &Actions, nullptr,
                            const_cast<char* const*>(Argv), environ);
-    if (Err != 0 || waitpid(Child, &Status, 0) < 0 || !WIFEXITED(Status) ||
-        WEXITSTATUS(Status) != 0) {
+    posix_spawn_file_actions_destroy(&Actions);
+    const bool Failed = Err != 0 || waitpid(Child, &Status, 0) < 0 || !WIFEXITED(Status) ||
+                        WEXITSTATUS(Status) != 0;
+    std::string Said;
+    if (FILE* f = fopen(Messages.c_str(), "r")) {
+        char Buf[512];
+        size_t n = fread(Buf, 1, sizeof(Buf) - 1, f);
+        fclose(f);
+        Said.assign(Buf, n);
+        while (!Said.empty() && (Said.back() == '\n' || Said.back() == '\r' || Said.back() == ' ')) {
+            Said.pop_back();
+        }
+        for (char& c : Said) {
+            if (c == '\n') c = ' ';
+        }
+    }
+    unlink(Messages.c_str());
+    if (Failed) {
         unlink(Out.c_str());
         throw std::runtime_error(Path + ": rsvg-convert could not render the SVG" +
-                                 std::string(Err ? " (rsvg-convert not found)" : ""));
+                                 std::string(Err ? " (rsvg-convert not found)" : "") +
+                                 (Said.empty() ? std::string() : " (it said: " + Said + ")"));
     }
     RgbaImage Image;
     try {

@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -111,16 +115,19 @@ uint32_t ColorValue(const json& v, const std::string& Where)
     Fail(Where, "a colour is written \"#rrggbb\" or \"#aarrggbb\"");
 }
 
-json ParseFile(const std::string& Path, const std::string& What)
+// Where names the file in errors; empty for the manifest itself, which the
+// reader names in front of every error.
+json ParseFile(const std::string& Path, const std::string& Where)
 {
+    const std::string Prefix = Where.empty() ? std::string() : Where + ": ";
     std::ifstream In(Path);
     if (!In) {
-        throw EntryError(What + ": cannot open " + Path);
+        throw EntryError(Prefix + "cannot open: " + strerror(errno));
     }
     try {
         return json::parse(In);
     } catch (const json::parse_error& e) {
-        throw EntryError(Path + ": not valid JSON: " + e.what());
+        throw EntryError(Prefix + "not valid JSON: " + e.what());
     }
 }
 
@@ -226,6 +233,10 @@ Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, M
     Spec.Name = Text(Obj, "name", Where, "");
     if (Spec.Name.size() > 39) Fail(Where, "\"name\" is longer than 39 bytes");
     Spec.Source = Resolve(Base, Text(Obj, "source", Where, "", true));
+    if (access(Spec.Source.c_str(), R_OK) != 0) {
+        Fail(Where, Spec.Source + ": not found" +
+                        (errno == ENOENT ? std::string() : std::string(" (") + strerror(errno) + ")"));
+    }
     Spec.PixelSize = uint32_t(Unsigned(Obj, "pixel_size", Where, 4, 200));
     Spec.Compress = Flag(Obj, "compress", Where);
     M.Inputs.push_back(Spec.Source);
@@ -251,6 +262,12 @@ Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, M
                 Fail(PageWhere, "its range overlaps an earlier page");
             }
         }
+        // The firmware draws every page of a font at the depth of its first.
+        if (!Spec.Pages.empty() && p.Type != Spec.Pages[0].Type) {
+            Fail(PageWhere, "its \"type\" is \"" + Type + "\" but pages[0] is \"" +
+                                Pages[0]["type"].get<std::string>() +
+                                "\"; every page of a font has the same type");
+        }
         Spec.Pages.push_back(p);
     }
     try {
@@ -260,7 +277,10 @@ Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, M
     }
 }
 
-void ReadStrings(const json& Strings, const std::string& Where, size_t NumLanguages, ResourceFile& F)
+// A text missing or empty in a language is filled with language 0's text,
+// with a warning: the firmware answers an id without text with nothing.
+void ReadStrings(const json& Strings, const std::string& Where, size_t NumLanguages, ResourceFile& F,
+                 Manifest& M)
 {
     if (!Strings.is_object()) Fail(Where, "the strings must be an object of ids");
     std::map<uint32_t, std::vector<std::u16string>> ById;
@@ -300,8 +320,15 @@ void ReadStrings(const json& Strings, const std::string& Where, size_t NumLangua
         Lang.Texts.assign(F.NumStringIds, std::u16string());
     }
     for (const auto& Entry : ById) {
-        for (size_t L = 0; L < Entry.second.size(); L++) {
-            F.Languages[L].Texts[Entry.first - 100] = Entry.second[L];
+        for (size_t L = 0; L < NumLanguages; L++) {
+            std::u16string Text = L < Entry.second.size() ? Entry.second[L] : std::u16string();
+            if (Text.empty() && L > 0 && !Entry.second.empty() && !Entry.second[0].empty()) {
+                Text = Entry.second[0];
+                M.Warnings.push_back(Where + ": string " + std::to_string(Entry.first) +
+                                     " has no text in language " + std::to_string(L) + " (" +
+                                     F.Languages[L].Name + "); language 0's text is used");
+            }
+            F.Languages[L].Texts[Entry.first - 100] = Text;
         }
     }
 }
@@ -317,8 +344,14 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
         return Obj[Key];
     };
     const json& Images = List("images");
+    std::set<uint32_t> ImageIds;
     for (size_t i = 0; i < Images.size(); i++) {
-        T.Images.push_back(ReadImage(Images[i], Base, Where + ".images[" + std::to_string(i) + "]", M));
+        const std::string At = Where + ".images[" + std::to_string(i) + "]";
+        T.Images.push_back(ReadImage(Images[i], Base, At, M));
+        if (!ImageIds.insert(T.Images.back().Id).second) {
+            Fail(EntryName(Images[i], At), "image id " + std::to_string(T.Images.back().Id) +
+                                               " is given twice; frames of one id go in \"frames\"");
+        }
     }
     const json& Fonts = List("fonts");
     for (size_t i = 0; i < Fonts.size(); i++) {
@@ -397,7 +430,7 @@ Manifest ReadManifest(const std::string& Path, ByteOrder Order)
     try {
         M.Inputs.push_back(Path);
         const std::string Base = Folder(Path);
-        json Root = ParseFile(Path, "manifest");
+        json Root = ParseFile(Path, "");
         OnlyKeys(Root, "top level", {"byte_order", "user_string", "languages", "strings", "themes"});
         ResourceFile& F = M.File;
 
@@ -432,9 +465,9 @@ Manifest ReadManifest(const std::string& Path, ByteOrder Order)
             if (Root["strings"].is_string()) {
                 const std::string StringsPath = Resolve(Base, Root["strings"].get<std::string>());
                 M.Inputs.push_back(StringsPath);
-                ReadStrings(ParseFile(StringsPath, "strings"), StringsPath, F.Languages.size(), F);
+                ReadStrings(ParseFile(StringsPath, StringsPath), StringsPath, F.Languages.size(), F, M);
             } else {
-                ReadStrings(Root["strings"], "strings", F.Languages.size(), F);
+                ReadStrings(Root["strings"], "strings", F.Languages.size(), F, M);
             }
         }
 

@@ -14,7 +14,8 @@ enum class ByteOrder { FromManifest, Little, Big };
 
 struct Manifest {
     ResourceFile File;
-    std::vector<std::string> Inputs;  // every file read, for dependency lists
+    std::vector<std::string> Inputs;    // every file read, for dependency lists
+    std::vector<std::string> Warnings;  // what kxrc filled in, one line each
 };
 
 // Throws std::runtime_error whose text names the manifest, the entry and

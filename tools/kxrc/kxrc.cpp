@@ -90,6 +90,9 @@ int main(int argc, char** argv)
     }
     try {
         kxr::Manifest M = kxr::ReadManifest(ManifestPath, Order);
+        for (const std::string& w : M.Warnings) {
+            fprintf(stderr, "kxrc: warning: %s: %s\n", ManifestPath.c_str(), w.c_str());
+        }
         std::vector<uint8_t> Bytes;
         try {
             Bytes = kxr::Serialize(M.File);

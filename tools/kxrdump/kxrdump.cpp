@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -305,15 +306,34 @@ int main(int argc, char** argv)
         return 1;
     }
     KexFile File;
+    KexLoadReport Report;
+    char Line[KEX_LOAD_REPORT_LINE];
+    errno = 0;
     if (!File.Open(Path.c_str(), KEX_FILE_READ | KEX_FILE_BINARY)) {
-        fprintf(stderr, "kxrdump: %s: cannot open%s\n", Path.c_str(),
-                Path.size() > KEX_FILE_MAX_NAME ? " (name longer than 255 characters)" : "");
+        KexSetLoadReportCannotOpen(&Report, Path.size() > KEX_FILE_MAX_NAME ? "name longer than 255 characters"
+                                            : errno ? strerror(errno) : "no such file");
+        KexFormatLoadReport(&Report, Path.c_str(), Line, sizeof(Line));
+        fprintf(stderr, "kxrdump: %s\n", Line);
         return 1;
     }
-    if (!KexResourceManager::LoadResourceFile(&File, TRUE)) {
-        fprintf(stderr, "kxrdump: %s: the loader refused the file (not a resource file, or damaged)\n",
-                Path.c_str());
+    if (!KexResourceManager::LoadResourceFile(&File, TRUE, &Report)) {
+        KexFormatLoadReport(&Report, Path.c_str(), Line, sizeof(Line));
+        fprintf(stderr, "kxrdump: %s\n", Line);
+        if (Report.Fault == KEX_LOAD_SHORT_READ && Report.AtBoundary) {
+            fprintf(stderr, "kxrdump: warning: %s: the file ends where its header announces more records "
+                            "(it was cut between two records)\n", Path.c_str());
+        }
+        KexResourceManager::destroyall();
         return 1;
+    }
+    // A theme ends at the end of the file, so a file cut after a theme's
+    // header still loads; a last theme without any record hints at that.
+    const KEXINT Themes = KexResourceManager::GetResThemeCount();
+    if (const KexResourceTable* pLast = Themes ? KexResourceManager::GetResourceTable(Themes - 1) : nullptr) {
+        if (!pLast->pBitmapTable && !pLast->pFontTable && !pLast->pColorTable && !pLast->pThemePalette) {
+            fprintf(stderr, "kxrdump: warning: %s: theme %d, the last, holds no records; "
+                            "the file may have been cut after its header\n", Path.c_str(), (int)(Themes - 1));
+        }
     }
     int Result = 0;
     try {
