@@ -26,17 +26,11 @@ KEXBOOL KexWaitForCard(KEXUINT MaxMs)
     return TRUE;
 }
 
-void KexReportResourceFailure(const char* pName, KEXBOOL Opened, _mqx_int SystemError)
+void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport)
 {
-    if (!Opened) {
-        _io_printf("%s: cannot open it on the SD card (%s); the screens come up without "
-                   "its images and texts\n",
-                   pName, MFS_Error_text((uint_32)SystemError));
-    } else {
-        _io_printf("%s: the loader refused the file (not a resource file, or damaged); "
-                   "the screens come up without its images and texts\n",
-                   pName);
-    }
+    char Line[192];
+    KexFormatLoadReport(pReport, pName, Line, sizeof(Line));
+    _io_printf("%s; the screens come up without its images and texts\n", Line);
 }
 
 KEXBOOL KexLoadResources()
@@ -47,11 +41,14 @@ KEXBOOL KexLoadResources()
 KEXBOOL KexLoadResourceFile(const char* pName)
 {
     KexFile File;
+    KexLoadReport Report;
+    KexClearLoadReport(&Report);
     if (!File.Open(pName, KEX_FILE_READ | KEX_FILE_BINARY, 3)) {
-        KexReportResourceFailure(pName, FALSE, _io_ferror(NULL));
+        KexSetLoadReportCannotOpen(&Report, MFS_Error_text((uint_32)_io_ferror(NULL)));
+        KexReportResourceFailure(pName, &Report);
         return FALSE;
     }
-    KEXBOOL Loaded = KexResourceManager::LoadResourceFile(&File, 0);
+    KEXBOOL Loaded = KexResourceManager::LoadResourceFile(&File, 0, &Report);
     // Everything is in memory now: the card may be pulled from here on.
     File.Close();
     KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
@@ -59,7 +56,7 @@ KEXBOOL KexLoadResourceFile(const char* pName)
         KexResourceManager::InstallResourcesFromTable(pTable, 0);
     }
     if (!Loaded || !pTable) {
-        KexReportResourceFailure(pName, TRUE, 0);
+        KexReportResourceFailure(pName, &Report);
         return FALSE;
     }
     return TRUE;

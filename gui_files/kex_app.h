@@ -6,6 +6,7 @@
 
 #include "core/KexTypes.h"
 #include "platform/kex_platform.h"
+#include "resources/KexLoadReport.h"
 
 class KexPresentationManager;
 
@@ -43,10 +44,10 @@ KEXBOOL KexLoadResources();
 // The same for any resource file in the root of the card.
 KEXBOOL KexLoadResourceFile(const char* pName);
 
-// Says on the console why the resource file could not be loaded: it could
-// not be opened (SystemError: the file system's code), or it was opened and
-// the loader refused it.
-void KexReportResourceFailure(const char* pName, KEXBOOL Opened, _mqx_int SystemError);
+// Says on the console why the resource file pName could not be loaded, in
+// the loader's words (pReport: it could not be opened, with the file
+// system's reason, or where and why the loader refused it).
+void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport);
 
 // ---- accelerometer task parts ------------------------------------------------
 

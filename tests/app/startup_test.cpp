@@ -108,10 +108,12 @@ TEST(Startup, WithoutALoadableResourceFileTheScreensStillComeUp)
     } cases[] = {
         {"no file system", std::string(KEX_SDCARD_DIR) + "/no-such-folder",
          "NOT A DOS DISK! You must format to continue.\nSD card installed to a:\n"
-         "resources.kxr: cannot open it on the SD card"},
-        {"no resource file", empty, "SD card installed to a:\nresources.kxr: cannot open it"},
+         "resources.kxr: cannot open: not a DOS disk; the screens come up without"},
+        {"no resource file", empty,
+         "SD card installed to a:\nresources.kxr: cannot open: file not found; the screens"},
         {"damaged resource file", damaged,
-         "SD card installed to a:\nresources.kxr: the loader refused the file"},
+         "SD card installed to a:\nresources.kxr: not a resource file of version 0x0201 at "
+         "offset 12 in file header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

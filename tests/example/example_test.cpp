@@ -98,7 +98,7 @@ TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
     char buf[256];
     while (fgets(buf, sizeof buf, p)) console += buf;
     EXPECT_EQ(0, pclose(p)) << console;
-    EXPECT_NE(std::string::npos, console.find("example.kxr: cannot open it on the SD card"))
+    EXPECT_NE(std::string::npos, console.find("example.kxr: cannot open: file not found"))
         << console;
     // The stopwatch is up all the same, its display showing the time.
     std::vector<uint32_t> frame = Shot(out + "/up.png");
