@@ -19,12 +19,13 @@ std::string Utf8(const KEXCHAR* p)
     return s;
 }
 
-// Runs kexsim with the example and a script; the console text and the exit
-// status.
-int RunKexsim(const std::string& script, const std::string& out, std::string* console)
+// Runs kexsim with the example, a card folder and a script; the console text
+// and the exit status.
+int RunKexsim(const std::string& card, const std::string& script, const std::string& out,
+              std::string* console)
 {
     std::string command = std::string("mkdir -p '") + out + "' && '" + KEXSIM_PATH +
-                          "' --example --headless --auto-calibrate --sdcard '" + KEX_SDCARD_DIR +
+                          "' --example --headless --auto-calibrate --sdcard '" + card +
                           "' --script '" + script + "' --screenshot-dir '" + out + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return -1;
@@ -63,7 +64,8 @@ TEST(ExampleStopwatch, ScriptRunsAndMatchesGoldens)
 {
     const std::string out = std::string(KEX_TEST_OUT_DIR) + "/stopwatch";
     std::string console;
-    ASSERT_EQ(0, RunKexsim(std::string(KEX_SCRIPT_DIR) + "/stopwatch.kexsim", out, &console))
+    ASSERT_EQ(0, RunKexsim(KEX_SDCARD_DIR, std::string(KEX_SCRIPT_DIR) + "/stopwatch.kexsim", out,
+                           &console))
         << console;
     EXPECT_EQ(std::string::npos, console.find("example")) << console;
 
@@ -90,14 +92,7 @@ TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
     std::fputs("wait 8000\nshot up.png\nquit\n", f);
     std::fclose(f);
     std::string console;
-    std::string command = std::string("'") + KEXSIM_PATH +
-                          "' --example --headless --auto-calibrate --sdcard '" + card +
-                          "' --script '" + script + "' --screenshot-dir '" + out + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, p);
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) console += buf;
-    EXPECT_EQ(0, pclose(p)) << console;
+    EXPECT_EQ(0, RunKexsim(card, script, out, &console)) << console;
     EXPECT_NE(std::string::npos, console.find("example.kxr: cannot open: file not found"))
         << console;
     // The stopwatch is up all the same, its display showing the time.
