@@ -13,6 +13,9 @@
 #include "qemu/report.h"
 #include "sim/frontend/session.h"
 
+// What the demo tells the monkey (sim/kexsim/app_probe.cpp).
+const kexsim::ProgramProbe* DemoProbe();
+
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -46,5 +49,5 @@ int main(int argc, char** argv) {
       break;
   }
   options.headless = true;
-  return kexsim::RunSession(options, MQX_template_list);
+  return kexsim::RunSession(options, MQX_template_list, DemoProbe());
 }

@@ -346,18 +346,18 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
     if (!monkey.fault.empty()) {
       std::fprintf(stderr, "kexsim: monkey (seed %u): %s\n", static_cast<unsigned>(o.monkey_seed), monkey.fault.c_str());
     } else if (!probe || !probe->at_home) {
-      std::fprintf(stderr, "kexsim: monkey (seed %u): %llu actions in %llu virtual ms\n",
-                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long long>(monkey.actions),
-                   static_cast<unsigned long long>(r.time_ms));
+      std::fprintf(stderr, "kexsim: monkey (seed %u): %lu actions in %lu virtual ms\n",
+                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long>(monkey.actions),
+                   static_cast<unsigned long>(r.time_ms));
     } else {
       std::fprintf(stderr,
-                   "kexsim: monkey (seed %u): %llu actions in %llu virtual ms; the heap in use "
-                   "was the same at %llu returns to the title screen (%zu bytes; the pools "
-                   "grew %llu times)\n",
-                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long long>(monkey.actions),
-                   static_cast<unsigned long long>(r.time_ms),
-                   static_cast<unsigned long long>(monkey.home_visits), monkey.home_heap,
-                   static_cast<unsigned long long>(monkey.cache_growths));
+                   "kexsim: monkey (seed %u): %lu actions in %lu virtual ms; the heap in use "
+                   "was the same at %lu returns to the title screen (%lu bytes; the pools "
+                   "grew %lu times)\n",
+                   static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long>(monkey.actions),
+                   static_cast<unsigned long>(r.time_ms),
+                   static_cast<unsigned long>(monkey.home_visits), static_cast<unsigned long>(monkey.home_heap),
+                   static_cast<unsigned long>(monkey.cache_growths));
     }
   }
   return status;
