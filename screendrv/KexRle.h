@@ -12,7 +12,16 @@
 
 // Pixels covered by the run that control word C starts; 0 when the word is
 // malformed (upper 16 bits set).
-KEXINT KexRleRunLength(KEXULONG Control);
+inline KEXINT KexRleRunLength(KEXULONG Control)
+{
+    if (Control >> 16) {
+        return 0;
+    }
+    if (Control & KEX_RLE_LITERAL) {
+        return (KEXINT)(Control & KEX_RLE_COUNT_MASK) + 1;
+    }
+    return (KEXINT)Control + 1;
+}
 
 // Parses one row of Width pixels without drawing; returns the word after the
 // row, or null when the row is malformed (bad control word, or a run that

@@ -1,7 +1,7 @@
 // L32Screen: composition of the screen surfaces into a frame buffer.
 #include <string.h>
 
-#include "screendrv/KexPixels.h"
+#include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
 
 namespace {
@@ -98,13 +98,14 @@ void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCo
         return;  // alpha 0 leaves every composite pixel as it is
     }
     const KEXINT n = R.Width();
+    const KexRowPaths& Rows = KexRows();
     KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
         const KEXCOLOR* pGet = pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left;
         if (Alpha < 255) {
-            KexAliasRow(pPut, pGet, n, (KEXULONG)Alpha);
+            Rows.Alias(pPut, pGet, n, (KEXULONG)Alpha);
         } else {
-            KexKeyRow(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
+            Rows.Key(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "screendrv/KexPixels.h"
+#include "screendrv/KexRowPaths.h"
 
 // 0-15: the sixteen base colours; 16-231: a 6 x 6 x 6 cube (red fastest)
 // with levels 00, 33, 66, 99, CC, FF; 232-247: sixteen greys; 248-255: black.
@@ -154,7 +155,11 @@ void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR
         while (y + Rows < YPos + Width && ppRows[y + Rows - yOff] + XStart == p + Rows * N) {
             ++Rows;
         }
-        KexFillRow(p, Rows * N, Color);
+        if (Rows * N >= 32) {
+            KexRows().Fill(p, Rows * N, Color);
+        } else {
+            KexFillRow(p, Rows * N, Color);
+        }
         y += Rows;
     }
 }

@@ -1,12 +1,15 @@
 // The blending row kernels against the blend formula for every target
 // channel, source channel and alpha (2^24 cases), on every code path: the
-// kernels the renderer uses (vector paths where the processor has them)
-// and their portable twins.
+// portable twins, the inline kernels the renderer uses for short rows, and
+// the kernels of every processor level this processor runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "screendrv/KexPixels.h"
+#include "screendrv/KexRowPaths.h"
 
 namespace {
 
@@ -50,16 +53,29 @@ using CoverRowFn = void (*)(KEXCOLOR*, const KEXUBYTE*, KEXINT, KEXCOLOR);
 
 template <class Fn>
 struct Path {
-    const char* Name;
+    std::string Name;
     Fn Row;
 };
 
-const Path<BlendRowFn> BlendPaths[] = {{"renderer", KexBlendRow},
-                                       {"portable", KexBlendRowPortable}};
-const Path<AliasRowFn> AliasPaths[] = {{"renderer", KexAliasRow},
-                                       {"portable", KexAliasRowPortable}};
-const Path<CoverRowFn> CoverPaths[] = {{"renderer", KexCoverRow},
-                                       {"portable", KexCoverRowPortable}};
+// The portable twin, the inline kernel, then each level's kernel.
+template <class Fn>
+std::vector<Path<Fn>> Paths(Fn Portable, Fn Inline, Fn KexRowPaths::*Level)
+{
+    std::vector<Path<Fn>> List = {{"portable", Portable}, {"inline", Inline}};
+    KEXINT Count = 0;
+    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    for (KEXINT i = 0; i < Count; ++i) {
+        List.push_back({pLevels[i]->Name, pLevels[i]->*Level});
+    }
+    return List;
+}
+
+const std::vector<Path<BlendRowFn>> BlendPaths =
+    Paths<BlendRowFn>(KexBlendRowPortable, KexBlendRow, &KexRowPaths::Blend);
+const std::vector<Path<AliasRowFn>> AliasPaths =
+    Paths<AliasRowFn>(KexAliasRowPortable, KexAliasRow, &KexRowPaths::Alias);
+const std::vector<Path<CoverRowFn>> CoverPaths =
+    Paths<CoverRowFn>(KexCoverRowPortable, KexCoverRow, &KexRowPaths::CoverRow);
 
 // A source pixel with alpha a over a written target (alpha never 0): the
 // blend of a bitmap with per-pixel alpha.
@@ -68,6 +84,7 @@ TEST(BlendExhaustive, BitmapBlendRowEqualsTheFormula)
     std::vector<KEXCOLOR> Under(256), Row(256);
     std::vector<KEXULONG> Over(256);
     for (const auto& P : BlendPaths) {
+        std::printf("path under test: %s\n", P.Name.c_str());
         for (KEXUINT a = 0; a < 256; ++a) {
             for (KEXUINT o = 0; o < 256; ++o) {
                 for (KEXUINT u = 0; u < 256; ++u) {

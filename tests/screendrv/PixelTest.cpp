@@ -7,6 +7,7 @@
 #include "ScreenFixture.h"
 #include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
+#include "screendrv/KexRowPaths.h"
 
 namespace {
 
@@ -398,3 +399,135 @@ TEST(L32Screen, PaletteAndCreateBitmap)
 }
 
 }  // namespace
+
+// Every processor level of the row loops draws, through the real drawing
+// path, what the per-pixel primitives say: bitmaps in both encodings and
+// every mode, alias maps, fills and the composition of a surface, at random
+// widths (blocks, tails and long rows) and random views.
+class LevelScope {
+public:
+    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
+    ~LevelScope() { KexUseRowPaths(mpOld); }
+
+private:
+    const KexRowPaths* mpOld;
+};
+
+TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
+{
+    KEXINT Count = 0;
+    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    ASSERT_GE(Count, 1);
+    EXPECT_STREQ(pLevels[0]->Name, "baseline");
+    const int CW = 160, CH = 12;
+    for (KEXINT Level = 0; Level < Count; ++Level) {
+        LevelScope Use(pLevels[Level]);
+        const std::string Name = pLevels[Level]->Name;
+        std::mt19937 Rng(77);
+        const KEXCOLOR Palette[] = {0, RED, BLUE, 0x80FF0000, 0x4000FF00, GREEN, 0xFF336699};
+        MemoryScreen Screen(CW + 20, CH + 8, false);
+        Canvas C(Screen, CW, CH);
+        std::vector<KEXCOLOR> Before((size_t)CW * CH), Want;
+        const auto Snapshot = [&](std::vector<KEXCOLOR>& Out) {
+            const KEXCOLOR* p = (const KEXCOLOR*)C.Surface()->pMap->pStart;
+            Out.assign(p, p + CW * CH);
+        };
+        const auto Paint = [&] {
+            for (int y = 0; y < CH; ++y)
+                for (int x = 0; x < CW; ++x)
+                    C.At(x, y) = Rng() % 9 == 0 ? 0x00123456u : 0xFF000000u | (Rng() & 0xFFFFFF);
+            Snapshot(Before);
+            Want = Before;
+        };
+        const auto Check = [&](const char* What, int Round) {
+            std::vector<KEXCOLOR> Got;
+            Snapshot(Got);
+            for (size_t i = 0; i < Got.size(); ++i) {
+                ASSERT_EQ(Got[i], Want[i]) << Name << " " << What << " round " << Round << " at ("
+                                           << i % CW << "," << i / CW << ")";
+            }
+        };
+        for (int Round = 0; Round < 120; ++Round) {
+            const int W = 1 + (int)(Rng() % (Round % 3 == 0 ? 150 : 40)), H = 1 + (int)(Rng() % 6);
+            std::vector<KEXULONG> Px((size_t)W * H);
+            for (size_t i = 0; i < Px.size(); ++i) {
+                Px[i] = Rng() % 3 == 0 ? Palette[Rng() % 7]
+                                       : (i == 0 || Rng() % 5 == 0 ? Rng() : Px[i - 1]);
+            }
+            const KEXUBYTE Modes[] = {0, BITMAP_TRANSPARENT, BITMAP_ALPHA,
+                                      BITMAP_TRANSPARENT | BITMAP_ALPHA};
+            const KEXUBYTE Mode = Modes[Rng() % 4];
+            const bool Rle = Rng() % 2 == 0;
+            const KEXULONG Trans = Palette[Rng() % 7];
+            std::vector<KEXULONG> Stream = Rle ? Encode(Px, W, H) : Px;
+            KexBitmap b = MakeBitmap(Stream, W, H, (KEXUBYTE)(Mode | (Rle ? BITMAP_RLE : 0)), Trans);
+            const KexPoint At((int)(Rng() % 20) - 5, (int)(Rng() % CH) - 2);
+            const KexRect View((KEXSHORT)std::max(0, (int)At.x + (int)(Rng() % 4)), (KEXSHORT)std::max(0, (int)At.y),
+                               (KEXSHORT)std::min(CW - 1, At.x + W - 1 - (int)(Rng() % 3)),
+                               (KEXSHORT)std::min(CH - 1, At.y + H - 1));
+            Paint();
+            for (int y = View.Top; y <= View.Bottom; ++y) {
+                for (int x = View.Left; x <= View.Right; ++x) {
+                    const KEXULONG p = Px[(size_t)(y - At.y) * W + (x - At.x)];
+                    KEXCOLOR& d = Want[(size_t)y * CW + x];
+                    d = (Mode & BITMAP_TRANSPARENT) ? (p == Trans ? d : p)
+                        : (Mode & BITMAP_ALPHA)     ? KexBlendColors(p, d)
+                                                    : p;
+                }
+            }
+            if (!View.IsEmpty()) {
+                Screen.BitmapView(At, &b, View);
+            }
+            Check(Rle ? "run-length bitmap" : "bitmap", Round);
+
+            // An alias map of the same size in one colour.
+            std::vector<KEXUBYTE> Cover((size_t)W * H);
+            for (auto& c : Cover) c = (KEXUBYTE)(Rng() % 3 == 0 ? (Rng() % 2) * 255 : Rng());
+            KexBitmap Map = MakeBitmap(Stream, W, H, BITMAP_ALPHA);
+            Map.BitsPix = 8;
+            Map.pStart = Cover.data();
+            KexBrush Brush(Palette[1 + Rng() % 6], 0, 0, 1);
+            Paint();
+            for (int y = std::max(0, (int)At.y); y <= std::min(CH - 1, At.y + H - 1); ++y) {
+                for (int x = std::max(0, (int)At.x); x <= std::min(CW - 1, At.x + W - 1); ++x) {
+                    KEXCOLOR& d = Want[(size_t)y * CW + x];
+                    d = KexTrueAlias(d, Brush.LineColor, Cover[(size_t)(y - At.y) * W + (x - At.x)]);
+                }
+            }
+            Screen.DrawAliasMap(At, &Map, Brush);
+            Check("alias map", Round);
+
+            // A fill of the same extent.
+            const int x0 = (int)(Rng() % CW), x1 = std::min(CW - 1, x0 + (int)(Rng() % (Round % 2 ? 150 : 20)));
+            const int y0 = (int)(Rng() % CH), Rows = 1 + (int)(Rng() % (CH - y0));
+            Paint();
+            for (int y = y0; y < y0 + Rows; ++y)
+                for (int x = x0; x <= x1; ++x) Want[(size_t)y * CW + x] = Palette[Round % 7];
+            Screen.HorizontalLine(x0, x1, y0, Palette[Round % 7], Rows);
+            Check("fill", Round);
+        }
+
+        // A surface composed over a frame at every alpha.
+        for (KEXINT Alpha = 1; Alpha <= 255; Alpha += 2) {
+            MemoryScreen Frame(CW, CH, false);
+            const KEXINT Id = Frame.CreateDrawSurface(0, CW, CH, 0, 0, -1, nullptr);
+            DrawSurface* pSurface = Frame.FindSurface(Id);
+            pSurface->Alpha = Alpha;
+            KEXCOLOR* pOver = (KEXCOLOR*)pSurface->pMap->pStart;
+            std::vector<KEXCOLOR> Composite((size_t)CW * CH);
+            for (int i = 0; i < CW * CH; ++i) {
+                pOver[i] = Rng() % 6 == 0 ? 0 : Rng();
+                Composite[i] = Rng();
+            }
+            std::vector<KEXCOLOR> Expected = Composite;
+            for (int i = 0; i < CW * CH; ++i) {
+                Expected[i] = Alpha == 255 ? (pOver[i] == 0 ? Composite[i] : pOver[i])
+                                           : KexTrueAlias(Composite[i], pOver[i], Alpha);
+            }
+            KexRect Copy(0, 0, CW - 1, CH - 1);
+            Frame.BlendSurface(pSurface, Copy, (KEXUBYTE*)Composite.data());
+            ASSERT_EQ(Composite, Expected) << Name << " composition at alpha " << Alpha;
+            Frame.DestroyDrawSurface(Id);
+        }
+    }
+}

@@ -1,0 +1,239 @@
+// The renderer's row loops at each processor level, and the choice of the
+// level in use.
+#include "screendrv/KexRowPaths.h"
+
+#include <string.h>
+
+#include "screendrv/KexPixels.h"
+#include "screendrv/KexRle.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KEX_ROW_LEVELS_X86 1
+#include <immintrin.h>
+#endif
+
+// ---- baseline: what every processor of the build runs ------------------------
+
+namespace {
+namespace base {
+
+#define KEX_ROW_LEVEL "baseline"
+#define KEX_ROW_BLOCK 8
+#define KEX_ROW_WIDE 0
+
+void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    KexBlendRow(pPut, pGet, n);
+}
+
+void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+    KexAliasRow(pPut, pGet, n, Alpha);
+}
+
+void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+    KexCoverRow(pPut, pCover, n, Color);
+}
+
+#include "screendrv/KexRowKernels.inc"
+
+#undef KEX_ROW_LEVEL
+#undef KEX_ROW_BLOCK
+#undef KEX_ROW_WIDE
+
+}  // namespace base
+}  // namespace
+
+#if KEX_ROW_LEVELS_X86
+
+// Everything between a push and its pop is compiled for the named level.
+#if defined(__clang__)
+#define KEX_TARGET_PUSH(T) _Pragma(T)
+#define KEX_TARGET_POP _Pragma("clang attribute pop")
+#define KEX_AVX2 "clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)"
+#define KEX_AVX512 \
+    "clang attribute push(__attribute__((target(\"avx2,avx512f,avx512bw,avx512vl\"))), apply_to = function)"
+#else
+#define KEX_TARGET_PUSH(T) _Pragma("GCC push_options") _Pragma(T)
+#define KEX_TARGET_POP _Pragma("GCC pop_options")
+#define KEX_AVX2 "GCC target(\"avx2\")"
+#define KEX_AVX512 "GCC target(\"avx2,avx512f,avx512bw,avx512vl\")"
+#endif
+
+// ---- avx2: eight pixels per vector ----------------------------------------------
+
+KEX_TARGET_PUSH(KEX_AVX2)
+namespace {
+namespace avx2 {
+
+// The blending kernels of KexPixelsSse2.h on 256-bit vectors: the unpacks
+// and the pack work within each 128-bit half, so the shape is the same.
+// Each ends with its SSE2 twin for the last pixels.
+
+inline __m256i Mix16(__m256i u, __m256i o, __m256i a2)
+{
+    return _mm256_add_epi16(u, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(o, u), 7), a2));
+}
+
+inline void SpreadAlpha(__m256i a32, __m256i& Lo, __m256i& Hi)
+{
+    const __m256i d = _mm256_slli_epi32(a32, 1);
+    const __m256i dd = _mm256_or_si256(d, _mm256_slli_epi32(d, 16));
+    Lo = _mm256_unpacklo_epi32(dd, d);
+    Hi = _mm256_unpackhi_epi32(dd, d);
+}
+
+inline __m256i Mix8(__m256i u, __m256i o, __m256i Lo, __m256i Hi)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i l = Mix16(_mm256_unpacklo_epi8(u, z), _mm256_unpacklo_epi8(o, z), Lo);
+    const __m256i h = Mix16(_mm256_unpackhi_epi8(u, z), _mm256_unpackhi_epi8(o, z), Hi);
+    return _mm256_packus_epi16(l, h);
+}
+
+inline __m256i Load(const void* p)
+{
+    return _mm256_loadu_si256((const __m256i*)p);
+}
+
+inline void Store(void* p, __m256i v)
+{
+    _mm256_storeu_si256((__m256i*)p, v);
+}
+
+void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i ff = _mm256_set1_epi32(255);
+    KEXINT i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i f = Load(pGet + i);
+        const __m256i b = Load(pPut + i);
+        const __m256i a = _mm256_srli_epi32(f, 24);
+        const __m256i Take = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(b, 24), z),
+                                             _mm256_cmpeq_epi32(a, ff));
+        __m256i Lo, Hi;
+        SpreadAlpha(a, Lo, Hi);
+        Store(pPut + i, _mm256_blendv_epi8(Mix8(b, f, Lo, Hi), f, Take));
+    }
+    KexBlendRow(pPut + i, pGet + i, n - i);
+}
+
+void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+    const __m256i z = _mm256_setzero_si256();
+    __m256i Lo, Hi;
+    SpreadAlpha(_mm256_set1_epi32((int)Alpha), Lo, Hi);
+    KEXINT i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i o = Load(pGet + i);
+        const __m256i u = Load(pPut + i);
+        Store(pPut + i, _mm256_blendv_epi8(Mix8(u, o, Lo, Hi), u, _mm256_cmpeq_epi32(o, z)));
+    }
+    KexAliasRow(pPut + i, pGet + i, n - i, Alpha);
+}
+
+void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+    if (Color == 0) {
+        return;
+    }
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256i c = _mm256_set1_epi32((int)Color);
+    KEXINT i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(pCover + i)));
+        const __m256i u = Load(pPut + i);
+        __m256i Lo, Hi;
+        SpreadAlpha(a, Lo, Hi);
+        Store(pPut + i, _mm256_blendv_epi8(Mix8(u, c, Lo, Hi), c, _mm256_cmpeq_epi32(a, ff)));
+    }
+    KexCoverRow(pPut + i, pCover + i, n - i, Color);
+}
+
+#define KEX_ROW_LEVEL "avx2"
+#define KEX_ROW_BLOCK 8
+#define KEX_ROW_WIDE 1
+#include "screendrv/KexRowKernels.inc"
+#undef KEX_ROW_LEVEL
+#undef KEX_ROW_BLOCK
+#undef KEX_ROW_WIDE
+
+}  // namespace avx2
+}  // namespace
+KEX_TARGET_POP
+
+// ---- avx512: sixteen pixels per vector for the copies, fills and keys ---------
+
+KEX_TARGET_PUSH(KEX_AVX512)
+namespace {
+namespace avx512 {
+
+using avx2::AliasRow;
+using avx2::BlendRow;
+using avx2::CoverRow;
+
+#define KEX_ROW_LEVEL "avx512"
+#define KEX_ROW_BLOCK 16
+#define KEX_ROW_WIDE 1
+#include "screendrv/KexRowKernels.inc"
+#undef KEX_ROW_LEVEL
+#undef KEX_ROW_BLOCK
+#undef KEX_ROW_WIDE
+
+}  // namespace avx512
+}  // namespace
+KEX_TARGET_POP
+
+#endif  // KEX_ROW_LEVELS_X86
+
+// ---- the choice ------------------------------------------------------------------
+
+namespace {
+
+const KexRowPaths* g_pRows = &base::Paths;
+
+#if KEX_ROW_LEVELS_X86
+const KexRowPaths* g_List[3] = {&base::Paths, nullptr, nullptr};
+KEXINT g_Count = 1;
+
+// Finds the levels this processor runs before the program's static objects
+// are made, so none of them draws with a level that is not yet chosen; a
+// processor without the wider levels keeps the baseline.
+__attribute__((constructor(101))) void ChooseRowPaths()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        g_List[g_Count++] = &avx2::Paths;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vl")) {
+            g_List[g_Count++] = &avx512::Paths;
+        }
+    }
+    g_pRows = g_List[g_Count - 1];
+}
+#else
+const KexRowPaths* const g_List[1] = {&base::Paths};
+const KEXINT g_Count = 1;
+#endif
+
+}  // namespace
+
+const KexRowPaths& KexRows()
+{
+    return *g_pRows;
+}
+
+const KexRowPaths* const* KexRowPathList(KEXINT* pCount)
+{
+    *pCount = g_Count;
+    return g_List;
+}
+
+const KexRowPaths* KexUseRowPaths(const KexRowPaths* pPaths)
+{
+    const KexRowPaths* pOld = g_pRows;
+    g_pRows = pPaths;
+    return pOld;
+}
