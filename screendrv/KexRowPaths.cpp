@@ -19,6 +19,7 @@ namespace base {
 
 #define KEX_ROW_LEVEL "baseline"
 #define KEX_ROW_BLOCK 8
+#define KEX_ROW_VECTOR 16
 #define KEX_ROW_WIDE 0
 
 void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
@@ -40,6 +41,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
+#undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
 
 }  // namespace base
@@ -154,10 +156,12 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 
 #define KEX_ROW_LEVEL "avx2"
 #define KEX_ROW_BLOCK 8
+#define KEX_ROW_VECTOR 32
 #define KEX_ROW_WIDE 1
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
+#undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
 
 }  // namespace avx2
@@ -176,10 +180,12 @@ using avx2::CoverRow;
 
 #define KEX_ROW_LEVEL "avx512"
 #define KEX_ROW_BLOCK 16
+#define KEX_ROW_VECTOR 64
 #define KEX_ROW_WIDE 1
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
+#undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
 
 }  // namespace avx512

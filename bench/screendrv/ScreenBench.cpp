@@ -10,14 +10,20 @@
 // The ratio is measured in one run, so it holds however loaded the machine
 // is; run with --benchmark_repetitions=5 --benchmark_report_aggregates_only
 // and read the medians. Text reports glyphs per second per font depth.
+//
+// The renderer runs the widest processor level of its row loops that the
+// processor has; KEX_ROW_LEVEL=baseline (or avx2, avx512) picks another
+// one, and the level in use is printed with the run's context.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "screendrv/K70_TWRLCDScreen.h"
+#include "screendrv/KexRowPaths.h"
 #include "screendrv/KexSysFonts.h"
 #include "screendrv/L32Screen.h"
 #include "platform/mqx.h"
@@ -27,6 +33,21 @@
 namespace {
 
 const int W = 480, H = 272;
+
+// Picks the level named by KEX_ROW_LEVEL, if any, and names the level in
+// use in the run's context.
+const bool g_LevelChosen = [] {
+    const char* pWanted = std::getenv("KEX_ROW_LEVEL");
+    KEXINT Count = 0;
+    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    for (KEXINT i = 0; pWanted != nullptr && i < Count; ++i) {
+        if (std::strcmp(pLevels[i]->Name, pWanted) == 0) {
+            KexUseRowPaths(pLevels[i]);
+        }
+    }
+    benchmark::AddCustomContext("kex_row_level", KexRows().Name);
+    return true;
+}();
 
 // A memory screen with a whole-frame off-screen surface and a bracket open.
 class BenchScreen : public L32Screen {
