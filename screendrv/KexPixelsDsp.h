@@ -1,0 +1,320 @@
+// Cortex-M4 forms of the row kernels of KexPixels.h, using the DSP
+// instructions of the M4 (parallel 8- and 16-bit arithmetic, byte selects,
+// dual 16-bit multiplies) and its multiple-register loads and stores. Each
+// gives exactly the pixels of its portable twin.
+//
+// The channel mix (u * (256 - a) + o * a) >> 8 is worked in two words per
+// pixel:
+//   red and blue  UXTB16 puts them into 16-bit lanes; urb * (256 - a) +
+//                 orb * a leaves each mixed channel in the high byte of its
+//                 lane (the products stay below 65536), so a rotation by 8
+//                 brings red to byte 2 and blue to byte 0.
+//   green, alpha  (u & 0xFF00FF00) + (og - ug) * a: the low lane becomes
+//                 ug * 256 + (og - ug) * a = ug * (256 - a) + og * a, which
+//                 lies in 0..65280, so nothing borrows from or carries into
+//                 the high lane; green lands in byte 1 and Under's alpha byte
+//                 stays in byte 3.
+// SEL then takes bytes 3 and 1 from the second word and bytes 2 and 0 from
+// the first: the GE flags are set to 1010 once per row (USUB8 of 0xFF00FF00
+// and 0x01010101) and nothing in the loops changes them.
+//
+// The kernels are whole functions in assembly, called per row: the loops
+// need every register and keep the GE flags, which the compiler neither
+// allocates nor knows of. They follow the procedure call standard (r4-r11
+// kept, arguments in r0-r3).
+#ifndef KEX_SCREENDRV_KEXPIXELSDSP_H
+#define KEX_SCREENDRV_KEXPIXELSDSP_H
+
+#define KEX_DSP_KERNEL inline __attribute__((naked, noinline))
+
+// GE flags 1010: SEL picks bytes 3 and 1 from its first operand.
+#define KEX_DSP_GE_1010      \
+    "mov r12, #0xFF00FF00\n" \
+    "mov lr, #0x01010101\n"  \
+    "usub8 r12, r12, lr\n"
+
+// KexBlendRow on one pixel: F source, B target, R result; uses r3 and
+// r9-r11. The result is F where the target was never written (alpha 0) or
+// F is opaque, the mix by F's alpha otherwise.
+#define KEX_DSP_BLEND_PIXEL(F, B, R)                                                      \
+    "lsr r3, " F ", #24\n"                        /* a */                                 \
+    "rsb r9, r3, #256\n"                          /* 256 - a */                           \
+    "uxtb16 " R ", " B "\n"                       /* under's red and blue */              \
+    "uxtb16 r10, " F "\n"                         /* over's red and blue */               \
+    "mul " R ", " R ", r9\n"                                                              \
+    "mla " R ", r10, r3, " R "\n"                                                         \
+    "and r9, " B ", #0xFF00FF00\n"                /* under's alpha and green, in place */ \
+    "uxtb r10, " B ", ror #8\n"                   /* ug */                                \
+    "uxtb r11, " F ", ror #8\n"                   /* og */                                \
+    "sub r10, r11, r10\n"                                                                 \
+    "mla r9, r10, r3, r9\n"                                                               \
+    "ror " R ", " R ", #8\n"                                                              \
+    "sel " R ", r9, " R "\n"                                                              \
+    "cmp r3, #255\n"                              /* Z: opaque source ... */              \
+    "ite ne\n"                                                                            \
+    "tstne " B ", #0xFF000000\n"                  /* ... or target never written */       \
+    "moveq " R ", " F "\n"
+
+// KexBlendRowPortable's pixels: r0 target, r1 source, r2 count.
+KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    __asm__ volatile(
+        "push {r4-r11, lr}\n"
+        KEX_DSP_GE_1010
+        "subs r2, r2, #2\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r1!, {r4, r5}\n"
+        "ldrd r6, r7, [r0], #8\n"
+        KEX_DSP_BLEND_PIXEL("r4", "r6", "r8")
+        KEX_DSP_BLEND_PIXEL("r5", "r7", "r12")
+        "strd r8, r12, [r0, #-8]\n"
+        "subs r2, r2, #2\n"
+        "bge 1b\n"
+        "2:\n"
+        "cmp r2, #-1\n"  // one pixel left
+        "bne 3f\n"
+        "ldr r4, [r1]\n"
+        "ldr r6, [r0]\n"
+        KEX_DSP_BLEND_PIXEL("r4", "r6", "r8")
+        "str r8, [r0]\n"
+        "3:\n"
+        "pop {r4-r11, pc}\n");
+}
+
+// KexAliasRow on one pixel: O source, U target; r3 alpha, r8 256 - alpha,
+// r9 alpha in both halves; uses r10-r12. A source of 0 leaves the target;
+// otherwise the mix is stored at [r0, OFF].
+#define KEX_DSP_ALIAS_PIXEL(O, U, OFF)                                     \
+    "uxtb16 r10, " U "\n"                                                  \
+    "uxtb16 r11, " O "\n"                                                  \
+    "mul r10, r10, r8\n"                                                   \
+    "mla r10, r11, r3, r10\n"                                              \
+    "pkhbt r11, " O ", " U ", lsl #16\n"       /* ug ub og ob */           \
+    "uxtb16 r11, r11, ror #8\n"                /* ug in the high half */   \
+    "and r12, " U ", #0xFF00FF00\n"                                        \
+    "smlsd r12, r11, r9, r12\n"                /* + og * a - ug * a */     \
+    "ror r10, r10, #8\n"                                                   \
+    "sel r10, r12, r10\n"                                                  \
+    "cmp " O ", #0\n"                                                      \
+    "it ne\n"                                                              \
+    "strne r10, [r0, #" OFF "]\n"
+
+// KexAliasRowPortable's pixels: r0 target, r1 source, r2 count, r3 alpha
+// (1..254).
+KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+    __asm__ volatile(
+        "push {r4-r11, lr}\n"
+        KEX_DSP_GE_1010
+        "rsb r8, r3, #256\n"
+        "orr r9, r3, r3, lsl #16\n"
+        "subs r2, r2, #2\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r1!, {r4, r5}\n"
+        "ldrd r6, r7, [r0], #8\n"
+        KEX_DSP_ALIAS_PIXEL("r4", "r6", "-8")
+        KEX_DSP_ALIAS_PIXEL("r5", "r7", "-4")
+        "subs r2, r2, #2\n"
+        "bge 1b\n"
+        "2:\n"
+        "cmp r2, #-1\n"
+        "bne 3f\n"
+        "ldr r4, [r1]\n"
+        "ldr r6, [r0]\n"
+        KEX_DSP_ALIAS_PIXEL("r4", "r6", "0")
+        "3:\n"
+        "pop {r4-r11, pc}\n");
+}
+
+// KexCoverRow on one pixel: U target, A coverage, R result; r3 the colour,
+// r8 its red and blue in 16-bit lanes, r9 minus its green; uses r10 and r12.
+#define KEX_DSP_COVER_PIXEL(U, A, R)                                       \
+    "rsb r10, " A ", #256\n"                                               \
+    "uxtb16 " R ", " U "\n"                                                \
+    "mul " R ", " R ", r10\n"                                              \
+    "mla " R ", r8, " A ", " R "\n"                                        \
+    "and r12, " U ", #0xFF00FF00\n"                                        \
+    "uxtab r10, r9, " U ", ror #8\n"           /* ug - cg */               \
+    "mls r12, r10, " A ", r12\n"               /* + (cg - ug) * a */       \
+    "ror " R ", " R ", #8\n"                                               \
+    "sel " R ", r12, " R "\n"                                              \
+    "cmp " A ", #255\n"                                                    \
+    "it eq\n"                                                              \
+    "moveq " R ", r3\n"
+
+// KexCoverRowPortable's pixels: r0 target, r1 coverage bytes, r2 count,
+// r3 colour (0: nothing is drawn).
+KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+    __asm__ volatile(
+        "cmp r3, #0\n"
+        "it eq\n"
+        "bxeq lr\n"
+        "push {r4-r11, lr}\n"
+        KEX_DSP_GE_1010
+        "uxtb16 r8, r3\n"
+        "uxtb r9, r3, ror #8\n"
+        "rsb r9, r9, #0\n"
+        "subs r2, r2, #2\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldrb r7, [r1, #1]\n"
+        "ldrb r6, [r1], #2\n"
+        "ldrd r4, r5, [r0], #8\n"
+        KEX_DSP_COVER_PIXEL("r4", "r6", "r11")
+        KEX_DSP_COVER_PIXEL("r5", "r7", "lr")
+        "strd r11, lr, [r0, #-8]\n"
+        "subs r2, r2, #2\n"
+        "bge 1b\n"
+        "2:\n"
+        "cmp r2, #-1\n"
+        "bne 3f\n"
+        "ldrb r6, [r1]\n"
+        "ldr r4, [r0]\n"
+        KEX_DSP_COVER_PIXEL("r4", "r6", "r11")
+        "str r11, [r0]\n"
+        "3:\n"
+        "pop {r4-r11, pc}\n");
+}
+
+// KexKeyRow's pixels: r0 target, r1 source, r2 count, r3 key. Eight source
+// pixels per load; a pixel equal to the key is not stored.
+#define KEX_DSP_KEY_PIXEL(P, OFF) \
+    "cmp " P ", r3\n"             \
+    "it ne\n"                     \
+    "strne " P ", [r0, #" OFF "]\n"
+
+KEX_DSP_KERNEL void KexKeyRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
+{
+    __asm__ volatile(
+        "push {r4-r11, lr}\n"
+        "subs r2, r2, #8\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r1!, {r4-r11}\n"
+        KEX_DSP_KEY_PIXEL("r4", "0")
+        KEX_DSP_KEY_PIXEL("r5", "4")
+        KEX_DSP_KEY_PIXEL("r6", "8")
+        KEX_DSP_KEY_PIXEL("r7", "12")
+        KEX_DSP_KEY_PIXEL("r8", "16")
+        KEX_DSP_KEY_PIXEL("r9", "20")
+        KEX_DSP_KEY_PIXEL("r10", "24")
+        KEX_DSP_KEY_PIXEL("r11", "28")
+        "add r0, r0, #32\n"
+        "subs r2, r2, #8\n"
+        "bge 1b\n"
+        "2:\n"
+        "adds r2, r2, #8\n"
+        "ble 4f\n"
+        "3:\n"
+        "ldr r4, [r1], #4\n"
+        KEX_DSP_KEY_PIXEL("r4", "0")
+        "add r0, r0, #4\n"
+        "subs r2, r2, #1\n"
+        "bne 3b\n"
+        "4:\n"
+        "pop {r4-r11, pc}\n");
+}
+
+// Stores r2 (the colour) into r1 pixels from r0 (nothing for r1 <= 0),
+// eight pixels per store.
+KEX_DSP_KERNEL void KexFillRowDsp(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    __asm__ volatile(
+        "cmp r1, #0\n"
+        "it le\n"
+        "bxle lr\n"
+        "push {r4-r9}\n"
+        "mov r3, r2\n"
+        "mov r4, r2\n"
+        "mov r5, r2\n"
+        "mov r6, r2\n"
+        "mov r7, r2\n"
+        "mov r8, r2\n"
+        "mov r9, r2\n"
+        "subs r1, r1, #32\n"
+        "blt 2f\n"
+        "1:\n"
+        "stmia r0!, {r2-r9}\n"
+        "stmia r0!, {r2-r9}\n"
+        "stmia r0!, {r2-r9}\n"
+        "stmia r0!, {r2-r9}\n"
+        "subs r1, r1, #32\n"
+        "bge 1b\n"
+        "2:\n"  // 0..31 pixels left in the low five bits of r1
+        "tst r1, #16\n"
+        "itt ne\n"
+        "stmiane r0!, {r2-r9}\n"
+        "stmiane r0!, {r2-r9}\n"
+        "tst r1, #8\n"
+        "it ne\n"
+        "stmiane r0!, {r2-r9}\n"
+        "tst r1, #4\n"
+        "it ne\n"
+        "stmiane r0!, {r2-r5}\n"
+        "tst r1, #2\n"
+        "it ne\n"
+        "stmiane r0!, {r2-r3}\n"
+        "tst r1, #1\n"
+        "it ne\n"
+        "strne r2, [r0]\n"
+        "pop {r4-r9}\n"
+        "bx lr\n");
+}
+
+// Copies r2 words from r1 to r0 (nothing for r2 <= 0), eight per load and
+// store.
+KEX_DSP_KERNEL void KexCopyRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    __asm__ volatile(
+        "cmp r2, #0\n"
+        "it le\n"
+        "bxle lr\n"
+        "push {r4-r10}\n"
+        "subs r2, r2, #32\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "subs r2, r2, #32\n"
+        "bge 1b\n"
+        "2:\n"  // 0..31 words left in the low five bits of r2
+        "tst r2, #16\n"
+        "beq 3f\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "3:\n"
+        "tst r2, #8\n"
+        "beq 4f\n"
+        "ldmia r1!, {r3-r10}\n"
+        "stmia r0!, {r3-r10}\n"
+        "4:\n"
+        "tst r2, #4\n"
+        "beq 5f\n"
+        "ldmia r1!, {r3-r6}\n"
+        "stmia r0!, {r3-r6}\n"
+        "5:\n"
+        "tst r2, #2\n"
+        "beq 6f\n"
+        "ldmia r1!, {r3-r4}\n"
+        "stmia r0!, {r3-r4}\n"
+        "6:\n"
+        "tst r2, #1\n"
+        "itt ne\n"
+        "ldrne r3, [r1]\n"
+        "strne r3, [r0]\n"
+        "pop {r4-r10}\n"
+        "bx lr\n");
+}
+
+#endif  // KEX_SCREENDRV_KEXPIXELSDSP_H
