@@ -80,11 +80,12 @@ bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
 }
 
 // KexAliasRow at alpha a (1..254): sources of channels s whose alpha byte
-// varies along the row; s = 0 puts sources of 0 (left alone) in the row.
+// varies along the row and is 0 at every third pixel, so that s = 0 puts
+// sources of 0 (left alone) at both places of the pixel pairs.
 bool AliasRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
   for (int d = 0; d < n; ++d)
-    g_rows.src[at + d] = ((static_cast<KEXULONG>(d) * 5u & 0xFFu) << 24) | Channels(s);
+    g_rows.src[at + d] = ((d % 3 ? static_cast<KEXULONG>(d) * 5u & 0xFFu : 0u) << 24) | Channels(s);
   KexAliasRowPortable(g_rows.want + at, g_rows.src + at, n, a);
   KexAliasRowDsp(g_rows.got + at, g_rows.src + at, n, a);
   return Same("KexAliasRowDsp", n, a, at, g_rows.src, nullptr);

@@ -82,10 +82,11 @@ KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT 
         "pop {r4-r11, pc}\n");
 }
 
-// KexAliasRow on one pixel: O source, U target; r3 alpha, r8 256 - alpha,
-// r9 alpha in both halves; uses r10-r12. A source of 0 leaves the target;
-// otherwise the mix is stored at [r0, OFF].
+// KexAliasRow on one pixel: O source (r0-r7), U target; r3 alpha, r8
+// 256 - alpha, r9 alpha in both halves; uses r10-r12. A source of 0 leaves
+// the target (and skips the pixel); otherwise the mix is stored at [r0, OFF].
 #define KEX_DSP_ALIAS_PIXEL(O, U, OFF)                                     \
+    "cbz " O ", 5f\n"                                                      \
     "uxtb16 r10, " U "\n"                                                  \
     "uxtb16 r11, " O "\n"                                                  \
     "mul r10, r10, r8\n"                                                   \
@@ -96,9 +97,8 @@ KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT 
     "smlsd r12, r11, r9, r12\n"                /* + og * a - ug * a */     \
     "ror r10, r10, #8\n"                                                   \
     "sel r10, r12, r10\n"                                                  \
-    "cmp " O ", #0\n"                                                      \
-    "it ne\n"                                                              \
-    "strne r10, [r0, #" OFF "]\n"
+    "str r10, [r0, #" OFF "]\n"                                            \
+    "5:\n"
 
 // KexAliasRowPortable's pixels: r0 target, r1 source, r2 count, r3 alpha
 // (1..254).
