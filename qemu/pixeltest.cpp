@@ -13,7 +13,7 @@
 #include "qemu/report.h"
 #include "screendrv/KexPixels.h"
 
-#if defined(__ARM_FEATURE_DSP)
+#if defined(KEX_PIXELS_DSP)
 
 namespace {
 

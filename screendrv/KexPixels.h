@@ -7,7 +7,11 @@
 
 #include "core/KexTypes.h"
 
-#if defined(__ARM_FEATURE_DSP)
+// Microcontroller cores with the DSP instructions (the Cortex-M4) have row
+// kernels of their own in Thumb-2 assembly.
+#if defined(__ARM_FEATURE_DSP) && defined(__thumb2__) && defined(__ARM_ARCH_PROFILE) && \
+    __ARM_ARCH_PROFILE == 'M'
+#define KEX_PIXELS_DSP 1
 #include "screendrv/KexPixelsDsp.h"
 #endif
 
@@ -122,7 +126,7 @@ inline void KexCoverRowPortable(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n
 // target is read and written back whole, so the loop has no branch.
 inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
 {
-#if defined(__ARM_FEATURE_DSP)
+#if defined(KEX_PIXELS_DSP)
     KexKeyRowDsp(pPut, pGet, n, Key);  // stores only the pixels that are not the key
     return;
 #endif
@@ -137,7 +141,7 @@ inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR K
 // more than the copy; long rows go to the library copy.
 inline void KexCopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
-#if defined(__ARM_FEATURE_DSP)
+#if defined(KEX_PIXELS_DSP)
     if (n >= 16) {
         KexCopyRowDsp(pPut, pGet, n);  // eight words per multiple load and store
         return;
@@ -212,7 +216,7 @@ inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
 #if defined(__SSE2__)
     KexBlendRowSse2(pPut, pGet, n);
-#elif defined(__ARM_FEATURE_DSP)
+#elif defined(KEX_PIXELS_DSP)
     KexBlendRowDsp(pPut, pGet, n);
 #else
     KexBlendRowPortable(pPut, pGet, n);
@@ -223,7 +227,7 @@ inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG
 {
 #if defined(__SSE2__)
     KexAliasRowSse2(pPut, pGet, n, Alpha);
-#elif defined(__ARM_FEATURE_DSP)
+#elif defined(KEX_PIXELS_DSP)
     KexAliasRowDsp(pPut, pGet, n, Alpha);
 #else
     KexAliasRowPortable(pPut, pGet, n, Alpha);
@@ -234,7 +238,7 @@ inline void KexCoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOL
 {
 #if defined(__SSE2__)
     KexCoverRowSse2(pPut, pCover, n, Color);
-#elif defined(__ARM_FEATURE_DSP)
+#elif defined(KEX_PIXELS_DSP)
     KexCoverRowDsp(pPut, pCover, n, Color);
 #else
     KexCoverRowPortable(pPut, pCover, n, Color);
@@ -250,7 +254,7 @@ const KEXINT KEX_FILL_COPY_MIN = 256;
 inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
 {
 #if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
-#if defined(__ARM_FEATURE_DSP)
+#if defined(KEX_PIXELS_DSP)
     // Eight pixels per multiple store; short rows stay inline, where the
     // call would cost more than the stores.
     if (n >= 16) {
