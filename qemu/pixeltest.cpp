@@ -106,8 +106,8 @@ using RowCheck = bool (*)(int at, int n, KEXULONG a, KEXULONG s);
 
 // Every source value and every alpha in [a0, a1] in whole rows of 256
 // targets (alphas and source values by step, 1 for all of them), then
-// short rows of every length up to 9 at both word alignments of the pair
-// loops.
+// short rows of every length up to 9 (the ends of loops of two and four
+// pixels) at two word alignments.
 bool Sweep(RowCheck check, KEXULONG a0, KEXULONG a1, KEXULONG step) {
   for (KEXULONG a = a0; a <= a1; a += step)
     for (KEXULONG s = 0; s < 256; s += step)

@@ -128,24 +128,26 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
         "pop {r4-r11, pc}\n");
 }
 
-// KexCoverRow on one pixel: U target, A coverage, R result; r3 the colour,
-// r8 its red and blue in 16-bit lanes, r9 minus its green; uses r10 and r12.
-#define KEX_DSP_COVER_PIXEL(U, A, R)                                       \
-    "rsb r10, " A ", #256\n"                                               \
-    "uxtb16 " R ", " U "\n"                                                \
-    "mul " R ", " R ", r10\n"                                              \
-    "mla " R ", r8, " A ", " R "\n"                                        \
+// KexCoverRow on one pixel: U target, replaced by the result; the coverage
+// is loaded from [r1], r1 advanced; r3 the colour, r8 its red and blue in
+// 16-bit lanes, r9 minus its green; uses r10-r12 and lr.
+#define KEX_DSP_COVER_PIXEL(U)                                             \
+    "ldrb r10, [r1], #1\n"                     /* a */                     \
+    "rsb lr, r10, #256\n"                                                  \
+    "uxtb16 r11, " U "\n"                                                  \
+    "mul r11, r11, lr\n"                                                   \
+    "mla r11, r8, r10, r11\n"                                              \
     "and r12, " U ", #0xFF00FF00\n"                                        \
-    "uxtab r10, r9, " U ", ror #8\n"           /* ug - cg */               \
-    "mls r12, r10, " A ", r12\n"               /* + (cg - ug) * a */       \
-    "ror " R ", " R ", #8\n"                                               \
-    "sel " R ", r12, " R "\n"                                              \
-    "cmp " A ", #255\n"                                                    \
+    "uxtab lr, r9, " U ", ror #8\n"            /* ug - cg */               \
+    "mls r12, lr, r10, r12\n"                  /* + (cg - ug) * a */       \
+    "ror r11, r11, #8\n"                                                   \
+    "sel " U ", r12, r11\n"                                                \
+    "cmp r10, #255\n"                                                      \
     "it eq\n"                                                              \
-    "moveq " R ", r3\n"
+    "moveq " U ", r3\n"
 
 // KexCoverRowPortable's pixels: r0 target, r1 coverage bytes, r2 count,
-// r3 colour (0: nothing is drawn).
+// r3 colour (0: nothing is drawn). Four targets per load and store.
 KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 {
     __asm__ volatile(
@@ -157,25 +159,27 @@ KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXIN
         "uxtb16 r8, r3\n"
         "uxtb r9, r3, ror #8\n"
         "rsb r9, r9, #0\n"
-        "subs r2, r2, #2\n"
+        "subs r2, r2, #4\n"
         "blt 2f\n"
         "1:\n"
-        "ldrb r7, [r1, #1]\n"
-        "ldrb r6, [r1], #2\n"
-        "ldrd r4, r5, [r0], #8\n"
-        KEX_DSP_COVER_PIXEL("r4", "r6", "r11")
-        KEX_DSP_COVER_PIXEL("r5", "r7", "lr")
-        "strd r11, lr, [r0, #-8]\n"
-        "subs r2, r2, #2\n"
+        "ldmia r0, {r4-r7}\n"
+        KEX_DSP_COVER_PIXEL("r4")
+        KEX_DSP_COVER_PIXEL("r5")
+        KEX_DSP_COVER_PIXEL("r6")
+        KEX_DSP_COVER_PIXEL("r7")
+        "stmia r0!, {r4-r7}\n"
+        "subs r2, r2, #4\n"
         "bge 1b\n"
         "2:\n"
-        "cmp r2, #-1\n"
-        "bne 3f\n"
-        "ldrb r6, [r1]\n"
-        "ldr r4, [r0]\n"
-        KEX_DSP_COVER_PIXEL("r4", "r6", "r11")
-        "str r11, [r0]\n"
+        "adds r2, r2, #4\n"  // 0..3 left
+        "ble 4f\n"
         "3:\n"
+        "ldr r4, [r0]\n"
+        KEX_DSP_COVER_PIXEL("r4")
+        "str r4, [r0], #4\n"
+        "subs r2, r2, #1\n"
+        "bne 3b\n"
+        "4:\n"
         "pop {r4-r11, pc}\n");
 }
 
