@@ -14,6 +14,8 @@
 //                 lies in 0..65280, so nothing borrows from or carries into
 //                 the high lane; green lands in byte 1 and Under's alpha byte
 //                 stays in byte 3.
+// Where alpha varies per pixel, urb * (256 - a) is urb * (255 - a) + urb,
+// one MLA, and the RSBS that makes 255 - a also flags an alpha of 255.
 // SEL then takes bytes 3 and 1 from the second word and bytes 2 and 0 from
 // the first: the GE flags are set to 1010 once per row (USUB8 of 0xFF00FF00
 // and 0x01010101) and nothing in the loops changes them.
@@ -38,10 +40,10 @@
 // F is opaque, the mix by F's alpha otherwise.
 #define KEX_DSP_BLEND_PIXEL(F, B, R)                                                      \
     "lsr r3, " F ", #24\n"                        /* a */                                 \
-    "rsb r9, r3, #256\n"                          /* 256 - a */                           \
+    "rsbs r9, r3, #255\n"                         /* 255 - a; Z: opaque source ... */     \
     "uxtb16 " R ", " B "\n"                       /* under's red and blue */              \
     "uxtb16 r10, " F "\n"                         /* over's red and blue */               \
-    "mul " R ", " R ", r9\n"                                                              \
+    "mla " R ", " R ", r9, " R "\n"               /* times 256 - a */                     \
     "mla " R ", r10, r3, " R "\n"                                                         \
     "and r9, " B ", #0xFF00FF00\n"                /* under's alpha and green, in place */ \
     "uxtb r10, " B ", ror #8\n"                   /* ug */                                \
@@ -50,7 +52,6 @@
     "mla r9, r10, r3, r9\n"                                                               \
     "ror " R ", " R ", #8\n"                                                              \
     "sel " R ", r9, " R "\n"                                                              \
-    "cmp r3, #255\n"                              /* Z: opaque source ... */              \
     "ite ne\n"                                                                            \
     "tstne " B ", #0xFF000000\n"                  /* ... or target never written */       \
     "moveq " R ", " F "\n"
@@ -133,16 +134,15 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
 // 16-bit lanes, r9 minus its green; uses r10-r12 and lr.
 #define KEX_DSP_COVER_PIXEL(U)                                             \
     "ldrb r10, [r1], #1\n"                     /* a */                     \
-    "rsb lr, r10, #256\n"                                                  \
+    "rsbs lr, r10, #255\n"                     /* Z: full coverage */      \
     "uxtb16 r11, " U "\n"                                                  \
-    "mul r11, r11, lr\n"                                                   \
+    "mla r11, r11, lr, r11\n"                  /* times 256 - a */         \
     "mla r11, r8, r10, r11\n"                                              \
     "and r12, " U ", #0xFF00FF00\n"                                        \
     "uxtab lr, r9, " U ", ror #8\n"            /* ug - cg */               \
     "mls r12, lr, r10, r12\n"                  /* + (cg - ug) * a */       \
     "ror r11, r11, #8\n"                                                   \
     "sel " U ", r12, r11\n"                                                \
-    "cmp r10, #255\n"                                                      \
     "it eq\n"                                                              \
     "moveq " U ", r3\n"
 
