@@ -29,6 +29,7 @@ KEXCOLOR Channels(KEXULONG v) {
 
 struct Rows {
   KEXULONG src[kRow + 2 * kSlack];
+  KEXCOLOR target[kRow + 2 * kSlack];
   KEXCOLOR want[kRow + 2 * kSlack];
   KEXCOLOR got[kRow + 2 * kSlack];
   KEXUBYTE cover[kRow + 2 * kSlack];
@@ -44,7 +45,10 @@ void Targets(int at, int n, KEXULONG s) {
     g_rows.want[at + d] = (((v + 3 * s) & 0xFFu) << 24) | Channels(v ^ 0xA5u);
   }
   std::memcpy(g_rows.got, g_rows.want, sizeof g_rows.got);
+  std::memcpy(g_rows.target, g_rows.want, sizeof g_rows.target);
 }
+
+const KEXULONG kOwnAlpha = 0xFFFFFFFFu;  // the sources carry their alpha
 
 // Reports the first pixel where got and want differ; false then.
 bool Same(const char* routine, int n, KEXULONG alpha, int at, const KEXULONG* src, const KEXUBYTE* cover) {
@@ -57,26 +61,29 @@ bool Same(const char* routine, int n, KEXULONG alpha, int at, const KEXULONG* sr
       std::printf("a word outside the row was written");
     else if (cover)
       std::printf("colour 0x%08lx, coverage %u", static_cast<unsigned long>(*src), cover[at + d]);
+    else if (alpha == kOwnAlpha)
+      std::printf("source 0x%08lx", static_cast<unsigned long>(src[at + d]));
     else
       std::printf("source 0x%08lx, alpha %lu", static_cast<unsigned long>(src[at + d]),
                   static_cast<unsigned long>(alpha));
     std::printf(", target 0x%08lx: 0x%08lx, not 0x%08lx\n",
-                static_cast<unsigned long>(d >= 0 && d < n ? g_rows.want[at + d] : kGuard),
+                static_cast<unsigned long>(g_rows.target[i]),
                 static_cast<unsigned long>(g_rows.got[i]), static_cast<unsigned long>(g_rows.want[i]));
     return false;
   }
   return true;
 }
 
-// A row of n pixels at word at: KexBlendRow with source alpha a, source
-// channels s (alpha 0 .. 255 over the rows: 0 keeps the target, 255 the
-// source, the target's alpha 0 takes the source).
+// A row of n pixels at word at: KexBlendRow with source channels s and
+// source alphas from a on along the row (over the rows every pixel meets
+// every alpha: 0 keeps the target, 255 takes the source, and so does a
+// target of alpha 0).
 bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
-  for (int d = 0; d < n; ++d) g_rows.src[at + d] = (a << 24) | Channels(s);
+  for (int d = 0; d < n; ++d) g_rows.src[at + d] = (((a + static_cast<KEXULONG>(d)) & 0xFFu) << 24) | Channels(s);
   KexBlendRowPortable(g_rows.want + at, g_rows.src + at, n);
   KexBlendRowDsp(g_rows.got + at, g_rows.src + at, n);
-  return Same("KexBlendRowDsp", n, a, at, g_rows.src, nullptr);
+  return Same("KexBlendRowDsp", n, kOwnAlpha, at, g_rows.src, nullptr);
 }
 
 // KexAliasRow at alpha a (1..254): sources of channels s whose alpha byte

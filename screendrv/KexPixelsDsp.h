@@ -14,11 +14,11 @@
 //                 lies in 0..65280, so nothing borrows from or carries into
 //                 the high lane; green lands in byte 1 and Under's alpha byte
 //                 stays in byte 3.
-// Where alpha varies per pixel, urb * (256 - a) is urb * (255 - a) + urb,
-// one MLA, and the RSBS that makes 255 - a also flags an alpha of 255.
 // SEL then takes bytes 3 and 1 from the second word and bytes 2 and 0 from
 // the first: the GE flags are set to 1010 once per row (USUB8 of 0xFF00FF00
 // and 0x01010101) and nothing in the loops changes them.
+// Where alpha varies per pixel, urb * (256 - a) is urb * (255 - a) + urb,
+// one MLA, and the RSBS that makes 255 - a also flags an alpha of 255.
 //
 // The kernels are whole functions in assembly, called per row: the loops
 // need every register and keep the GE flags, which the compiler neither
@@ -35,52 +35,71 @@
     "mov lr, #0x01010101\n"  \
     "usub8 r12, r12, lr\n"
 
-// KexBlendRow on one pixel: F source, B target, R result; uses r3 and
-// r9-r11. The result is F where the target was never written (alpha 0) or
-// F is opaque, the mix by F's alpha otherwise.
-#define KEX_DSP_BLEND_PIXEL(F, B, R)                                                      \
-    "lsr r3, " F ", #24\n"                        /* a */                                 \
-    "rsbs r9, r3, #255\n"                         /* 255 - a; Z: opaque source ... */     \
-    "uxtb16 " R ", " B "\n"                       /* under's red and blue */              \
-    "uxtb16 r10, " F "\n"                         /* over's red and blue */               \
-    "mla " R ", " R ", r9, " R "\n"               /* times 256 - a */                     \
-    "mla " R ", r10, r3, " R "\n"                                                         \
-    "and r9, " B ", #0xFF00FF00\n"                /* under's alpha and green, in place */ \
-    "uxtb r10, " B ", ror #8\n"                   /* ug */                                \
-    "uxtb r11, " F ", ror #8\n"                   /* og */                                \
-    "sub r10, r11, r10\n"                                                                 \
-    "mla r9, r10, r3, r9\n"                                                               \
-    "ror " R ", " R ", #8\n"                                                              \
-    "sel " R ", r9, " R "\n"                                                              \
-    "ite ne\n"                                                                            \
-    "tstne " B ", #0xFF000000\n"                  /* ... or target never written */       \
-    "moveq " R ", " F "\n"
+// KexBlendRow on one pixel: U target, replaced by the result; the source
+// is loaded from [r1], r1 advanced; uses r3, r8-r12 and lr. Where the target
+// was never written (alpha 0) or the source is opaque, the result is the
+// source: the branch to local label L (out of line, KEX_DSP_TAKE) stores it
+// and comes back to label L + 10 after the pixel.
+#define KEX_DSP_BLEND_PIXEL(U, L)                                                        \
+    "ldr r8, [r1], #4\n"                         /* f */                                 \
+    "lsr r3, r8, #24\n"                          /* a */                                 \
+    "rsbs r9, r3, #255\n"                        /* 255 - a; Z: opaque source ... */     \
+    "ite ne\n"                                                                           \
+    "tstne " U ", #0xFF000000\n"                 /* ... or target never written */       \
+    "beq " #L "f\n"                                                                      \
+    "uxtb16 r10, " U "\n"                        /* under's red and blue */              \
+    "uxtb16 r11, r8\n"                           /* over's red and blue */               \
+    "mla r10, r10, r9, r10\n"                    /* times 256 - a */                     \
+    "mla r10, r11, r3, r10\n"                                                            \
+    "and lr, " U ", #0xFF00FF00\n"               /* under's alpha and green, in place */ \
+    "uxtb r11, " U ", ror #8\n"                  /* ug */                                \
+    "uxtb r12, r8, ror #8\n"                     /* og */                                \
+    "sub r11, r12, r11\n"                                                                \
+    "mla lr, r11, r3, lr\n"                                                              \
+    "ror r10, r10, #8\n"                                                                 \
+    "sel " U ", lr, r10\n"                                                               \
+    #L "0:\n"
 
-// KexBlendRowPortable's pixels: r0 target, r1 source, r2 count.
+// The out-of-line part of a pixel: U becomes V, back to label L0.
+#define KEX_DSP_TAKE(U, V, L) \
+    #L ":\n"                  \
+    "mov " U ", " V "\n"      \
+    "b " #L "0b\n"
+
+// KexBlendRowPortable's pixels: r0 target, r1 source, r2 count. Four
+// targets per load and store.
 KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
     __asm__ volatile(
         "push {r4-r11, lr}\n"
         KEX_DSP_GE_1010
-        "subs r2, r2, #2\n"
+        "subs r2, r2, #4\n"
         "blt 2f\n"
         "1:\n"
-        "ldmia r1!, {r4, r5}\n"
-        "ldrd r6, r7, [r0], #8\n"
-        KEX_DSP_BLEND_PIXEL("r4", "r6", "r8")
-        KEX_DSP_BLEND_PIXEL("r5", "r7", "r12")
-        "strd r8, r12, [r0, #-8]\n"
-        "subs r2, r2, #2\n"
+        "ldmia r0, {r4-r7}\n"
+        KEX_DSP_BLEND_PIXEL("r4", 11)
+        KEX_DSP_BLEND_PIXEL("r5", 12)
+        KEX_DSP_BLEND_PIXEL("r6", 13)
+        KEX_DSP_BLEND_PIXEL("r7", 14)
+        "stmia r0!, {r4-r7}\n"
+        "subs r2, r2, #4\n"
         "bge 1b\n"
         "2:\n"
-        "cmp r2, #-1\n"  // one pixel left
-        "bne 3f\n"
-        "ldr r4, [r1]\n"
-        "ldr r6, [r0]\n"
-        KEX_DSP_BLEND_PIXEL("r4", "r6", "r8")
-        "str r8, [r0]\n"
+        "adds r2, r2, #4\n"  // 0..3 left
+        "ble 4f\n"
         "3:\n"
-        "pop {r4-r11, pc}\n");
+        "ldr r4, [r0]\n"
+        KEX_DSP_BLEND_PIXEL("r4", 15)
+        "str r4, [r0], #4\n"
+        "subs r2, r2, #1\n"
+        "bne 3b\n"
+        "4:\n"
+        "pop {r4-r11, pc}\n"
+        KEX_DSP_TAKE("r4", "r8", 11)
+        KEX_DSP_TAKE("r5", "r8", 12)
+        KEX_DSP_TAKE("r6", "r8", 13)
+        KEX_DSP_TAKE("r7", "r8", 14)
+        KEX_DSP_TAKE("r4", "r8", 15));
 }
 
 // KexAliasRow on one pixel: O source (r0-r7), U target; r3 alpha, r8
@@ -131,10 +150,12 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
 
 // KexCoverRow on one pixel: U target, replaced by the result; the coverage
 // is loaded from [r1], r1 advanced; r3 the colour, r8 its red and blue in
-// 16-bit lanes, r9 minus its green; uses r10-r12 and lr.
-#define KEX_DSP_COVER_PIXEL(U)                                             \
+// 16-bit lanes, r9 minus its green; uses r10-r12 and lr. Full coverage
+// branches to local label L (KEX_DSP_TAKE: the colour).
+#define KEX_DSP_COVER_PIXEL(U, L)                                          \
     "ldrb r10, [r1], #1\n"                     /* a */                     \
     "rsbs lr, r10, #255\n"                     /* Z: full coverage */      \
+    "beq " #L "f\n"                                                        \
     "uxtb16 r11, " U "\n"                                                  \
     "mla r11, r11, lr, r11\n"                  /* times 256 - a */         \
     "mla r11, r8, r10, r11\n"                                              \
@@ -143,8 +164,7 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
     "mls r12, lr, r10, r12\n"                  /* + (cg - ug) * a */       \
     "ror r11, r11, #8\n"                                                   \
     "sel " U ", r12, r11\n"                                                \
-    "it eq\n"                                                              \
-    "moveq " U ", r3\n"
+    #L "0:\n"
 
 // KexCoverRowPortable's pixels: r0 target, r1 coverage bytes, r2 count,
 // r3 colour (0: nothing is drawn). Four targets per load and store.
@@ -163,10 +183,10 @@ KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXIN
         "blt 2f\n"
         "1:\n"
         "ldmia r0, {r4-r7}\n"
-        KEX_DSP_COVER_PIXEL("r4")
-        KEX_DSP_COVER_PIXEL("r5")
-        KEX_DSP_COVER_PIXEL("r6")
-        KEX_DSP_COVER_PIXEL("r7")
+        KEX_DSP_COVER_PIXEL("r4", 11)
+        KEX_DSP_COVER_PIXEL("r5", 12)
+        KEX_DSP_COVER_PIXEL("r6", 13)
+        KEX_DSP_COVER_PIXEL("r7", 14)
         "stmia r0!, {r4-r7}\n"
         "subs r2, r2, #4\n"
         "bge 1b\n"
@@ -175,12 +195,17 @@ KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXIN
         "ble 4f\n"
         "3:\n"
         "ldr r4, [r0]\n"
-        KEX_DSP_COVER_PIXEL("r4")
+        KEX_DSP_COVER_PIXEL("r4", 15)
         "str r4, [r0], #4\n"
         "subs r2, r2, #1\n"
         "bne 3b\n"
         "4:\n"
-        "pop {r4-r11, pc}\n");
+        "pop {r4-r11, pc}\n"
+        KEX_DSP_TAKE("r4", "r3", 11)
+        KEX_DSP_TAKE("r5", "r3", 12)
+        KEX_DSP_TAKE("r6", "r3", 13)
+        KEX_DSP_TAKE("r7", "r3", 14)
+        KEX_DSP_TAKE("r4", "r3", 15));
 }
 
 // KexKeyRow's pixels: r0 target, r1 source, r2 count, r3 key. Eight source
