@@ -88,7 +88,7 @@ bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
 
 // KexAliasRow at alpha a (1..254): sources of channels s whose alpha byte
 // varies along the row and is 0 at every third pixel, so that s = 0 puts
-// sources of 0 (left alone) at both places of the pixel pairs.
+// sources of 0 (left alone) at every place of the loops' blocks.
 bool AliasRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
   for (int d = 0; d < n; ++d)

@@ -102,49 +102,55 @@ KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT 
         KEX_DSP_TAKE("r4", "r8", 15));
 }
 
-// KexAliasRow on one pixel: O source (r0-r7), U target; r3 alpha, r8
-// 256 - alpha, r9 alpha in both halves; uses r10-r12. A source of 0 leaves
-// the target (and skips the pixel); otherwise the mix is stored at [r0, OFF].
-#define KEX_DSP_ALIAS_PIXEL(O, U, OFF)                                     \
-    "cbz " O ", 5f\n"                                                      \
-    "uxtb16 r10, " U "\n"                                                  \
-    "uxtb16 r11, " O "\n"                                                  \
-    "mul r10, r10, r8\n"                                                   \
-    "mla r10, r11, r3, r10\n"                                              \
-    "pkhbt r11, " O ", " U ", lsl #16\n"       /* ug ub og ob */           \
-    "uxtb16 r11, r11, ror #8\n"                /* ug in the high half */   \
-    "and r12, " U ", #0xFF00FF00\n"                                        \
-    "smlsd r12, r11, r9, r12\n"                /* + og * a - ug * a */     \
-    "ror r10, r10, #8\n"                                                   \
-    "sel r10, r12, r10\n"                                                  \
-    "str r10, [r0, #" OFF "]\n"                                            \
-    "5:\n"
+// KexAliasRow on one pixel: U target, replaced by the result; the source
+// is loaded from [r1] into r4, r1 advanced; r3 alpha, r5 256 - alpha, r6
+// alpha in both halves; uses r7, r12 and lr. A source of 0 leaves the
+// target: the pixel ends at local label L.
+#define KEX_DSP_ALIAS_PIXEL(U, L)                                          \
+    "ldr r4, [r1], #4\n"                                                   \
+    "cbz r4, " #L "f\n"                                                    \
+    "uxtb16 r7, " U "\n"                                                   \
+    "uxtb16 r12, r4\n"                                                     \
+    "mul r7, r7, r5\n"                                                     \
+    "mla r7, r12, r3, r7\n"                                                \
+    "pkhbt r12, r4, " U ", lsl #16\n"          /* ug ub og ob */           \
+    "uxtb16 r12, r12, ror #8\n"                /* ug in the high half */   \
+    "and lr, " U ", #0xFF00FF00\n"                                         \
+    "smlsd lr, r12, r6, lr\n"                  /* + og * a - ug * a */     \
+    "ror r7, r7, #8\n"                                                     \
+    "sel " U ", lr, r7\n"                                                  \
+    #L ":\n"
 
 // KexAliasRowPortable's pixels: r0 target, r1 source, r2 count, r3 alpha
-// (1..254).
+// (1..254). Four targets per load and store.
 KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
 {
     __asm__ volatile(
         "push {r4-r11, lr}\n"
         KEX_DSP_GE_1010
-        "rsb r8, r3, #256\n"
-        "orr r9, r3, r3, lsl #16\n"
-        "subs r2, r2, #2\n"
+        "rsb r5, r3, #256\n"
+        "orr r6, r3, r3, lsl #16\n"
+        "subs r2, r2, #4\n"
         "blt 2f\n"
         "1:\n"
-        "ldmia r1!, {r4, r5}\n"
-        "ldrd r6, r7, [r0], #8\n"
-        KEX_DSP_ALIAS_PIXEL("r4", "r6", "-8")
-        KEX_DSP_ALIAS_PIXEL("r5", "r7", "-4")
-        "subs r2, r2, #2\n"
+        "ldmia r0, {r8-r11}\n"
+        KEX_DSP_ALIAS_PIXEL("r8", 11)
+        KEX_DSP_ALIAS_PIXEL("r9", 12)
+        KEX_DSP_ALIAS_PIXEL("r10", 13)
+        KEX_DSP_ALIAS_PIXEL("r11", 14)
+        "stmia r0!, {r8-r11}\n"
+        "subs r2, r2, #4\n"
         "bge 1b\n"
         "2:\n"
-        "cmp r2, #-1\n"
-        "bne 3f\n"
-        "ldr r4, [r1]\n"
-        "ldr r6, [r0]\n"
-        KEX_DSP_ALIAS_PIXEL("r4", "r6", "0")
+        "adds r2, r2, #4\n"  // 0..3 left
+        "ble 4f\n"
         "3:\n"
+        "ldr r8, [r0]\n"
+        KEX_DSP_ALIAS_PIXEL("r8", 15)
+        "str r8, [r0], #4\n"
+        "subs r2, r2, #1\n"
+        "bne 3b\n"
+        "4:\n"
         "pop {r4-r11, pc}\n");
 }
 
