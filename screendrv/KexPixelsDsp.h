@@ -35,11 +35,49 @@
     "mov lr, #0x01010101\n"  \
     "usub8 r12, r12, lr\n"
 
+// The loop of the blends over r2 targets from r0: four per load and store
+// (registers U0-U3, listed as REGS), PIXEL(U, L) on each with its own local
+// labels, then the last 0..3 one by one; returns. The kernel has pushed
+// r4-r11 and lr and set up what PIXEL needs.
+#define KEX_DSP_FOUR_AT_A_TIME(PIXEL, U0, U1, U2, U3, REGS) \
+    "subs r2, r2, #4\n"                                     \
+    "blt 2f\n"                                              \
+    "1:\n"                                                  \
+    "ldmia r0, {" REGS "}\n"                                \
+    PIXEL(U0, 11)                                           \
+    PIXEL(U1, 12)                                           \
+    PIXEL(U2, 13)                                           \
+    PIXEL(U3, 14)                                           \
+    "stmia r0!, {" REGS "}\n"                               \
+    "subs r2, r2, #4\n"                                     \
+    "bge 1b\n"                                              \
+    "2:\n"                                                  \
+    "adds r2, r2, #4\n"                                     \
+    "ble 4f\n"                                              \
+    "3:\n"                                                  \
+    "ldr " U0 ", [r0]\n"                                    \
+    PIXEL(U0, 15)                                           \
+    "str " U0 ", [r0], #4\n"                                \
+    "subs r2, r2, #1\n"                                     \
+    "bne 3b\n"                                              \
+    "4:\n"                                                  \
+    "pop {r4-r11, pc}\n"
+
+// The out-of-line ends of the pixels of KEX_DSP_FOUR_AT_A_TIME in r4-r7
+// (labels 11-15): the pixel becomes V, back to the label after it.
+#define KEX_DSP_TAKE(U, V, L) \
+    #L ":\n"                  \
+    "mov " U ", " V "\n"      \
+    "b " #L "0b\n"
+#define KEX_DSP_TAKES(V)                                                                 \
+    KEX_DSP_TAKE("r4", V, 11) KEX_DSP_TAKE("r5", V, 12) KEX_DSP_TAKE("r6", V, 13)        \
+    KEX_DSP_TAKE("r7", V, 14) KEX_DSP_TAKE("r4", V, 15)
+
 // KexBlendRow on one pixel: U target, replaced by the result; the source
 // is loaded from [r1], r1 advanced; uses r3, r8-r12 and lr. Where the target
 // was never written (alpha 0) or the source is opaque, the result is the
-// source: the branch to local label L (out of line, KEX_DSP_TAKE) stores it
-// and comes back to label L + 10 after the pixel.
+// source: the branch to local label L goes out of line (KEX_DSP_TAKES),
+// which comes back to label L0 after the pixel.
 #define KEX_DSP_BLEND_PIXEL(U, L)                                                        \
     "ldr r8, [r1], #4\n"                         /* f */                                 \
     "lsr r3, r8, #24\n"                          /* a */                                 \
@@ -60,12 +98,6 @@
     "sel " U ", lr, r10\n"                                                               \
     #L "0:\n"
 
-// The out-of-line part of a pixel: U becomes V, back to label L0.
-#define KEX_DSP_TAKE(U, V, L) \
-    #L ":\n"                  \
-    "mov " U ", " V "\n"      \
-    "b " #L "0b\n"
-
 // KexBlendRowPortable's pixels: r0 target, r1 source, r2 count. Four
 // targets per load and store.
 KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
@@ -73,33 +105,8 @@ KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT 
     __asm__ volatile(
         "push {r4-r11, lr}\n"
         KEX_DSP_GE_1010
-        "subs r2, r2, #4\n"
-        "blt 2f\n"
-        "1:\n"
-        "ldmia r0, {r4-r7}\n"
-        KEX_DSP_BLEND_PIXEL("r4", 11)
-        KEX_DSP_BLEND_PIXEL("r5", 12)
-        KEX_DSP_BLEND_PIXEL("r6", 13)
-        KEX_DSP_BLEND_PIXEL("r7", 14)
-        "stmia r0!, {r4-r7}\n"
-        "subs r2, r2, #4\n"
-        "bge 1b\n"
-        "2:\n"
-        "adds r2, r2, #4\n"  // 0..3 left
-        "ble 4f\n"
-        "3:\n"
-        "ldr r4, [r0]\n"
-        KEX_DSP_BLEND_PIXEL("r4", 15)
-        "str r4, [r0], #4\n"
-        "subs r2, r2, #1\n"
-        "bne 3b\n"
-        "4:\n"
-        "pop {r4-r11, pc}\n"
-        KEX_DSP_TAKE("r4", "r8", 11)
-        KEX_DSP_TAKE("r5", "r8", 12)
-        KEX_DSP_TAKE("r6", "r8", 13)
-        KEX_DSP_TAKE("r7", "r8", 14)
-        KEX_DSP_TAKE("r4", "r8", 15));
+        KEX_DSP_FOUR_AT_A_TIME(KEX_DSP_BLEND_PIXEL, "r4", "r5", "r6", "r7", "r4-r7")
+        KEX_DSP_TAKES("r8"));
 }
 
 // KexAliasRow on one pixel: U target, replaced by the result; the source
@@ -130,34 +137,13 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
         KEX_DSP_GE_1010
         "rsb r5, r3, #256\n"
         "orr r6, r3, r3, lsl #16\n"
-        "subs r2, r2, #4\n"
-        "blt 2f\n"
-        "1:\n"
-        "ldmia r0, {r8-r11}\n"
-        KEX_DSP_ALIAS_PIXEL("r8", 11)
-        KEX_DSP_ALIAS_PIXEL("r9", 12)
-        KEX_DSP_ALIAS_PIXEL("r10", 13)
-        KEX_DSP_ALIAS_PIXEL("r11", 14)
-        "stmia r0!, {r8-r11}\n"
-        "subs r2, r2, #4\n"
-        "bge 1b\n"
-        "2:\n"
-        "adds r2, r2, #4\n"  // 0..3 left
-        "ble 4f\n"
-        "3:\n"
-        "ldr r8, [r0]\n"
-        KEX_DSP_ALIAS_PIXEL("r8", 15)
-        "str r8, [r0], #4\n"
-        "subs r2, r2, #1\n"
-        "bne 3b\n"
-        "4:\n"
-        "pop {r4-r11, pc}\n");
+        KEX_DSP_FOUR_AT_A_TIME(KEX_DSP_ALIAS_PIXEL, "r8", "r9", "r10", "r11", "r8-r11"));
 }
 
 // KexCoverRow on one pixel: U target, replaced by the result; the coverage
 // is loaded from [r1], r1 advanced; r3 the colour, r8 its red and blue in
 // 16-bit lanes, r9 minus its green; uses r10-r12 and lr. Full coverage
-// branches to local label L (KEX_DSP_TAKE: the colour).
+// branches to local label L (KEX_DSP_TAKES: the colour).
 #define KEX_DSP_COVER_PIXEL(U, L)                                          \
     "ldrb r10, [r1], #1\n"                     /* a */                     \
     "rsbs lr, r10, #255\n"                     /* Z: full coverage */      \
@@ -185,33 +171,8 @@ KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXIN
         "uxtb16 r8, r3\n"
         "uxtb r9, r3, ror #8\n"
         "rsb r9, r9, #0\n"
-        "subs r2, r2, #4\n"
-        "blt 2f\n"
-        "1:\n"
-        "ldmia r0, {r4-r7}\n"
-        KEX_DSP_COVER_PIXEL("r4", 11)
-        KEX_DSP_COVER_PIXEL("r5", 12)
-        KEX_DSP_COVER_PIXEL("r6", 13)
-        KEX_DSP_COVER_PIXEL("r7", 14)
-        "stmia r0!, {r4-r7}\n"
-        "subs r2, r2, #4\n"
-        "bge 1b\n"
-        "2:\n"
-        "adds r2, r2, #4\n"  // 0..3 left
-        "ble 4f\n"
-        "3:\n"
-        "ldr r4, [r0]\n"
-        KEX_DSP_COVER_PIXEL("r4", 15)
-        "str r4, [r0], #4\n"
-        "subs r2, r2, #1\n"
-        "bne 3b\n"
-        "4:\n"
-        "pop {r4-r11, pc}\n"
-        KEX_DSP_TAKE("r4", "r3", 11)
-        KEX_DSP_TAKE("r5", "r3", 12)
-        KEX_DSP_TAKE("r6", "r3", 13)
-        KEX_DSP_TAKE("r7", "r3", 14)
-        KEX_DSP_TAKE("r4", "r3", 15));
+        KEX_DSP_FOUR_AT_A_TIME(KEX_DSP_COVER_PIXEL, "r4", "r5", "r6", "r7", "r4-r7")
+        KEX_DSP_TAKES("r3"));
 }
 
 // KexKeyRow's pixels: r0 target, r1 source, r2 count, r3 key. Eight source
