@@ -2,7 +2,9 @@
 // options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
 // --time-limit ...), --frame-log FILE, --measure (instruction counts of
 // single operations), --overrun-test (a task that overruns its stack) and
-// --context-test (registers kept across switches); at the end of a run it
+// --context-test (registers kept across switches), --pixel-test and
+// --pixel-test-full (the renderer's row kernels against their portable
+// twins); at the end of a run it
 // prints each task's stack high-water mark, the heap high-water mark and the
 // instructions each task executed.
 #include <cstdio>
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     if (a == "--measure") return kexqemu::Measure();
     if (a == "--overrun-test") return kexqemu::OverrunTest();
     if (a == "--context-test") return kexqemu::ContextTest();
+    if (a == "--pixel-test") return kexqemu::PixelTest(false);
+    if (a == "--pixel-test-full") return kexqemu::PixelTest(true);
     args.push_back(a);
   }
   kexsim::SessionOptions options;
@@ -39,7 +43,9 @@ int main(int argc, char** argv) {
                  "                       task heap bytes in use\n"
                  "  --measure            instruction counts of single operations\n"
                  "  --overrun-test       a task that overruns its stack (the run must stop)\n"
-                 "  --context-test       tasks check their registers across switches\n",
+                 "  --context-test       tasks check their registers across switches\n"
+                 "  --pixel-test         the renderer's row kernels for this processor against\n"
+                 "                       their portable twins (--pixel-test-full: every case)\n",
                  stdout);
       return 0;
     case 2:

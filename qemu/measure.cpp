@@ -3,11 +3,13 @@
 // the device models' share, e.g. the copy of a presented frame, is not).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "gamelib/GameLib.h"
 #include "qemu/board.h"
 #include "qemu/report.h"
 #include "screendrv/K70_TWRLCDScreen.h"
+#include "screendrv/L32Screen.h"
 #include "sim/kernel.h"
 
 namespace kexqemu {
@@ -22,6 +24,125 @@ class MeasuredScreen : public K70_TWRLCDScreen {
 
 void Print(const char* what, uint64_t instructions) {
   std::printf("kexqemu: measure %-34s %12s instructions\n", what, Count(instructions).c_str());
+}
+
+const KEXINT kW = 480, kH = 272;
+
+// A memory screen with a whole-frame off-screen surface and a bracket open
+// on it, as the renderer's benchmarks on the host set it up.
+class PixelScreen : public L32Screen {
+ public:
+  PixelScreen() : L32Screen(KexRect(0, 0, kW - 1, kH - 1)), mFrame(static_cast<size_t>(kW) * kH) {
+    CreateDrawSurface(SURF_SCREEN, kW, kH, 0, 0, -1, nullptr);
+    mTarget = CreateDrawSurface(0, kW, kH, 0, 0, -1, nullptr);
+    BeginDraw(nullptr, KexRect(0, 0, kW - 1, kH - 1), mTarget);
+  }
+  ~PixelScreen() override { EndDraw(); }
+  KEXUBYTE* GetVideoAddress() override { return reinterpret_cast<KEXUBYTE*>(mFrame.data()); }
+  void MemoryToScreen() override {}
+  KEXCOLOR* Pixels() { return reinterpret_cast<KEXCOLOR*>(FindSurface(mTarget)->pMap->pStart); }
+  void Fill(KEXCOLOR c) {
+    KEXCOLOR* p = Pixels();
+    for (KEXINT i = 0; i < kW * kH; ++i) p[i] = c;
+  }
+  using L32Screen::HorizontalLine;
+
+ private:
+  std::vector<KEXCOLOR> mFrame;
+  KEXINT mTarget = 0;
+};
+
+// A picture with every channel value and, with alpha, every alpha value.
+std::vector<KEXULONG> Picture(bool alpha) {
+  std::vector<KEXULONG> p(static_cast<size_t>(kW) * kH);
+  for (KEXINT y = 0; y < kH; ++y)
+    for (KEXINT x = 0; x < kW; ++x)
+      p[static_cast<size_t>(y) * kW + x] =
+          (alpha ? static_cast<KEXULONG>((x + y) & 0xFF) << 24 : 0xFF000000u) |
+          (static_cast<KEXULONG>(x * 0x010203 + y * 0x030201) & 0x00FFFFFFu);
+  return p;
+}
+
+// Prints the instructions per pixel of a whole-frame operation, with two
+// decimals (the C library of the board prints no floating point).
+void PrintPerPixel(const char* what, uint64_t instructions) {
+  const uint64_t pixels = static_cast<uint64_t>(kW) * kH;
+  const uint64_t hundredths = (instructions * 100 + pixels / 2) / pixels;
+  std::printf("kexqemu: measure %-34s %12s instructions, %3u.%02u per pixel\n", what,
+              Count(instructions).c_str(), static_cast<unsigned>(hundredths / 100),
+              static_cast<unsigned>(hundredths % 100));
+}
+
+// The renderer's pixel paths over a whole 480 x 272 frame.
+void MeasurePixels() {
+  {
+    PixelScreen s;
+    uint64_t start = RunningTaskInstructions();
+    s.HorizontalLine(0, kW - 1, 0, 0xFF336699u, kH);
+    PrintPerPixel("solid fill", RunningTaskInstructions() - start);
+  }
+  {
+    PixelScreen s;
+    std::vector<KEXULONG> p = Picture(false);
+    KexBitmap b = {0, 32, kW, kH, 0, reinterpret_cast<KEXUBYTE*>(p.data())};
+    uint64_t start = RunningTaskInstructions();
+    s.Bitmap(KexPoint(0, 0), &b);
+    PrintPerPixel("opaque bitmap", RunningTaskInstructions() - start);
+  }
+  {
+    // One pixel in eight, and every fourth run of 24, is the transparent colour.
+    PixelScreen s;
+    std::vector<KEXULONG> p = Picture(false);
+    const KEXULONG trans = 0xFF00FF00u;
+    for (size_t i = 0; i < p.size(); ++i)
+      if (i % 8 == 3 || (i / 24) % 4 == 1) p[i] = trans;
+    KexBitmap b = {BITMAP_TRANSPARENT, 32, kW, kH, trans, reinterpret_cast<KEXUBYTE*>(p.data())};
+    uint64_t start = RunningTaskInstructions();
+    s.Bitmap(KexPoint(0, 0), &b);
+    PrintPerPixel("transparent-colour bitmap", RunningTaskInstructions() - start);
+  }
+  {
+    PixelScreen s;
+    s.Fill(0xFF808080u);
+    std::vector<KEXULONG> p = Picture(true);
+    KexBitmap b = {BITMAP_ALPHA, 32, kW, kH, 0, reinterpret_cast<KEXUBYTE*>(p.data())};
+    uint64_t start = RunningTaskInstructions();
+    s.Bitmap(KexPoint(0, 0), &b);
+    PrintPerPixel("alpha bitmap (every alpha)", RunningTaskInstructions() - start);
+  }
+  {
+    // The true anti-aliased blend: an 8-bit coverage map in one colour.
+    PixelScreen s;
+    s.Fill(0xFF808080u);
+    std::vector<KEXUBYTE> map(static_cast<size_t>(kW) * kH);
+    for (KEXINT y = 0; y < kH; ++y)
+      for (KEXINT x = 0; x < kW; ++x) map[static_cast<size_t>(y) * kW + x] = static_cast<KEXUBYTE>(x * 3 + y * 5);
+    KexBitmap b = {BITMAP_ALPHA, 8, kW, kH, 0, map.data()};
+    KexBrush brush(0xFF2060A0u, 0xFF000000u, 0, 1);
+    uint64_t start = RunningTaskInstructions();
+    s.DrawAliasMap(KexPoint(0, 0), &b, brush);
+    PrintPerPixel("8-bit coverage map", RunningTaskInstructions() - start);
+  }
+  {
+    // A whole-frame overlay at alpha 128 over the base, one pixel in eight
+    // left out (0); includes the copy of the base.
+    PixelScreen s;
+    std::vector<KEXCOLOR> composite(static_cast<size_t>(kW) * kH);
+    DrawSurface* base = s.GetSurfaceList();
+    std::vector<KEXULONG> p = Picture(false);
+    std::memcpy(base->pMap->pStart, p.data(), p.size() * 4);
+    const KEXINT over = s.CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, kW, kH, 0, 0, -1, nullptr);
+    DrawSurface* o = s.FindSurface(over);
+    o->Alpha = 128;
+    KEXCOLOR* po = reinterpret_cast<KEXCOLOR*>(o->pMap->pStart);
+    for (KEXINT i = 0; i < kW * kH; ++i) po[i] = (i & 7) ? 0xFFC04020u + static_cast<KEXCOLOR>(i & 0x3F3F) : 0;
+    base->DrawCount = 1;
+    base->Invalid = KexRect(0, 0, kW - 1, kH - 1);
+    KexRect copy(0, 0, kW - 1, kH - 1);
+    uint64_t start = RunningTaskInstructions();
+    s.BuildCompositeSurface(copy, reinterpret_cast<KEXUBYTE*>(composite.data()));
+    PrintPerPixel("composition of an overlay at 128", RunningTaskInstructions() - start);
+  }
 }
 
 // A loop of exactly 2 * n + 1 instructions (subs, bne per turn; the mov).
@@ -51,6 +172,7 @@ void MeasureTask(uint_32) {
     screen.MemoryToScreen();
     Print("whole-screen MemoryToScreen", RunningTaskInstructions() - start);
   }
+  MeasurePixels();
   {
     // The computer answers an X in the centre.
     KEXINT board[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};

@@ -45,6 +45,11 @@ int Measure();
 int ContextTest();
 int OverrunTest();
 
+// The renderer's row kernels for this processor against their portable
+// twins (pixeltest.cpp); full: every case of each blend, otherwise every
+// third source value and alpha. Prints the first difference; the exit status.
+int PixelTest(bool full);
+
 // Prints the stacks, the heap and the instructions of the tasks (standard output).
 void PrintRunReport();
 

@@ -7,6 +7,14 @@
 
 #include "core/KexTypes.h"
 
+// Microcontroller cores with the DSP instructions (the Cortex-M4) have row
+// kernels of their own in Thumb-2 assembly.
+#if defined(__ARM_FEATURE_DSP) && defined(__thumb2__) && defined(__ARM_ARCH_PROFILE) && \
+    __ARM_ARCH_PROFILE == 'M'
+#define KEX_PIXELS_DSP 1
+#include "screendrv/KexPixelsDsp.h"
+#endif
+
 // The per-pixel helpers are always inlined: in a size-optimised build a call
 // per pixel would cost more than the mix itself.
 #define KEX_PIXEL_INLINE inline __attribute__((always_inline))
@@ -118,6 +126,10 @@ inline void KexCoverRowPortable(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n
 // target is read and written back whole, so the loop has no branch.
 inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
 {
+#if defined(KEX_PIXELS_DSP)
+    KexKeyRowDsp(pPut, pGet, n, Key);  // stores only the pixels that are not the key
+    return;
+#endif
     for (KEXINT i = 0; i < n; ++i) {
         const KEXCOLOR p = pGet[i];
         pPut[i] = p == Key ? pPut[i] : p;
@@ -129,6 +141,12 @@ inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR K
 // more than the copy; long rows go to the library copy.
 inline void KexCopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
+#if defined(KEX_PIXELS_DSP)
+    if (n >= 16) {
+        KexCopyRowDsp(pPut, pGet, n);  // eight words per multiple load and store
+        return;
+    }
+#endif
     if (n >= 64) {
         memcpy(pPut, pGet, (size_t)n * 4);
         return;
@@ -198,6 +216,8 @@ inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
 #if defined(__SSE2__)
     KexBlendRowSse2(pPut, pGet, n);
+#elif defined(KEX_PIXELS_DSP)
+    KexBlendRowDsp(pPut, pGet, n);
 #else
     KexBlendRowPortable(pPut, pGet, n);
 #endif
@@ -207,6 +227,8 @@ inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG
 {
 #if defined(__SSE2__)
     KexAliasRowSse2(pPut, pGet, n, Alpha);
+#elif defined(KEX_PIXELS_DSP)
+    KexAliasRowDsp(pPut, pGet, n, Alpha);
 #else
     KexAliasRowPortable(pPut, pGet, n, Alpha);
 #endif
@@ -216,6 +238,8 @@ inline void KexCoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOL
 {
 #if defined(__SSE2__)
     KexCoverRowSse2(pPut, pCover, n, Color);
+#elif defined(KEX_PIXELS_DSP)
+    KexCoverRowDsp(pPut, pCover, n, Color);
 #else
     KexCoverRowPortable(pPut, pCover, n, Color);
 #endif
@@ -230,6 +254,14 @@ const KEXINT KEX_FILL_COPY_MIN = 256;
 inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
 {
 #if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+#if defined(KEX_PIXELS_DSP)
+    // Eight pixels per multiple store; short rows stay inline, where the
+    // call would cost more than the stores.
+    if (n >= 16) {
+        KexFillRowDsp(p, n, Color);
+        return;
+    }
+#endif
     KexFillRowStores(p, n, Color);
 #else
     if (n >= KEX_FILL_COPY_MIN) {

@@ -88,7 +88,7 @@ void L32Screen::DrawNativeBitmap(KexPoint Where, const KexBitmap* Getmap, const 
                 ++Rows;
             }
         }
-        memcpy(pPut, pGet, (size_t)Rows * n * 4);
+        KexCopyRow(pPut, pGet, Rows * n);
         pGet += Rows * W;
         y += Rows;
     }

@@ -80,13 +80,13 @@ void L32Screen::CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCom
     // Rows as wide as both the frame and the surface are back to back in
     // both: the whole area is then one copy.
     if (n == mHRes && n == pSurface->pMap->Width) {
-        memcpy((KEXCOLOR*)pComposite + R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
-               (size_t)n * R.Height() * 4);
+        KexCopyRow((KEXCOLOR*)pComposite + R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
+                   n * R.Height());
         return;
     }
     KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
-        memcpy(pPut, ppRows[y - yOff] + R.Left, (size_t)n * 4);
+        KexCopyRow(pPut, ppRows[y - yOff] + R.Left, n);
     }
 }
 

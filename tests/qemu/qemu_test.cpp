@@ -1,8 +1,9 @@
 // The firmware on the emulated Cortex-M4 board: the tour's screenshots equal
 // the host board's golden images bit for bit, a seeded monkey run ends
 // without a fault in the same frame as on the host board, every task keeps a
-// quarter of its stack, a task that overruns its stack stops the run, and
-// the context switch keeps the registers a called function must keep.
+// quarter of its stack, a task that overruns its stack stops the run, the
+// context switch keeps the registers a called function must keep, and the
+// renderer's row kernels for the processor give their portable twins' pixels.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -188,6 +189,19 @@ TEST(QemuBoard, SwitchesKeepCoreAndFloatingPointRegisters)
   Outcome r = Qemu("--context-test");
   EXPECT_EQ(0, r.status) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("context: 60 round trips, 0 registers changed")) << r.output;
+}
+
+TEST(QemuBoard, RowKernelsGiveThePixelsOfTheirPortableTwins)
+{
+  std::string why;
+  if (!Usable(&why)) GTEST_SKIP() << why;
+  // Every source channel, target channel and alpha of each blend (2^24
+  // cases each, a few seconds), then short rows, copies and fills.
+  Outcome r = Qemu("--pixel-test-full");
+  EXPECT_EQ(0, r.status) << r.output;
+  for (const char* kernel : {"KexBlendRowDsp equals", "KexAliasRowDsp equals", "KexCoverRowDsp equals",
+                             "KexFillRowDsp equal"})
+    EXPECT_NE(std::string::npos, r.output.find(kernel)) << r.output;
 }
 
 }  // namespace
