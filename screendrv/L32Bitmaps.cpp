@@ -1,6 +1,7 @@
 // L32Screen: native and run-length encoded 32-bit bitmaps, 8-bit alpha maps.
 #include <string.h>
 
+#include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
 #include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"

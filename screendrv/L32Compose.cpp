@@ -1,6 +1,7 @@
 // L32Screen: composition of the screen surfaces into a frame buffer.
 #include <string.h>
 
+#include "screendrv/KexPixels.h"
 #include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
 
