@@ -21,6 +21,7 @@ namespace base {
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 16
 #define KEX_ROW_WIDE 0
+#define KEX_ROW_MASKED 0
 
 void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
@@ -43,6 +44,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
+#undef KEX_ROW_MASKED
 
 }  // namespace base
 }  // namespace
@@ -55,12 +57,12 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #define KEX_TARGET_POP _Pragma("clang attribute pop")
 #define KEX_AVX2 "clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)"
 #define KEX_AVX512 \
-    "clang attribute push(__attribute__((target(\"avx2,avx512f,avx512bw,avx512vl\"))), apply_to = function)"
+    "clang attribute push(__attribute__((target(\"avx2,bmi2,avx512f,avx512bw,avx512vl\"))), apply_to = function)"
 #else
 #define KEX_TARGET_PUSH(T) _Pragma("GCC push_options") _Pragma(T)
 #define KEX_TARGET_POP _Pragma("GCC pop_options")
 #define KEX_AVX2 "GCC target(\"avx2\")"
-#define KEX_AVX512 "GCC target(\"avx2,avx512f,avx512bw,avx512vl\")"
+#define KEX_AVX512 "GCC target(\"avx2,bmi2,avx512f,avx512bw,avx512vl\")"
 #endif
 
 // ---- avx2: eight pixels per vector ----------------------------------------------
@@ -158,11 +160,13 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 32
 #define KEX_ROW_WIDE 1
+#define KEX_ROW_MASKED 0
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
+#undef KEX_ROW_MASKED
 
 }  // namespace avx2
 }  // namespace
@@ -182,11 +186,13 @@ using avx2::CoverRow;
 #define KEX_ROW_BLOCK 16
 #define KEX_ROW_VECTOR 64
 #define KEX_ROW_WIDE 1
+#define KEX_ROW_MASKED 1
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
+#undef KEX_ROW_MASKED
 
 }  // namespace avx512
 }  // namespace
@@ -213,7 +219,7 @@ __attribute__((constructor(101))) void ChooseRowPaths()
     if (__builtin_cpu_supports("avx2")) {
         g_List[g_Count++] = &avx2::Paths;
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl")) {
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2")) {
             g_List[g_Count++] = &avx512::Paths;
         }
     }
