@@ -41,6 +41,11 @@ struct KexRowPaths {
     void (*Cover)(KEXCOLOR* const* ppRows, KEXINT Left, KEXINT Rows, const KEXUBYTE* pGet,
                   KEXINT Stride, KEXINT n, KEXCOLOR Color);
 
+    // Rows rows of n pixels filled with Color, target row r at
+    // ppRows[r] + Left.
+    void (*FillRows)(KEXCOLOR* const* ppRows, KEXINT Left, KEXINT Rows, KEXINT n,
+                     KEXCOLOR Color);
+
     // Single rows: the kernels of KexPixels.h at this level.
     void (*Key)(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans);
     void (*Blend)(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n);

@@ -148,19 +148,12 @@ void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR
     }
     KEXCOLOR** ppRows = mpContext->pScanPointers;
     const KEXINT yOff = mpContext->yDrawOffset;
-    for (KEXINT y = YPos; y < YPos + Width;) {
-        // Rows as wide as the surface lie back to back: one fill takes them.
-        KEXCOLOR* p = ppRows[y - yOff] + XStart;
-        KEXINT Rows = 1;
-        while (y + Rows < YPos + Width && ppRows[y + Rows - yOff] + XStart == p + Rows * N) {
-            ++Rows;
-        }
-        if (Rows * N >= 32) {
-            KexRows().Fill(p, Rows * N, Color);
-        } else {
-            KexFillRow(p, Rows * N, Color);
-        }
-        y += Rows;
+    if (N * Width >= 32) {
+        KexRows().FillRows(ppRows + (YPos - yOff), XStart, Width, N, Color);
+        return;
+    }
+    for (KEXINT y = YPos; y < YPos + Width; ++y) {
+        KexFillRow(ppRows[y - yOff] + XStart, N, Color);
     }
 }
 
