@@ -1,4 +1,5 @@
 // Spans, blending, native and run-length bitmaps, alpha maps.
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -35,20 +36,26 @@ TEST(Spans, HorizontalAndVerticalBlocks)
     }));
 }
 
-// Both fills, by stores and by copying a stored block, against every start
-// alignment and lengths around the block, the switch-over and the copy
-// step; the words around the row stay untouched.
+// The fills, by stores, by copying a stored block and at every processor
+// level of the row loops, against every start alignment and lengths around
+// the blocks, the vectors, the switch-over and the copy step; the words
+// around the row stay untouched.
 TEST(Spans, FillRowsWriteExactlyTheirPixels)
 {
     using FillFn = void (*)(KEXCOLOR*, KEXINT, KEXCOLOR);
-    const FillFn Fills[] = {KexFillRow, KexFillRowStores, KexFillRowCopies};
-    const KEXINT Lengths[] = {-3, 0, 1, 2, 3, 15, 16, 17, 63, 64, 65, 127, 128, 129,
-                              KEX_FILL_COPY_MIN - 1, KEX_FILL_COPY_MIN, 480, 4095, 4096,
-                              4097, 8193, 20001};
+    std::vector<FillFn> Fills = {KexFillRow, KexFillRowStores, KexFillRowCopies};
+    KEXINT Levels = 0;
+    const KexRowPaths* const* pLevels = KexRowPathList(&Levels);
+    for (KEXINT i = 0; i < Levels; ++i) {
+        Fills.push_back(pLevels[i]->Fill);
+    }
+    const KEXINT Lengths[] = {-3, 0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64,
+                              65, 79, 80, 127, 128, 129, KEX_FILL_COPY_MIN - 1,
+                              KEX_FILL_COPY_MIN, 480, 4095, 4096, 4097, 8193, 20001};
     for (FillFn Fill : Fills) {
         for (KEXINT n : Lengths) {
-            for (KEXINT Start = 0; Start < 4; ++Start) {
-                std::vector<KEXCOLOR> Row(20001 + 8, 0x12345678u);
+            for (KEXINT Start = 0; Start < 16; ++Start) {
+                std::vector<KEXCOLOR> Row((size_t)std::max<KEXINT>(n, 0) + 32, 0x12345678u);
                 Fill(Row.data() + Start, n, 0xFF336699u);
                 for (KEXINT i = 0; i < (KEXINT)Row.size(); ++i) {
                     const bool Inside = i >= Start && i < Start + n;
