@@ -430,6 +430,21 @@ TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
     for (KEXINT Level = 0; Level < Count; ++Level) {
         LevelScope Use(pLevels[Level]);
         const std::string Name = pLevels[Level]->Name;
+        {
+            // Empty and negative rows write nothing.
+            const KexRowPaths& P = *pLevels[Level];
+            std::vector<KEXCOLOR> Row(48, 0x12345678u);
+            const std::vector<KEXULONG> Src(48, 0x80FF0000u);
+            const std::vector<KEXUBYTE> Cover(48, 128);
+            for (KEXINT n : {0, -1, -17}) {
+                P.Key(Row.data() + 16, Src.data(), n, 1);
+                P.Blend(Row.data() + 16, Src.data(), n);
+                P.Alias(Row.data() + 16, Src.data(), n, 128);
+                P.CoverRow(Row.data() + 16, Cover.data(), n, RED);
+                P.Fill(Row.data() + 16, n, RED);
+            }
+            ASSERT_EQ(Row, std::vector<KEXCOLOR>(48, 0x12345678u)) << Name;
+        }
         std::mt19937 Rng(77);
         const KEXCOLOR Palette[] = {0, RED, BLUE, 0x80FF0000, 0x4000FF00, GREEN, 0xFF336699};
         MemoryScreen Screen(CW + 20, CH + 8, false);
