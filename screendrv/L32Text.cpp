@@ -123,13 +123,20 @@ struct TrueAliasRule {
     }
 };
 
+// Value g becomes the line colour under alpha 17 * g, looked up.
 struct AlphaMapRule {
-    KEXCOLOR Line;
+    KEXCOLOR Table[16];
+    explicit AlphaMapRule(KEXCOLOR Line)
+    {
+        for (KEXUINT g = 0; g < 16; ++g) {
+            Table[g] = (Line & 0x00FFFFFFu) | (KEXCOLOR)(17 * g) << 24;
+        }
+    }
     bool SkipZero() const { return true; }
     void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
-            T = (Line & 0x00FFFFFFu) | (KEXCOLOR)(17 * g) << 24;
+            T = Table[g];
         }
     }
 };
@@ -271,7 +278,7 @@ void L32Screen::DrawTrueAliasedText(KexPoint Where, const KEXCHAR* pText, KexBru
 void L32Screen::DrawAliasedTextToAlphaMap(KexPoint Where, const KEXCHAR* pText, KexBrush& Brush,
                                           const KexFont* pFont, KEXINT Count, KexRect& Rect)
 {
-    const AlphaMapRule Rule = {Brush.LineColor};
+    const AlphaMapRule Rule(Brush.LineColor);
     WalkText<4>(mpContext->pScanPointers, mpContext->yDrawOffset, Where, pText, pFont, Count,
                 Rect, Rule);
 }

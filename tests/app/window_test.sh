@@ -80,11 +80,29 @@ wait_for() {
 # screen comes (the panel's own title image).
 wait_for title 60
 
+# Waits until the window has left the title screen and holds still (two
+# screenshots a quarter of a second apart agree): the next screen is up and
+# its transition over, however slowly a loaded machine got there.
+wait_for_next_screen() {
+  local end=$((SECONDS + 30)) seen=0
+  while [ $SECONDS -lt $end ]; do
+    shot next
+    if [ -s "$OUT/next.png" ] && ! same "$OUT/next.png" "$GOLDEN/title.png"; then
+      [ $seen -eq 1 ] && same "$OUT/next.png" "$OUT/before.png" && return 0
+      cp "$OUT/next.png" "$OUT/before.png"
+      seen=1
+    fi
+    kill -0 "$kpid" 2>/dev/null || fail "kexsim ended early"
+    sleep 0.25
+  done
+  fail "the window did not leave the title screen (last screenshot: $OUT/next.png)"
+}
+
 # A held click on the Connect Four button.
 xdotool mousemove --window "$win" 217 160 mousedown 1
 sleep 0.2
 xdotool mouseup 1
-sleep 1
+wait_for_next_screen
 # One instant click in column 4: press and release in one X request.
 xdotool mousemove --window "$win" 136 136 click 1
 wait_for c4_answered 20
