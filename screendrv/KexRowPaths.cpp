@@ -246,6 +246,6 @@ const KexRowPaths* const* KexRowPathList(KEXINT* pCount)
 const KexRowPaths* KexUseRowPaths(const KexRowPaths* pPaths)
 {
     const KexRowPaths* pOld = g_pRows;
-    g_pRows = pPaths;
+    g_pRows = pPaths != nullptr ? pPaths : g_List[g_Count - 1];
     return pOld;
 }

@@ -62,7 +62,8 @@ const KexRowPaths& KexRows();
 const KexRowPaths* const* KexRowPathList(KEXINT* pCount);
 
 // Makes Paths (one of the list) the level in use and returns the one it
-// replaces: benchmarks and tests compare the levels with it.
+// replaces: benchmarks and tests compare the levels with it. Null goes back
+// to the widest level, the one in use from the start.
 const KexRowPaths* KexUseRowPaths(const KexRowPaths* pPaths);
 
 #endif  // KEX_SCREENDRV_KEXROWPATHS_H

@@ -426,6 +426,11 @@ TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
     const KexRowPaths* const* pLevels = KexRowPathList(&Count);
     ASSERT_GE(Count, 1);
     EXPECT_STREQ(pLevels[0]->Name, "baseline");
+    // The widest level is in use from the start, and null goes back to it.
+    EXPECT_EQ(&KexRows(), pLevels[Count - 1]);
+    EXPECT_EQ(KexUseRowPaths(pLevels[0]), pLevels[Count - 1]);
+    EXPECT_EQ(KexUseRowPaths(nullptr), pLevels[0]);
+    EXPECT_EQ(&KexRows(), pLevels[Count - 1]);
     const int CW = 160, CH = 12;
     for (KEXINT Level = 0; Level < Count; ++Level) {
         LevelScope Use(pLevels[Level]);
