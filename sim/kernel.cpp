@@ -596,40 +596,7 @@ Kernel::~Kernel() {
 #endif
 }
 
-namespace {
-RunResult RanTwice() {
-  RunResult r;
-  r.reason = Stop::Fatal;
-  r.message = "a kernel runs only once";
-  return r;
-}
-}  // namespace
-
-RunResult Kernel::Run(const TASK_TEMPLATE_STRUCT* list) {
-  KernelScope scope;
-  if (core_->ran) return RanTwice();
-  core_->boot_list = list;
-  for (const TASK_TEMPLATE_STRUCT* t = list; t && (t->TASK_TEMPLATE_INDEX || t->TASK_ADDRESS); ++t) {
-    if (!(t->TASK_ATTRIBUTES & MQX_AUTO_START_TASK)) continue;
-    core_->NewTask(t->TASK_NAME, t->TASK_PRIORITY, t->TASK_STACKSIZE, t->TASK_ADDRESS,
-                   t->CREATION_PARAMETER, nullptr);
-  }
-  return core_->Execute();
-}
-
-RunResult Kernel::RunTask(std::function<void()> body, const char* name, unsigned priority) {
-  std::vector<TaskSpec> v;
-  v.push_back(TaskSpec{name, priority, std::move(body)});
-  return RunTasks(std::move(v));
-}
-
-RunResult Kernel::RunTasks(std::vector<TaskSpec> specs) {
-  KernelScope scope;
-  if (core_->ran) return RanTwice();
-  for (auto& s : specs)
-    core_->NewTask(s.name.c_str(), s.priority, kBodyStackBytes, nullptr, 0, std::move(s.body));
-  return core_->Execute();
-}
+#include "sim/kernel_run.inc"
 
 void Kernel::At(uint64_t time_ms, std::function<void()> fn) {
   KernelScope scope;
