@@ -497,52 +497,17 @@ extern "C" _mqx_int _io_printf(const char* format, ...) {
 
 // ---- tasks ----------------------------------------------------------------------------------
 
-extern "C" _task_id _task_create(_processor_number, _mqx_uint template_index,
-                                 uintptr_t create_parameter) {
-  KernelScope scope;
-  if (!g_core || g_core->sched.stopped()) return MQX_NULL_TASK_ID;
-  Core& core = *g_core;
-  const TASK_TEMPLATE_STRUCT* tpl = nullptr;
-  uintptr_t param = 0;
-  if (template_index == 0) {
-    tpl = reinterpret_cast<const TASK_TEMPLATE_STRUCT*>(create_parameter);
-    if (tpl) param = tpl->CREATION_PARAMETER;
-  } else {
-    for (const TASK_TEMPLATE_STRUCT* t = core.boot_list;
-         t && (t->TASK_TEMPLATE_INDEX || t->TASK_ADDRESS); ++t) {
-      if (t->TASK_TEMPLATE_INDEX == template_index) {
-        tpl = t;
-        break;
-      }
-    }
-    param = create_parameter;
-  }
-  if (!tpl || !tpl->TASK_ADDRESS) return MQX_NULL_TASK_ID;
-  Task* task = core.NewTask(tpl->TASK_NAME, tpl->TASK_PRIORITY, tpl->TASK_STACKSIZE,
-                            tpl->TASK_ADDRESS, param, nullptr);
-  return task ? task->id : MQX_NULL_TASK_ID;
-}
+namespace {
+// What the calls shared with the host board need.
+Core& ApiCore() { return CurrentCore(); }
+Task* ApiTask(const Core&) { return InTask() ? g_task : nullptr; }
+bool ApiCanCreateTasks(const Core& core) { return &core == g_core && !core.sched.stopped(); }
+void ApiFatal(Core& core, const char* message) { core.sched.Fatal(message); }
+}  // namespace
+
+#include "sim/kernel_api.inc"
 
 extern "C" _task_id _task_get_id(void) { return g_task ? g_task->id : MQX_NULL_TASK_ID; }
-
-extern "C" _mqx_uint _task_get_priority(_task_id task_id, _mqx_uint* priority_ptr) {
-  KernelScope scope;
-  const kexsched::Task* t =
-      task_id == MQX_NULL_TASK_ID ? g_task : CurrentCore().sched.FindTask(task_id);
-  if (!t || !priority_ptr) return MQX_INVALID_POINTER;
-  *priority_ptr = t->priority;
-  return MQX_OK;
-}
-
-extern "C" void _task_block(void) {
-  KernelScope scope;
-  Core& core = CurrentCore();
-  if (!InTask()) {
-    core.sched.Fatal("_task_block would block outside a task");
-    return;
-  }
-  core.sched.BlockForGood();
-}
 
 extern "C" void _mqx_exit(_mqx_uint error) {
   KernelScope scope;
@@ -563,44 +528,6 @@ extern "C" void KexBoardHalt(const char* where) {
   if (InTask()) core.sched.Fatal(message.c_str());  // parks the task: never returns
   std::fprintf(stderr, "kexsim: fatal: %s\n", message.c_str());
   kexqemu::HostExit(kExitFatal);
-}
-
-// ---- lightweight semaphores ---------------------------------------------------------------------
-
-extern "C" _mqx_uint _lwsem_create(LWSEM_STRUCT_PTR sem, _mqx_int initial_count) {
-  if (!sem) return MQX_INVALID_POINTER;
-  KernelScope scope;
-  auto* fresh = new kexsched::Sem();
-  if (InTask())
-    std::snprintf(fresh->creator, sizeof fresh->creator, "task \"%s\"", g_task->name);
-  else
-    std::snprintf(fresh->creator, sizeof fresh->creator, "the board");
-  _mqx_uint result = MQX_OK;
-  delete CurrentCore().sched.SemCreate(sem, initial_count, fresh, &result);
-  return result;
-}
-
-extern "C" _mqx_uint _lwsem_wait(LWSEM_STRUCT_PTR sem) {
-  KernelScope scope;
-  return CurrentCore().sched.SemWait(sem);
-}
-
-extern "C" boolean _lwsem_poll(LWSEM_STRUCT_PTR sem) {
-  KernelScope scope;
-  return CurrentCore().sched.SemPoll(sem) ? 1 : 0;
-}
-
-extern "C" _mqx_uint _lwsem_post(LWSEM_STRUCT_PTR sem) {
-  KernelScope scope;
-  return CurrentCore().sched.SemPost(sem);
-}
-
-extern "C" _mqx_uint _lwsem_destroy(LWSEM_STRUCT_PTR sem) {
-  KernelScope scope;
-  kexsched::Sem* dead = nullptr;
-  _mqx_uint result = CurrentCore().sched.SemDestroy(sem, &dead);
-  delete dead;
-  return result;
 }
 
 // ---- time ---------------------------------------------------------------------------------------
