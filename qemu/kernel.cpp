@@ -224,26 +224,6 @@ void Core::FreeContext(kexsched::Task* kt) {
   t->block = t->stack = nullptr;
 }
 
-Task* Core::NewTask(const char* name, unsigned priority, size_t stack_bytes, TASK_FPTR entry,
-                    uintptr_t param, std::function<void()> body) {
-  auto t = std::make_unique<Task>();
-  t->id = static_cast<_task_id>(0x10000u | (tasks.size() + 1));
-  t->name_text = name ? name : "";
-  t->name = t->name_text.c_str();
-  t->priority = priority;
-  t->stack_bytes = stack_bytes;
-  t->entry = entry;
-  t->param = param;
-  t->body = std::move(body);
-  tasks.push_back(std::move(t));
-  Task* task = tasks.back().get();
-  if (!sched.AddTask(task)) {
-    tasks.pop_back();
-    return nullptr;
-  }
-  return task;
-}
-
 void Core::AddEvent(uint64_t time_us, std::function<void()> fn) {
   auto* e = new BoardEvent();
   e->time_us = time_us;

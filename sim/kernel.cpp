@@ -146,26 +146,6 @@ Core::~Core() {
 
 bool Core::OnRunThread() const { return tls_core == this; }
 
-Task* Core::NewTask(const char* name, unsigned priority, size_t stack_bytes, TASK_FPTR entry,
-                    uintptr_t param, std::function<void()> body) {
-  auto t = std::make_unique<Task>();
-  t->id = static_cast<_task_id>(0x10000u | (tasks.size() + 1));
-  t->name_text = name ? name : "";
-  t->name = t->name_text.c_str();
-  t->priority = priority;
-  t->stack_bytes = stack_bytes;
-  t->entry = entry;
-  t->param = param;
-  t->body = std::move(body);
-  tasks.push_back(std::move(t));
-  Task* task = tasks.back().get();
-  if (!sched.AddTask(task)) {
-    tasks.pop_back();
-    return nullptr;
-  }
-  return task;
-}
-
 void Core::Fatal(const std::string& message) { sched.Fatal(message.c_str()); }
 
 void Core::OnFatal(const char* text) {
