@@ -757,9 +757,6 @@ extern "C" void _mem_zero(void* mem_ptr, _mem_size size) {
 // ---------------------------------------------------------------------------
 // Console
 
-// ---------------------------------------------------------------------------
-// Console
-
 extern "C" _mqx_int _io_printf(const char* format, ...) {
   KernelScope scope;
   char small[512];
