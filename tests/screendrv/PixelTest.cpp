@@ -411,15 +411,6 @@ TEST(L32Screen, PaletteAndCreateBitmap)
 // path, what the per-pixel primitives say: bitmaps in both encodings and
 // every mode, alias maps, fills and the composition of a surface, at random
 // widths (blocks, tails and long rows) and random views.
-class LevelScope {
-public:
-    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
-    ~LevelScope() { KexUseRowPaths(mpOld); }
-
-private:
-    const KexRowPaths* mpOld;
-};
-
 TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
 {
     KEXINT Count = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/KexViewport.h"
+#include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
 
 // L32Screen with the protected view operations opened up and a plain frame
@@ -118,6 +119,18 @@ private:
     MemoryScreen& mScreen;
     KEXINT mId;
     DrawSurface* mpSurface;
+};
+
+// Makes one processor level of the row loops the one in use for its life.
+class LevelScope {
+public:
+    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
+    ~LevelScope() { KexUseRowPaths(mpOld); }
+    LevelScope(const LevelScope&) = delete;
+    LevelScope& operator=(const LevelScope&) = delete;
+
+private:
+    const KexRowPaths* mpOld;
 };
 
 // Joins rows into the form Canvas::Art returns.
