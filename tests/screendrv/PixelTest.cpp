@@ -148,14 +148,7 @@ TEST(Blending, RowKernelsEqualThePerPixelPrimitives)
 KexBitmap MakeBitmap(std::vector<KEXULONG>& Words, int Width, int Height, KEXUBYTE Flags,
                      KEXULONG Trans = 0)
 {
-    KexBitmap b;
-    b.Flags = Flags;
-    b.BitsPix = 32;
-    b.Width = (KEXUSHORT)Width;
-    b.Height = (KEXUSHORT)Height;
-    b.TransColor = Trans;
-    b.pStart = (KEXUBYTE*)Words.data();
-    return b;
+    return Bitmap32((KEXUBYTE*)Words.data(), Width, Height, Flags, Trans);
 }
 
 TEST(NativeBitmap, CopyTransparentAndAlpha)

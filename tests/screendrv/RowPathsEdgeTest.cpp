@@ -58,18 +58,6 @@ private:
     KEXUBYTE* mpData = nullptr;
 };
 
-KexBitmap Bitmap32(KEXUBYTE* pStart, int Width, int Height, KEXUBYTE Flags, KEXCOLOR Trans)
-{
-    KexBitmap b;
-    b.Flags = Flags;
-    b.BitsPix = 32;
-    b.Width = (KEXUSHORT)Width;
-    b.Height = (KEXUSHORT)Height;
-    b.TransColor = Trans;
-    b.pStart = pStart;
-    return b;
-}
-
 // What a pixel p of a bitmap with Flags makes of target pixel d.
 KEXCOLOR Model(KEXUBYTE Flags, KEXULONG p, KEXCOLOR d, KEXCOLOR Trans)
 {

@@ -133,6 +133,19 @@ private:
     const KexRowPaths* mpOld;
 };
 
+// A 32-bit bitmap record over caller-owned pixels or run-length words.
+inline KexBitmap Bitmap32(KEXUBYTE* pStart, int Width, int Height, KEXUBYTE Flags, KEXULONG Trans = 0)
+{
+    KexBitmap b;
+    b.Flags = Flags;
+    b.BitsPix = 32;
+    b.Width = (KEXUSHORT)Width;
+    b.Height = (KEXUSHORT)Height;
+    b.TransColor = Trans;
+    b.pStart = pStart;
+    return b;
+}
+
 // Joins rows into the form Canvas::Art returns.
 inline std::string Rows(std::initializer_list<const char*> Lines)
 {
