@@ -18,6 +18,7 @@
 #include <pixman.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,10 +41,19 @@ const bool g_LevelChosen = [] {
     const char* pWanted = std::getenv("KEX_ROW_LEVEL");
     KEXINT Count = 0;
     const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    bool Found = false;
     for (KEXINT i = 0; pWanted != nullptr && i < Count; ++i) {
         if (std::strcmp(pLevels[i]->Name, pWanted) == 0) {
             KexUseRowPaths(pLevels[i]);
+            Found = true;
         }
+    }
+    if (pWanted != nullptr && !Found) {
+        std::fprintf(stderr, "KEX_ROW_LEVEL=%s: no such level on this processor; the levels are", pWanted);
+        for (KEXINT i = 0; i < Count; ++i) {
+            std::fprintf(stderr, " %s", pLevels[i]->Name);
+        }
+        std::fprintf(stderr, "\n");
     }
     benchmark::AddCustomContext("kex_row_level", KexRows().Name);
     return true;

@@ -10,6 +10,7 @@
 
 #include "resources/KexFile.h"
 #include "resources/KexResourceManager.h"
+#include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
 
 #include <stddef.h>
@@ -85,18 +86,31 @@ inline void DrawBitmap(Screen& S, const KexBitmap& Map)
     S.Rectangle(KexRect(1, 1, Screen::W - 2, Screen::H - 2), Tiled);
 }
 
+// DrawBitmap at every processor level of the renderer's row loops: their
+// vector loads differ, the widest with masked ones.
+inline void DrawBitmapAtEveryLevel(Screen& S, const KexBitmap& Map)
+{
+    KEXINT Count = 0;
+    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    for (KEXINT i = 0; i < Count; ++i) {
+        const KexRowPaths* pOld = KexUseRowPaths(pLevels[i]);
+        DrawBitmap(S, Map);
+        KexUseRowPaths(pOld);
+    }
+}
+
 // Every bitmap in each mode: as loaded, with transparency toggled and, for
 // 32-bit words, with blending toggled.
 inline void DrawBitmaps(Screen& S, const KexBitmapTableEntry* e)
 {
     for (; e && e->pBitmap; e++) {
         KexBitmap Map = *e->pBitmap;
-        DrawBitmap(S, Map);
+        DrawBitmapAtEveryLevel(S, Map);
         Map.Flags ^= BITMAP_TRANSPARENT;
-        DrawBitmap(S, Map);
+        DrawBitmapAtEveryLevel(S, Map);
         if (!KexIsAlphaMap(e->pBitmap)) {
             Map.Flags ^= BITMAP_ALPHA;
-            DrawBitmap(S, Map);
+            DrawBitmapAtEveryLevel(S, Map);
         }
     }
 }

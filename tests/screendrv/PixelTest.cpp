@@ -148,14 +148,7 @@ TEST(Blending, RowKernelsEqualThePerPixelPrimitives)
 KexBitmap MakeBitmap(std::vector<KEXULONG>& Words, int Width, int Height, KEXUBYTE Flags,
                      KEXULONG Trans = 0)
 {
-    KexBitmap b;
-    b.Flags = Flags;
-    b.BitsPix = 32;
-    b.Width = (KEXUSHORT)Width;
-    b.Height = (KEXUSHORT)Height;
-    b.TransColor = Trans;
-    b.pStart = (KEXUBYTE*)Words.data();
-    return b;
+    return Bitmap32((KEXUBYTE*)Words.data(), Width, Height, Flags, Trans);
 }
 
 TEST(NativeBitmap, CopyTransparentAndAlpha)
@@ -411,15 +404,6 @@ TEST(L32Screen, PaletteAndCreateBitmap)
 // path, what the per-pixel primitives say: bitmaps in both encodings and
 // every mode, alias maps, fills and the composition of a surface, at random
 // widths (blocks, tails and long rows) and random views.
-class LevelScope {
-public:
-    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
-    ~LevelScope() { KexUseRowPaths(mpOld); }
-
-private:
-    const KexRowPaths* mpOld;
-};
-
 TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
 {
     KEXINT Count = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/KexViewport.h"
+#include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
 
 // L32Screen with the protected view operations opened up and a plain frame
@@ -119,6 +120,31 @@ private:
     KEXINT mId;
     DrawSurface* mpSurface;
 };
+
+// Makes one processor level of the row loops the one in use for its life.
+class LevelScope {
+public:
+    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
+    ~LevelScope() { KexUseRowPaths(mpOld); }
+    LevelScope(const LevelScope&) = delete;
+    LevelScope& operator=(const LevelScope&) = delete;
+
+private:
+    const KexRowPaths* mpOld;
+};
+
+// A 32-bit bitmap record over caller-owned pixels or run-length words.
+inline KexBitmap Bitmap32(KEXUBYTE* pStart, int Width, int Height, KEXUBYTE Flags, KEXULONG Trans = 0)
+{
+    KexBitmap b;
+    b.Flags = Flags;
+    b.BitsPix = 32;
+    b.Width = (KEXUSHORT)Width;
+    b.Height = (KEXUSHORT)Height;
+    b.TransColor = Trans;
+    b.pStart = pStart;
+    return b;
+}
 
 // Joins rows into the form Canvas::Art returns.
 inline std::string Rows(std::initializer_list<const char*> Lines)
