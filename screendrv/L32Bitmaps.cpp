@@ -1,7 +1,4 @@
 // L32Screen: native and run-length encoded 32-bit bitmaps, 8-bit alpha maps.
-#include <string.h>
-
-#include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
 #include "screendrv/KexRowPaths.h"
 #include "screendrv/L32Screen.h"
@@ -72,27 +69,8 @@ void L32Screen::DrawNativeBitmap(KexPoint Where, const KexBitmap* Getmap, const 
     }
     const KEXULONG* pGet = (const KEXULONG*)Getmap->pStart +
                            ((View.Top - Where.y) * W + (View.Left - Where.x));
-    const KexPixelMode Mode = ModeOf(Getmap);
-    if (Mode != KEX_PIXELS_COPY) {
-        KexRows().Native[Mode](mpContext->pScanPointers + (View.Top - mpContext->yDrawOffset),
-                               View.Left, View.Bottom - View.Top + 1, pGet, W, n,
-                               Getmap->TransColor);
-        return;
-    }
-    for (KEXINT y = View.Top; y <= View.Bottom;) {
-        // Whole-width rows that also lie back to back in the target go in
-        // one copy.
-        KEXCOLOR* pPut = Row(y) + View.Left;
-        KEXINT Rows = 1;
-        if (n == W) {
-            while (y + Rows <= View.Bottom && Row(y + Rows) + View.Left == pPut + Rows * n) {
-                ++Rows;
-            }
-        }
-        KexCopyRow(pPut, pGet, Rows * n);
-        pGet += Rows * W;
-        y += Rows;
-    }
+    KexRows().Native[ModeOf(Getmap)](RowsFrom(View.Top), View.Left, View.Bottom - View.Top + 1,
+                                     pGet, W, n, Getmap->TransColor);
 }
 
 void L32Screen::Draw32BitRleBitmap(KexPoint Where, const KexBitmap* Getmap, const KexRect& View)
@@ -108,8 +86,7 @@ void L32Screen::Draw32BitRleBitmap(KexPoint Where, const KexBitmap* Getmap, cons
     if (pGet == nullptr) {
         return;
     }
-    KexRows().Rle[ModeOf(Getmap)](pGet, Getmap->Width,
-                                  mpContext->pScanPointers + (View.Top - mpContext->yDrawOffset),
+    KexRows().Rle[ModeOf(Getmap)](pGet, Getmap->Width, RowsFrom(View.Top),
                                   View.Bottom - View.Top + 1, Where.x, View.Left, View.Right,
                                   Trans);
 }
@@ -123,6 +100,6 @@ void L32Screen::DrawAliasMapView(KexPoint Where, const KexBitmap* pMap, KexBrush
     const KEXCOLOR Color = Brush.LineColor;
     const KEXINT n = View.Right - View.Left + 1;
     const KEXUBYTE* pGet = pMap->pStart + (View.Top - Where.y) * pMap->Width + (View.Left - Where.x);
-    KexRows().Cover(mpContext->pScanPointers + (View.Top - mpContext->yDrawOffset), View.Left,
+    KexRows().Cover(RowsFrom(View.Top), View.Left,
                     View.Bottom - View.Top + 1, pGet, pMap->Width, n, Color);
 }

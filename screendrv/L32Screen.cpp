@@ -146,14 +146,12 @@ void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR
     if (N <= 0) {
         return;
     }
-    KEXCOLOR** ppRows = mpContext->pScanPointers;
-    const KEXINT yOff = mpContext->yDrawOffset;
     if (N * Width >= 32) {
-        KexRows().FillRows(ppRows + (YPos - yOff), XStart, Width, N, Color);
+        KexRows().FillRows(RowsFrom(YPos), XStart, Width, N, Color);
         return;
     }
     for (KEXINT y = YPos; y < YPos + Width; ++y) {
-        KexFillRow(ppRows[y - yOff] + XStart, N, Color);
+        KexFillRow(Row(y) + XStart, N, Color);
     }
 }
 

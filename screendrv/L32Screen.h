@@ -74,6 +74,12 @@ protected:
         return mpContext->pScanPointers[y - mpContext->yDrawOffset];
     }
 
+    // The row pointers of the current target from row y on.
+    KEXCOLOR* const* RowsFrom(KEXINT y) const
+    {
+        return mpContext->pScanPointers + (y - mpContext->yDrawOffset);
+    }
+
     KEXCOLOR mPalette[256];
 };
 
