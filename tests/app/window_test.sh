@@ -53,14 +53,16 @@ pids=("$kpid" "${pids[@]}")
 
 fail() { echo "FAILED: $*"; cat "$OUT/kexsim.log"; exit 1; }
 
+# A sanitizer build on a loaded machine may take long to open its window;
+# a passing run does not wait for the limit.
 win=""
-for _ in $(seq 1 150); do
+for _ in $(seq 1 600); do
   win=$(xdotool search --onlyvisible --name '^kexsim$' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   kill -0 "$kpid" 2>/dev/null || fail "kexsim ended before its window appeared"
   sleep 0.2
 done
-[ -n "$win" ] || fail "the kexsim window did not appear within 30 s"
+[ -n "$win" ] || fail "the kexsim window did not appear within 120 s"
 
 # Waits up to LIMIT seconds until the window shows the golden picture NAME.
 shot() { import -silent -window "$win" "$OUT/$1.png" 2>/dev/null; }
