@@ -1,30 +1,26 @@
-// Inside of the host board's kernel (not for firmware or tests: use kernel.h).
+// Inside of the kernel (kernel.cpp), for the boards' ports (port.h): not for
+// firmware or tests, which use kernel.h.
 //
-// The scheduling rules live in sim/sched (shared with the other boards); this
-// board supplies its context port: every task is a user-space context on the
-// thread that calls Kernel::Run, with a stack of its own (mmap, a guard page
-// below it), switched by Boost.Context, annotated for AddressSanitizer and
-// ThreadSanitizer in those builds.
-#ifndef KEX_SIM_CORE_H
-#define KEX_SIM_CORE_H
-
-#include <pthread.h>
+// One Core per Kernel: the scheduler (scheduler.h) with its tasks, the device
+// models, the console, the heap's figures and what other threads hand in. The
+// Core is the scheduler's context port; it keeps the kernel's own records
+// (which task runs, how deep each context is in board code) and hands the
+// mechanics of contexts, waiting and clocks on to the board (port.h).
+#ifndef KEX_BOARD_CORE_H
+#define KEX_BOARD_CORE_H
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/mqx.h"
-#include "sim/board.h"
-#include "sim/kernel.h"
-#include "sim/sched/sched.h"
+#include "board/kernel.h"
+#include "board/port.h"
+#include "board/scheduler.h"
+#include "board/services.h"
 
 namespace kexsim {
 
@@ -32,26 +28,15 @@ class Devices;
 
 using TaskState = kexsched::TaskState;
 
-// A task's own execution context.
-struct Fiber {
-  void* ctx = nullptr;             // saved registers (Boost.Context), while suspended
-  char* map = nullptr;             // the mapping: guard page(s), then the stack
-  size_t map_size = 0;
-  size_t guard = 0;                // bytes of the guard at the low end
-  const void* stack_lo = nullptr;  // the usable stack, for the sanitizers
-  size_t stack_size = 0;
-  int in_kernel = 0;               // KernelScope depth of this context
-  void* fake_stack = nullptr;      // AddressSanitizer's, while suspended
-  void* tsan = nullptr;            // ThreadSanitizer's fiber
-};
-
 struct Task : kexsched::Task {
-  std::string name_text;       // name points here
+  ~Task();
+  std::string name_text;         // name points here
   TASK_FPTR entry = nullptr;
   uintptr_t param = 0;
-  std::function<void()> body;  // used instead of entry when set
+  std::function<void()> body;    // used instead of entry when set
   _mqx_int last_open_error = 0;  // for _io_ferror(NULL)
-  Fiber fiber;
+  int board_depth = 0;           // KernelScope depth of this context while suspended
+  port::Context* context = nullptr;
 };
 
 struct HeapCounters {
@@ -59,76 +44,73 @@ struct HeapCounters {
 };
 
 // An event of the board, with its work.
-struct HostEvent : kexsched::Event {
+struct BoardEvent : kexsched::Event {
   std::function<void()> work;
 };
 
 class Core final : public kexsched::ContextPort {
  public:
-  explicit Core(const Options& options, bool standalone);
+  Core(const Options& options, bool standalone);
   ~Core();
 
   Options opt;
   const bool standalone;
-  const uint64_t gen;  // tells blocks of this core from those of earlier ones
+  const uint32_t gen;  // tells blocks of this core from those of earlier ones
   HeapCounters heap;
-  uint64_t heap_failures = 0;  // _mem_alloc requests the heap limit refused
+  uint32_t heap_failures = 0;  // _mem_alloc requests the heap limit refused
   kexsched::Scheduler sched{*this};
-  // The scheduler's clock, readable from any thread and by the devices.
-  std::atomic<uint64_t> now_us{0};
   std::vector<std::unique_ptr<Task>> tasks;
   const TASK_TEMPLATE_STRUCT* boot_list = nullptr;
   std::unique_ptr<Devices> dev;
   std::vector<std::function<void()>> present_hooks;
   _mqx_int open_error_outside = 0;  // _io_fopen's reason outside tasks
+  int idle_depth = 0;               // KernelScope depth of the idle context while suspended
+  bool in_event = false;            // an event's work runs now
+  port::CoreState* port = nullptr;  // the board's own state of this core
 
   // ---- shared with other threads, guarded by m ----
-  mutable std::mutex m;
-  std::condition_variable idle_cv;  // an injection or a stop request arrived
-  std::vector<HostEvent*> inbox;    // injected events, not yet scheduled
+  mutable BoardMutex m;
+  std::vector<BoardEvent*> inbox;  // injected events, not yet scheduled
   bool stop_requested = false;
   int stop_request_code = 0;
-  std::string stop_request_message;
   std::string console;
   std::vector<std::pair<uint64_t, std::string>> trace;
-  std::atomic<bool> outside{false};  // inbox or stop request pending
-  std::atomic<bool> ran{false};      // Run was called
+  uint64_t shown_now_us = 0;          // the clock as other threads see it
+  std::atomic<bool> outside{false};   // inbox or stop request pending
+  std::atomic<bool> ran{false};       // Run was called
+  std::atomic<bool> running{false};   // Run is on its way
+
+  // ---- for a board's watchdog ----
+  std::atomic<uint32_t> beat{0};       // kernel calls so far
+  std::atomic<Task*> on_cpu{nullptr};  // the task running now
 
   // ---- the run ----
-  std::atomic<bool> running{false};  // Run is on its way (on run_thread)
-  pthread_t run_thread{};
-  std::chrono::steady_clock::time_point wall_base;
-  uint64_t virt_base_us = 0;
-  Fiber idle;                        // the context that called Run
-
-  // ---- watchdog ----
-  std::atomic<uint64_t> beat{0};            // kernel calls so far
-  std::atomic<Task*> on_cpu{nullptr};       // the task running now
-  std::atomic<Task*> hung_task{nullptr};    // set by the watchdog before its signal
-  std::atomic<uint64_t> hung_beat{0};
-  char hung_message[512] = {};
+  uint64_t wall_base_us = 0;  // port::WallUs() when the run began
+  uint64_t virt_base_us = 0;  // the virtual clock then
 
   bool stopped() const { return sched.stopped(); }
-  bool OnRunThread() const;
+  bool OnRunThread() const { return port::ThisThread().core == this; }
+  // The clock, from any thread.
+  uint64_t ShownNowUs() const;
+  void SetShownNow(uint64_t us);
 
   Task* NewTask(const char* name, unsigned priority, size_t stack_bytes, TASK_FPTR entry,
                 uintptr_t param, std::function<void()> body);
   // A fatal error: stops the run; parks the calling task (returns if the caller
   // is not a task).
   void Fatal(const std::string& message);
-  // Every kernel call from a task passes here: feeds the watchdog and applies
-  // what other threads asked for.
+  // Every kernel call passes here: feeds a watchdog and applies what other
+  // threads asked for.
   void Enter() {
     beat.store(beat.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (outside.load(std::memory_order_relaxed)) TakeOutside();
   }
   void TakeOutside();
   void AddEvent(uint64_t time_us, std::function<void()> fn);
+  // From any thread: schedules e when the run takes what came from outside.
+  void Post(BoardEvent* e);
   RunResult Execute();
   uint64_t WallVirtUs() const;
-  // Gives up the running task for good from a signal handler (stack overrun,
-  // watchdog) and resumes the idle context.
-  [[noreturn]] void Abandon(Task* t, kexsched::Stop reason, int code, const char* message);
 
   // ContextPort
   bool MakeContext(kexsched::Task* t) override;
@@ -140,12 +122,10 @@ class Core final : public kexsched::ContextPort {
   void OnDispatch(const kexsched::Task* t) override;
 };
 
-// The core serving the calling thread: its task's kernel, else the active one,
-// else the standalone one.
+// The core serving the calling thread: the one whose run it runs, else the
+// active one (the last Kernel constructed), else the standalone one.
 Core& CurrentCore();
-// The task running on the calling thread, or nullptr.
-Task* CurrentTask();
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_CORE_H
+#endif  // KEX_BOARD_CORE_H

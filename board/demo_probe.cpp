@@ -1,10 +1,10 @@
-// What the demo linked into kexsim tells the monkey: the screen points of its
+// What the demo linked into a board's program tells the monkey: the screen points of its
 // buttons, board squares and columns, and whether the title screen is the
 // only screen with no message pending (read while no task runs).
 #include "core/kex.h"
 #include "resources/KexResourceManager.h"
 #include "rtos/KexRtos.h"
-#include "sim/frontend/session.h"
+#include "board/frontend/session.h"
 
 namespace {
 

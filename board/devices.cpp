@@ -1,5 +1,5 @@
 // Register block, LCD controller, I2C bus and its two devices, SD card slot.
-#include "sim/devices.h"
+#include "board/devices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Device models of the host board: the K70 register block (LCD controller,
+// Device models of every board: the K70 register block (LCD controller,
 // clock gates, pin multiplexers, memory protection unit, system-bus cache),
 // the I2C bus "i2c0:" with the touch controller (0x49) and the MMA8451Q
 // accelerometer (0x1D), lightweight GPIO, and the SD card stack.
@@ -7,8 +7,8 @@
 // events (pen, tilt, card) while no task runs, so they need no locks of their
 // own; only the presented frame, which a window may read from another thread,
 // has one.
-#ifndef KEX_SIM_DEVICES_H
-#define KEX_SIM_DEVICES_H
+#ifndef KEX_BOARD_DEVICES_H
+#define KEX_BOARD_DEVICES_H
 
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/kex_platform.h"
-#include "sim/board.h"
+#include "board/services.h"
 
 namespace kexsim {
 
@@ -349,4 +349,4 @@ class Devices {
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_DEVICES_H
+#endif  // KEX_BOARD_DEVICES_H

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/board.h"
-#include "sim/devices.h"
+#include "board/services.h"
+#include "board/devices.h"
 
 // The board's SD card driver record: only its address matters.
 struct sdcard_init_struct {

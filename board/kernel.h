@@ -1,13 +1,14 @@
-// kexsim::Kernel — the host board's virtual-time kernel, and the C++ API that
-// tests and front ends use to run firmware on it.
+// kexsim::Kernel — the virtual-time kernel every board runs (kernel.cpp), and
+// the C++ API that tests and front ends use to run firmware on it.
 //
-// The scheduling rules are those of sim/sched, which every board shares:
-// exactly one task runs at a time, the most urgent ready task (lowest
-// priority number); equal priorities run first come, first served; no time
-// slicing. On the host each task is a user-space context with a stack of its
-// own (the size its template asks for, enlarged for 64-bit code, with guard
-// pages below: an overrun stops the run with a message naming the task), and
-// every task runs on the thread that called Run. Switches happen only inside
+// The scheduling rules are those of scheduler.h: exactly one task runs at a
+// time, the most urgent ready task (lowest priority number); equal
+// priorities run first come, first served; no time slicing. Each task has a
+// context and a stack of its own, made by the board's port (port.h): on the
+// host a user-space context with guard pages below its stack (enlarged for
+// 64-bit code), on the emulated Cortex-M4 a painted stack with guard words;
+// an overrun stops the run with a message naming the task. Every task runs
+// on the thread that called Run. Switches happen only inside
 // kernel calls (semaphore wait, a post or create that readies a more urgent
 // task, _time_delay, _task_block, blocking I/O, task end). The clock is
 // virtual (microsecond resolution, the API speaks milliseconds) and advances
@@ -40,13 +41,13 @@
 // After Run has returned, tasks that had not ended stay suspended for good
 // (they never run firmware code again); a Kernel runs once.
 //
-// Devices (sim/devices.h): k.Touch().PenDown(x, y) / PenUp(), k.Accel().Tilt(x,
+// Devices (devices.h): k.Touch().PenDown(x, y) / PenUp(), k.Accel().Tilt(x,
 // y), k.Card().Insert(dir) / Remove(), k.Lcd().Frame() / Frames(),
 // k.Registers().Unknown() (registers the model does not know; a driver test
 // should expect it empty), k.I2c().Collisions(). Change them before Run or
 // from events (k.At(ms, fn)), never from the test thread while Run runs.
-#ifndef KEX_SIM_KERNEL_H
-#define KEX_SIM_KERNEL_H
+#ifndef KEX_BOARD_KERNEL_H
+#define KEX_BOARD_KERNEL_H
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +57,7 @@
 #include <vector>
 
 #include "platform/mqx.h"
-#include "sim/sched/sched.h"
+#include "board/scheduler.h"
 
 namespace kexsim {
 
@@ -172,4 +173,4 @@ Kernel* ActiveKernel();
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_KERNEL_H
+#endif  // KEX_BOARD_KERNEL_H

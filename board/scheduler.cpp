@@ -1,5 +1,5 @@
-// The scheduler both boards run; see sched.h.
-#include "sim/sched/sched.h"
+// The scheduler every board runs; see scheduler.h.
+#include "board/scheduler.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,21 +1,72 @@
-// The scheduler both boards run: tasks by priority (a lower number is more
+// The scheduler every board runs: tasks by priority (a lower number is more
 // urgent), first come first served among equals, no time slicing; switches
 // only inside kernel calls; lightweight semaphores; delays on a virtual
 // microsecond clock that jumps to the next wake-up when every task waits;
 // events at virtual times; deadlock reports. It is plain C++ without threads,
-// host headers, exceptions or RTTI, and it allocates nothing: the board owns
-// the Task, Sem and Event records and supplies the context switch through
-// ContextPort (context.h). See README.md in this folder.
-#ifndef KEX_SIM_SCHED_SCHED_H
-#define KEX_SIM_SCHED_SCHED_H
+// host headers, exceptions or RTTI, and it allocates nothing: the kernel
+// (kernel.cpp) owns the Task, Sem and Event records and moves the processor
+// between contexts for it (ContextPort below). See README.md in this folder.
+#ifndef KEX_BOARD_SCHEDULER_H
+#define KEX_BOARD_SCHEDULER_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "platform/mqx.h"
-#include "sim/sched/context.h"
 
 namespace kexsched {
+
+struct Task;
+
+// What the scheduler asks of whoever runs it (the kernel, which hands the
+// mechanics on to the board's port, port.h). The scheduler decides who runs;
+// the context port only knows how to give a task a stack of its own, how to
+// move the processor from one context to another, and what to do while no
+// task is ready.
+//
+// There are two kinds of context: one per task, and the idle context, which is
+// the context that called Scheduler::Run (a Task pointer of nullptr names it).
+// Switches happen only inside kernel calls, so a switch is an ordinary function
+// call on both sides. Every call below is made on the single thread of control
+// that runs the scheduler; none is made from an interrupt.
+class ContextPort {
+ public:
+  // Prepares the context of t with a stack of its own of at least
+  // t->stack_bytes. When t is first switched to, the context calls
+  // Scheduler::TaskMain(t) on that stack; TaskMain never returns. false when
+  // there is no room for it: the task is then not created.
+  virtual bool MakeContext(Task* t) = 0;
+
+  // Saves the running context as `from` and resumes `to` (nullptr: the idle
+  // context). Returns when some later Switch resumes `from`.
+  virtual void Switch(Task* from, Task* to) = 0;
+
+  // Like Switch, but `from` has ended (or is abandoned for good) and is never
+  // resumed: its registers need not be saved. Does not return.
+  virtual void Leave(Task* from, Task* to) = 0;
+
+  // Gives back the stack and context of a task that ended. Called from another
+  // context (never from t's own), at the latest when the scheduler is destroyed.
+  virtual void FreeContext(Task* t) = 0;
+
+  // No task is ready. The earliest wake-up or event is due at virtual time
+  // next_us (UINT64_MAX: none); the clock reads now_us. The port may hand in
+  // events that arrived from outside (Scheduler::AddEvent) and, in a mode where
+  // virtual time follows a wall clock, wait for it. true: the clock may jump to
+  // next_us now. false: something changed (an event arrived, a stop was asked
+  // for); the scheduler looks again before it calls Idle once more.
+  virtual bool Idle(uint64_t now_us, uint64_t next_us) = 0;
+
+  // A fatal error stops the run (text without a trailing newline); the kernel
+  // prints it. Called before the stop takes effect.
+  virtual void OnFatal(const char* text) { (void)text; }
+
+  // A task is about to run (only when Scheduler::SetTracing(true)).
+  virtual void OnDispatch(const Task* t) { (void)t; }
+
+ protected:
+  ~ContextPort() = default;
+};
 
 constexpr uint64_t kNever = UINT64_MAX;
 
@@ -35,14 +86,13 @@ enum class TaskState : uint8_t { Ready, Running, WaitSem, Delayed, IoWait, Block
 
 struct Sem;
 
-// One task. The board fills the first block and keeps the record alive for as
+// One task. The kernel fills the first block and keeps the record alive for as
 // long as the scheduler lives; the rest is the scheduler's.
 struct Task {
   const char* name = "";
   unsigned priority = 0;
   _task_id id = 0;
   size_t stack_bytes = 0;
-  void* port = nullptr;  // the board's context record
 
   TaskState state = TaskState::Ready;
   Sem* waiting_on = nullptr;
@@ -56,7 +106,7 @@ struct Task {
 };
 
 // The scheduler's record of one live lightweight semaphore (LWSEM_STRUCT::
-// WAITERS points here). The board allocates it for _lwsem_create.
+// WAITERS points here). The kernel allocates it for _lwsem_create.
 struct Sem {
   LWSEM_STRUCT* sem = nullptr;
   int serial = 0;               // creation order, for diagnostics
@@ -207,4 +257,4 @@ class Scheduler {
 
 }  // namespace kexsched
 
-#endif  // KEX_SIM_SCHED_SCHED_H
+#endif  // KEX_BOARD_SCHEDULER_H

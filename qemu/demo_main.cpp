@@ -4,8 +4,8 @@
 // it needs, and this board's kernel and device models in place of the
 // real-time kernel and the hardware.
 #include "platform/mqx.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 
 int main() {
   kexsim::Kernel k;

@@ -20,7 +20,8 @@ def part_of(path):
         return "library"
     if "libkex_qemu_zlib" in path:
         return "zlib"
-    if "libkex_qemu_board" in path or "libkex_sched" in path or "/CMakeFiles/" in path:
+    if any(lib in path for lib in ("libkex_qemu_board", "libkex_qemu_frontend", "libkex_sched")) \
+            or "/CMakeFiles/" in path:
         return "board"
     if "/arm-none-eabi/" in path or "/gcc/arm-none-eabi/" in path or name.startswith("lib"):
         return "C/C++ runtime"

@@ -1,6 +1,6 @@
 // The emulated board writes no GIF recordings: a --gif run says so and the
 // session ends with the recording's failure status.
-#include "sim/frontend/gif.h"
+#include "board/frontend/gif.h"
 
 namespace kexsim {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/mqx_io.h"
-#include "sim/board.h"
+#include "board/services.h"
 
 namespace kexsim {
 

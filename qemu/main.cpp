@@ -2,7 +2,8 @@
 // options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
 // --time-limit ...), --frame-log FILE, --measure (instruction counts of
 // single operations), --overrun-test (a task that overruns its stack) and
-// --context-test (registers kept across switches), --pixel-test and
+// --context-test (registers kept across switches), --port-test [NAME] (the
+// checks every board's port passes), --pixel-test and
 // --pixel-test-full (the renderer's row kernels against their portable
 // twins); at the end of a run it
 // prints each task's stack high-water mark, the heap high-water mark and the
@@ -13,9 +14,10 @@
 
 #include "platform/mqx.h"
 #include "qemu/report.h"
-#include "sim/frontend/session.h"
+#include "tests/board/port_conformance.h"
+#include "board/frontend/session.h"
 
-// What the demo tells the monkey (sim/kexsim/app_probe.cpp).
+// What the demo tells the monkey (board/demo_probe.cpp).
 const kexsim::ProgramProbe* DemoProbe();
 
 int main(int argc, char** argv) {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     if (a == "--measure") return kexqemu::Measure();
     if (a == "--overrun-test") return kexqemu::OverrunTest();
     if (a == "--context-test") return kexqemu::ContextTest();
+    if (a == "--port-test") return kexsim::RunPortChecks(i + 1 < argc ? argv[i + 1] : "");
     if (a == "--pixel-test") return kexqemu::PixelTest(false);
     if (a == "--pixel-test-full") return kexqemu::PixelTest(true);
     args.push_back(a);
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
                  "  --measure            instruction counts of single operations\n"
                  "  --overrun-test       a task that overruns its stack (the run must stop)\n"
                  "  --context-test       tasks check their registers across switches\n"
+                 "  --port-test [NAME]   the checks every board's port passes (or the one NAME)\n"
                  "  --pixel-test         the renderer's row kernels for this processor against\n"
                  "                       their portable twins (--pixel-test-full: every case)\n",
                  stdout);

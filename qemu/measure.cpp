@@ -10,7 +10,7 @@
 #include "qemu/report.h"
 #include "screendrv/K70_TWRLCDScreen.h"
 #include "screendrv/L32Screen.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace kexqemu {
 

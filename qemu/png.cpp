@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 
 namespace kexsim {
 

@@ -6,7 +6,7 @@
 
 #include "platform/mqx.h"
 #include "qemu/report.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 // Fills r4-r11, s16-s31 and the FPSCR's rounding mode from seed, gives way
 // (_time_delay(ms): other tasks run and fill the same registers with their

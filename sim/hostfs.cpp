@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "sim/board.h"
+#include "board/services.h"
 #include "platform/mqx_io.h"
 
 namespace kexsim {

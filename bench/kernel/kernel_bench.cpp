@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/kex_platform.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace {
 

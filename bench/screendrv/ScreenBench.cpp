@@ -29,7 +29,7 @@
 #include "screendrv/L32Screen.h"
 #include "platform/mqx.h"
 #include "platform/regs.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Animated GIF recordings of the panel (kexsim --gif FILE): one frame per
 // screen update, each shown for the virtual time until the next update.
-#ifndef KEX_SIM_FRONTEND_GIF_H
-#define KEX_SIM_FRONTEND_GIF_H
+// The host board writes them (sim/frontend/gif.cpp); a board that cannot
+// says so (qemu/gif_none.cpp).
+#ifndef KEX_BOARD_FRONTEND_GIF_H
+#define KEX_BOARD_FRONTEND_GIF_H
 
 #include <cstdint>
 #include <memory>
@@ -46,4 +48,4 @@ class GifRecorder {
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_GIF_H
+#endif  // KEX_BOARD_FRONTEND_GIF_H

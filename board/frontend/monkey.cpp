@@ -1,10 +1,10 @@
-#include "sim/frontend/monkey.h"
+#include "board/frontend/monkey.h"
 
 #include <memory>
 
-#include "sim/devices.h"
-#include "sim/frontend/session.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/frontend/session.h"
+#include "board/kernel.h"
 
 namespace kexsim {
 

@@ -4,8 +4,8 @@
 // it checks, at every return there, that the heap in use is back at its
 // value after the first arrival (pools and caches that grow to a high-water
 // mark, which the probe reports, start a new comparison when they grow).
-#ifndef KEX_SIM_FRONTEND_MONKEY_H
-#define KEX_SIM_FRONTEND_MONKEY_H
+#ifndef KEX_BOARD_FRONTEND_MONKEY_H
+#define KEX_BOARD_FRONTEND_MONKEY_H
 
 #include <cstdint>
 #include <memory>
@@ -31,4 +31,4 @@ std::shared_ptr<void> StartMonkey(Kernel& k, uint32_t seed, const ProgramProbe* 
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_MONKEY_H
+#endif  // KEX_BOARD_FRONTEND_MONKEY_H

@@ -1,6 +1,8 @@
-// PNG files of 0xAARRGGBB pixels (libpng).
-#ifndef KEX_SIM_FRONTEND_PNG_H
-#define KEX_SIM_FRONTEND_PNG_H
+// PNG files of 0xAARRGGBB pixels. Each board writes them its own way (the
+// host with libpng, sim/frontend/png.cpp; the emulated board with zlib through
+// semihosting, qemu/png.cpp).
+#ifndef KEX_BOARD_FRONTEND_PNG_H
+#define KEX_BOARD_FRONTEND_PNG_H
 
 #include <cstdint>
 #include <string>
@@ -17,4 +19,4 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width,
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_PNG_H
+#endif  // KEX_BOARD_FRONTEND_PNG_H

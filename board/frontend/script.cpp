@@ -1,4 +1,4 @@
-#include "sim/frontend/script.h"
+#include "board/frontend/script.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/devices.h"
-#include "sim/frontend/png.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/frontend/png.h"
+#include "board/kernel.h"
 
 namespace kexsim {
 

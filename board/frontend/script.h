@@ -16,8 +16,8 @@
 //   kexsim::Script s; std::string err;
 //   kexsim::ParseScript("wait 500\ntap 240 136\nquit\n", "t", &s, &err);
 //   kexsim::ScheduleScript(kernel, s, shot_dir, &shot_error);  // then kernel.Run(list)
-#ifndef KEX_SIM_FRONTEND_SCRIPT_H
-#define KEX_SIM_FRONTEND_SCRIPT_H
+#ifndef KEX_BOARD_FRONTEND_SCRIPT_H
+#define KEX_BOARD_FRONTEND_SCRIPT_H
 
 #include <cstdint>
 #include <string>
@@ -62,4 +62,4 @@ bool ValidShotName(const std::string& name);
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_SCRIPT_H
+#endif  // KEX_BOARD_FRONTEND_SCRIPT_H

@@ -1,16 +1,16 @@
-#include "sim/frontend/session.h"
+#include "board/frontend/session.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 
-#include "sim/devices.h"
-#include "sim/frontend/gif.h"
-#include "sim/frontend/monkey.h"
-#include "sim/frontend/script.h"
-#include "sim/frontend/window.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/frontend/gif.h"
+#include "board/frontend/monkey.h"
+#include "board/frontend/script.h"
+#include "board/frontend/window.h"
+#include "board/kernel.h"
 
 namespace kexsim {
 

@@ -1,7 +1,7 @@
 // kexsim sessions: command line, headless runs with scripts and screenshots,
 // the window, automatic touch calibration and session recording.
-#ifndef KEX_SIM_FRONTEND_SESSION_H
-#define KEX_SIM_FRONTEND_SESSION_H
+#ifndef KEX_BOARD_FRONTEND_SESSION_H
+#define KEX_BOARD_FRONTEND_SESSION_H
 
 #include <cstdint>
 #include <string>
@@ -87,4 +87,4 @@ class Recorder {
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_SESSION_H
+#endif  // KEX_BOARD_FRONTEND_SESSION_H

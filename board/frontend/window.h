@@ -1,9 +1,10 @@
-// The SDL2 window of kexsim (built only when SDL2 is found).
-#ifndef KEX_SIM_FRONTEND_WINDOW_H
-#define KEX_SIM_FRONTEND_WINDOW_H
+// The window of a session. The host board shows one through SDL2
+// (sim/frontend/window.cpp); a board without one links window_none.cpp.
+#ifndef KEX_BOARD_FRONTEND_WINDOW_H
+#define KEX_BOARD_FRONTEND_WINDOW_H
 
 #include "platform/mqx.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace kexsim {
 
@@ -19,4 +20,4 @@ RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOp
 
 }  // namespace kexsim
 
-#endif  // KEX_SIM_FRONTEND_WINDOW_H
+#endif  // KEX_BOARD_FRONTEND_WINDOW_H

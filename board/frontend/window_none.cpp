@@ -1,5 +1,5 @@
 // kexsim without SDL2: headless only.
-#include "sim/frontend/window.h"
+#include "board/frontend/window.h"
 
 namespace kexsim {
 bool WindowAvailable() { return false; }

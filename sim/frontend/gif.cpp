@@ -1,4 +1,4 @@
-#include "sim/frontend/gif.h"
+#include "board/frontend/gif.h"
 
 #include <gif_lib.h>
 

@@ -1,4 +1,4 @@
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 
 #include <png.h>
 

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/devices.h"
-#include "sim/frontend/script.h"
-#include "sim/frontend/session.h"
-#include "sim/frontend/window.h"
+#include "board/devices.h"
+#include "board/frontend/script.h"
+#include "board/frontend/session.h"
+#include "board/frontend/window.h"
 
 namespace kexsim {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/mqx.h"
-#include "sim/frontend/session.h"
+#include "board/frontend/session.h"
 
 #ifdef KEXSIM_GALLERY
 // The widget gallery's task list (gallery/).
@@ -24,7 +24,7 @@ const kexsim::ProgramProbe kGalleryProbe = {
 extern TASK_TEMPLATE_STRUCT Example_template_list[];
 #endif
 
-// What the demo tells the monkey (app_probe.cpp; null in the test-pattern build).
+// What the demo tells the monkey (board/demo_probe.cpp; null in the test-pattern build).
 const kexsim::ProgramProbe* DemoProbe();
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include "gui_files/kex_app.h"
 #include "gui_files/sensor_data.h"
-#include "sim/frontend/session.h"
+#include "board/frontend/session.h"
 #include "tests/support/Golden.h"
 
 namespace apptest {

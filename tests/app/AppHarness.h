@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/kex.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 
 namespace apptest {
 

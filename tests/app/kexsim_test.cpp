@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppHarness.h"
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 
 using namespace apptest;
 

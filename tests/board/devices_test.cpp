@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/kex_platform.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 
 using kexsim::Kernel;
 using kexsim::Options;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/kex_platform.h"
-#include "sim/devices.h"
-#include "sim/frontend/png.h"
-#include "sim/frontend/script.h"
-#include "sim/frontend/session.h"
-#include "sim/frontend/window.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/frontend/png.h"
+#include "board/frontend/script.h"
+#include "board/frontend/session.h"
+#include "board/frontend/window.h"
+#include "board/kernel.h"
 
 using namespace kexsim;
 

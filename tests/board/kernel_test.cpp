@@ -1,12 +1,12 @@
 // Scheduler, semaphores, delays, task creation, exit, deadlock, heap and
-// console of the host board's kernel.
+// console of the kernel every board runs (board/), here on the host's port.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/kex_platform.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 using kexsim::Kernel;
 using kexsim::Options;
@@ -404,59 +404,6 @@ TEST_F(KernelTest, LikelyDeadlockWhenOnlyDelaysWakeAnybody) {
               std::string::npos)
         << r.message;
   }
-}
-
-// Deep enough to pass any stack: 4 KiB a frame.
-volatile int g_depth_limit = 1 << 30;
-int Recurse(int n) {
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(n);
-  frame[sizeof frame - 1] = static_cast<char>(n);
-  if (n >= g_depth_limit) return frame[0];
-  return Recurse(n + 1) + frame[n % sizeof frame];
-}
-
-TEST_F(KernelTest, StackOverrunStopsTheRunNamingTheTask) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "under ThreadSanitizer a stack overrun ends the whole program";
-#endif
-  static TASK_TEMPLATE_STRUCT list[] = {
-      {1, [](uint_32) { Log("ticker"); for (;;) _time_delay(10); }, 2048, 10, "Ticker",
-       MQX_AUTO_START_TASK, 0, 0},
-      {2, [](uint_32) { _time_delay(25); Recurse(0); Log("never"); }, 2048, 9, "Deep",
-       MQX_AUTO_START_TASK, 0, 0},
-      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
-  Kernel k(Quiet());
-  auto r = k.Run(list);
-  EXPECT_EQ(r.reason, Stop::Fatal);
-  EXPECT_EQ(r.time_ms, 25u);
-  EXPECT_NE(r.message.find("task \"Deep\" overran its stack ("), std::string::npos) << r.message;
-  EXPECT_NE(r.message.find("for the 2048 it asks for)"), std::string::npos) << r.message;
-  EXPECT_EQ(g_log, (std::vector<std::string>{"ticker"}));
-}
-
-// A task that stops making kernel calls freezes virtual time; the wall-clock
-// watchdog ends the run and names it.
-TEST_F(KernelTest, WatchdogStopsATaskThatMakesNoKernelCall) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "under ThreadSanitizer the watchdog ends the whole program";
-#endif
-  Options o = Quiet();
-  o.watchdog_ms = 200;
-  Kernel k(o);
-  static volatile unsigned spins;
-  auto r = k.RunTasks({{"Ticker", 10, [] { for (;;) _time_delay(10); }},
-                       {"Spinner", 9, [] {
-                          _time_delay(25);
-                          for (;;) spins = spins + 1;
-                        }}});
-  EXPECT_EQ(r.reason, Stop::Hung);
-  EXPECT_FALSE(r.ok());
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.time_ms, 25u);
-  EXPECT_EQ(r.message,
-            "task \"Spinner\" made no kernel call for 200 ms of wall time (at virtual time 25 ms); "
-            "it is stopped");
 }
 
 // The firmware's last resort after a failed semaphore call: on the host it

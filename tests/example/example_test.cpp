@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "example/stopwatch.h"
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 #include "tests/support/Golden.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // the host board's golden images bit for bit, a seeded monkey run ends
 // without a fault in the same frame as on the host board, every task keeps a
 // quarter of its stack, a task that overruns its stack stops the run, the
-// context switch keeps the registers a called function must keep, and the
-// renderer's row kernels for the processor give their portable twins' pixels.
+// context switch keeps the registers a called function must keep, the port
+// passes the checks every board's port passes, and the renderer's row
+// kernels for the processor give their portable twins' pixels.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 
 namespace {
 
@@ -189,6 +190,20 @@ TEST(QemuBoard, SwitchesKeepCoreAndFloatingPointRegisters)
   Outcome r = Qemu("--context-test");
   EXPECT_EQ(0, r.status) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("context: 60 round trips, 0 registers changed")) << r.output;
+}
+
+// The checks every board's port passes (tests/board/port_conformance.cpp;
+// the host runs the same ones under tests/sim).
+TEST(QemuBoard, PortPassesTheChecksOfEveryPort)
+{
+  std::string why;
+  if (!Usable(&why)) GTEST_SKIP() << why;
+  Outcome r = Qemu("--port-test");
+  EXPECT_EQ(0, r.status) << r.output;
+  EXPECT_EQ(std::string::npos, r.output.find("port: FAILED")) << r.output;
+  for (const char* check : {"SwitchesKeepRegisters", "ExitFromAnEventUnwindsToTheRunsCaller",
+                            "DelaysAdvanceVirtualTimeExactly", "WallClockMovesAndNeverGoesBack"})
+    EXPECT_NE(std::string::npos, r.output.find(std::string("port: ok ") + check)) << r.output;
 }
 
 TEST(QemuBoard, RowKernelsGiveThePixelsOfTheirPortableTwins)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "KexTestSupport.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 
 using namespace kextest;
 

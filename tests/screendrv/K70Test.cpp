@@ -8,8 +8,8 @@
 
 #include "platform/mqx.h"
 #include "screendrv/K70_TWRLCDScreen.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 
 namespace {
 

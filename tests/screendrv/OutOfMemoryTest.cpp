@@ -5,7 +5,7 @@
 
 #include "ScreenFixture.h"
 #include "platform/mqx.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "screendrv/K70_TWRLCDScreen.h"
 #include "screendrv/KexGradient.h"
 #include "screendrv/KexSysFonts.h"
-#include "sim/devices.h"
+#include "board/devices.h"
 #include "tests/support/Golden.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 
 namespace kextest {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/kex.h"
-#include "sim/kernel.h"
+#include "board/kernel.h"
 #include "touchdrv/KexTouchDevice.h"
 
 namespace kextouch {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CalibrationSystem.h"
-#include "sim/devices.h"
-#include "sim/frontend/session.h"
+#include "board/devices.h"
+#include "board/frontend/session.h"
 #include "tests/support/Golden.h"
 
 using namespace kextouch;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CalibrationSystem.h"
-#include "sim/devices.h"
-#include "sim/frontend/session.h"
+#include "board/devices.h"
+#include "board/frontend/session.h"
 
 using namespace kextouch;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "KexTestSupport.h"
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 #include "touchdrv/KexI2c.h"
 #include "touchdrv/TandroTouch.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices.h"
-#include "sim/kernel.h"
+#include "board/devices.h"
+#include "board/kernel.h"
 #include "touchdrv/KexI2c.h"
 
 namespace {

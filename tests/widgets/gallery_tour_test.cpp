@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/frontend/png.h"
+#include "board/frontend/png.h"
 #include "tests/support/Golden.h"
 
 namespace {

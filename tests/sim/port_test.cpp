@@ -1,0 +1,97 @@
+// The host board's port (sim/): the checks every board's port passes
+// (tests/board/port_conformance.cpp), and what only this port does: guard
+// pages below every stack, and a wall-clock watchdog for tasks that make no
+// kernel call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/kernel.h"
+#include "platform/kex_platform.h"
+#include "tests/board/port_conformance.h"
+
+using kexsim::Kernel;
+using kexsim::Options;
+using kexsim::Stop;
+
+namespace {
+
+Options Quiet() {
+  Options o;
+  o.echo_console = false;
+  return o;
+}
+
+class PortConformance : public ::testing::TestWithParam<kexsim::PortCheck> {};
+
+TEST_P(PortConformance, Holds) { EXPECT_EQ(GetParam().run(), ""); }
+
+INSTANTIATE_TEST_SUITE_P(HostPort, PortConformance, ::testing::ValuesIn(kexsim::PortChecks()),
+                         [](const ::testing::TestParamInfo<kexsim::PortCheck>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Tasks run one at a time, so they share this log without a lock.
+std::vector<std::string> g_log;
+void Log(const std::string& s) { g_log.push_back(s); }
+
+class HostPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_log.clear(); }
+};
+
+// Deep enough to pass any stack: 4 KiB a frame.
+volatile int g_depth_limit = 1 << 30;
+int Recurse(int n) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(n);
+  frame[sizeof frame - 1] = static_cast<char>(n);
+  if (n >= g_depth_limit) return frame[0];
+  return Recurse(n + 1) + frame[n % sizeof frame];
+}
+
+TEST_F(HostPortTest, StackOverrunStopsTheRunNamingTheTask) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under ThreadSanitizer a stack overrun ends the whole program";
+#endif
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) { Log("ticker"); for (;;) _time_delay(10); }, 2048, 10, "Ticker",
+       MQX_AUTO_START_TASK, 0, 0},
+      {2, [](uint_32) { _time_delay(25); Recurse(0); Log("never"); }, 2048, 9, "Deep",
+       MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  Kernel k(Quiet());
+  auto r = k.Run(list);
+  EXPECT_EQ(r.reason, Stop::Fatal);
+  EXPECT_EQ(r.time_ms, 25u);
+  EXPECT_NE(r.message.find("task \"Deep\" overran its stack ("), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("for the 2048 it asks for)"), std::string::npos) << r.message;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"ticker"}));
+}
+
+// A task that stops making kernel calls freezes virtual time; the wall-clock
+// watchdog ends the run and names it.
+TEST_F(HostPortTest, WatchdogStopsATaskThatMakesNoKernelCall) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under ThreadSanitizer the watchdog ends the whole program";
+#endif
+  Options o = Quiet();
+  o.watchdog_ms = 200;
+  Kernel k(o);
+  static volatile unsigned spins;
+  auto r = k.RunTasks({{"Ticker", 10, [] { for (;;) _time_delay(10); }},
+                       {"Spinner", 9, [] {
+                          _time_delay(25);
+                          for (;;) spins = spins + 1;
+                        }}});
+  EXPECT_EQ(r.reason, Stop::Hung);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.time_ms, 25u);
+  EXPECT_EQ(r.message,
+            "task \"Spinner\" made no kernel call for 200 ms of wall time (at virtual time 25 ms); "
+            "it is stopped");
+}
+
+}  // namespace
