@@ -1,4 +1,4 @@
-// The I/O calls of the host board: devices and handles, the I2C channel, the
+// The I/O calls of every board: devices and handles, the I2C channel, the
 // SD card stack ("esdhc:", "sdcard:", "pm:", "a:") over a host folder,
 // lightweight GPIO and the file-system error texts.
 #include <algorithm>

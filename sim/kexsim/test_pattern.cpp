@@ -1,4 +1,5 @@
-// The task list kexsim runs while no application is linked into it: one task
+// The board test pattern: the task list kexsim runs instead of the
+// application when built with -DKEXSIM_TEST_PATTERN=ON. One task
 // that drives the board the way the firmware does — two frame buffers shown
 // alternately through the LCD controller's registers, the touch controller and
 // the accelerometer over "i2c0:", the card-detect pin — and draws a test

@@ -11,15 +11,16 @@
 #include "platform/kex_platform.h"
 #include "tests/board/port_conformance.h"
 
-using kexsim::Kernel;
-using kexsim::Options;
-using kexsim::Stop;
-
 namespace {
 
-Options Quiet() {
-  Options o;
+using kexsim::Kernel;
+using kexsim::Stop;
+
+// A kernel that keeps its console to itself, with the watchdog's limit given.
+kexsim::Options Watched(uint64_t watchdog_ms) {
+  kexsim::Options o;
   o.echo_console = false;
+  o.watchdog_ms = watchdog_ms;
   return o;
 }
 
@@ -61,7 +62,7 @@ TEST_F(HostPortTest, StackOverrunStopsTheRunNamingTheTask) {
       {2, [](uint_32) { _time_delay(25); Recurse(0); Log("never"); }, 2048, 9, "Deep",
        MQX_AUTO_START_TASK, 0, 0},
       {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
-  Kernel k(Quiet());
+  Kernel k(Watched(10000));
   auto r = k.Run(list);
   EXPECT_EQ(r.reason, Stop::Fatal);
   EXPECT_EQ(r.time_ms, 25u);
@@ -76,9 +77,7 @@ TEST_F(HostPortTest, WatchdogStopsATaskThatMakesNoKernelCall) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "under ThreadSanitizer the watchdog ends the whole program";
 #endif
-  Options o = Quiet();
-  o.watchdog_ms = 200;
-  Kernel k(o);
+  Kernel k(Watched(200));
   static volatile unsigned spins;
   auto r = k.RunTasks({{"Ticker", 10, [] { for (;;) _time_delay(10); }},
                        {"Spinner", 9, [] {
