@@ -11,7 +11,7 @@
 // called from an interrupt.
 //
 // Besides these, a board links one implementation of each of the front end's
-// outputs (frontend/window.h, frontend/gif.h, frontend/png.h); a board
+// outputs (frontend/window.h, frontend/gif.h, frontend/png_file.h); a board
 // without a window links frontend/window_none.cpp.
 #ifndef KEX_BOARD_PORT_H
 #define KEX_BOARD_PORT_H

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 
 namespace kexsim {
 

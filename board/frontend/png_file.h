@@ -1,8 +1,8 @@
 // PNG files of 0xAARRGGBB pixels. Each board writes them its own way (the
 // host with libpng, sim/frontend/png.cpp; the emulated board with zlib through
 // semihosting, qemu/png.cpp).
-#ifndef KEX_BOARD_FRONTEND_PNG_H
-#define KEX_BOARD_FRONTEND_PNG_H
+#ifndef KEX_BOARD_FRONTEND_PNG_FILE_H
+#define KEX_BOARD_FRONTEND_PNG_FILE_H
 
 #include <cstdint>
 #include <string>
@@ -19,4 +19,4 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width,
 
 }  // namespace kexsim
 
-#endif  // KEX_BOARD_FRONTEND_PNG_H
+#endif  // KEX_BOARD_FRONTEND_PNG_FILE_H

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "board/devices.h"
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 #include "board/kernel.h"
 
 namespace kexsim {

@@ -1,4 +1,4 @@
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 
 #include <png.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppHarness.h"
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 
 using namespace apptest;
 

@@ -12,7 +12,7 @@
 
 #include "platform/kex_platform.h"
 #include "board/devices.h"
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 #include "board/frontend/script.h"
 #include "board/frontend/session.h"
 #include "board/frontend/window.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "example/stopwatch.h"
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 #include "tests/support/Golden.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 
 namespace {
 

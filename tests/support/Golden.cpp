@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 
 namespace kextest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "board/frontend/png.h"
+#include "board/frontend/png_file.h"
 #include "tests/support/Golden.h"
 
 namespace {
