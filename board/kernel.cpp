@@ -313,7 +313,10 @@ Kernel::~Kernel() {
   // into them; on a board that asks for it, the core stays for good.
   bool suspended = false;
   for (const auto& t : core_->tasks) suspended |= t->state != TaskState::Done;
-  if (suspended && port::KeepsAbandonedRuns()) new std::shared_ptr<Core>(core_);
+  if (suspended && port::KeepsAbandonedRuns()) {
+    static auto* kept = new std::vector<std::shared_ptr<Core>>();
+    kept->push_back(core_);
+  }
 }
 
 namespace {
