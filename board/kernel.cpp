@@ -572,8 +572,12 @@ extern "C" _mqx_int _io_printf(const char* format, ...) {
   va_end(ap);
   text.resize(static_cast<size_t>(n));
   Core& core = Call();
-  BoardLock lk(core.m);
-  core.console += text;
+  {
+    BoardLock lk(core.m);
+    core.console += text;
+  }
+  // Written outside the lock: a task stopped for good while the write blocks
+  // (the watchdog) leaves the lock free for the rest of the run.
   if (core.opt.echo_console) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
