@@ -42,6 +42,8 @@ std::string Usage() {
          "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
          "                        milliseconds (default 10000; 0 = never)\n"
          "  --quiet               do not echo the console to standard output\n"
+         "  --check-window        exit 0 when a window opened now would be seen, else say\n"
+         "                        why and exit 1 (./kex demo plays headless then)\n"
          "  --help                this text\n"
          "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
          "right-button drag tilts it freely, S screenshot, C pulls / reinserts the card,\n"
@@ -126,6 +128,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       o->watchdog_ms = n;
     } else if (a == "--quiet") {
       o->quiet = true;
+    } else if (a == "--check-window") {
+      o->check_window = true;
     } else {
       *text = "kexsim: unknown option \"" + a + "\"\n" + Usage();
       return 2;
@@ -271,14 +275,30 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
     std::fprintf(stderr, "kexsim: %s\n", error.c_str());
     return kExitUsage;
   }
-  bool window = !o.headless && DisplayExists() && WindowAvailable();
+  std::string no_window;
+  bool window = false;
+  if (o.headless) {
+    no_window = "headless run with nothing to end it";
+  } else if (!DisplayExists()) {
+    no_window = "no display (DISPLAY or WAYLAND_DISPLAY) for the window";
+  } else if (!WindowAvailable()) {
+    no_window = "this kexsim has no window (built without SDL2)";
+  } else {
+    window = WindowCanBeSeen(&no_window);
+  }
+  if (o.check_window) {
+    if (!window) std::fprintf(stderr, "kexsim: %s\n", no_window.c_str());
+    return window ? kExitOk : kExitScreenshot;
+  }
+  if (!window && !o.headless && DisplayExists()) {
+    // A window nobody can see is no window: the run goes on headless.
+    std::fprintf(stderr, "kexsim: no window: %s; running headless\n", no_window.c_str());
+  }
   if (!window && o.script.empty() && o.time_limit_ms == 0) {
     // The firmware never ends by itself: without a window, a script or a time
     // limit nobody could see or stop the run.
     std::fprintf(stderr, "kexsim: %s; give a --script FILE or a --time-limit MS to run headless\n",
-                 o.headless ? "headless run with nothing to end it"
-                            : (DisplayExists() ? "this kexsim has no window (built without SDL2)"
-                                               : "no display (DISPLAY or WAYLAND_DISPLAY) for the window"));
+                 o.headless || !DisplayExists() ? no_window.c_str() : "no window to play in");
     return kExitUsage;
   }
   Options ko;

@@ -2,6 +2,8 @@
 #ifndef KEX_SIM_FRONTEND_WINDOW_H
 #define KEX_SIM_FRONTEND_WINDOW_H
 
+#include <string>
+
 #include "platform/mqx.h"
 #include "sim/kernel.h"
 
@@ -12,6 +14,11 @@ class Recorder;
 
 // TRUE when this kexsim has a window.
 bool WindowAvailable();
+// TRUE when a window opened now would be seen: the display named by DISPLAY
+// or WAYLAND_DISPLAY answers. A display variable that names no display that
+// answers would otherwise get a window of an off-screen driver that nobody
+// sees; then false, and *why says so.
+bool WindowCanBeSeen(std::string* why);
 // Runs list on k (in real time) behind a window until the firmware ends or
 // the window closes. Video is initialised only here.
 RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOptions& o,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppHarness.h"
+#include "sim/frontend/gif.h"
 #include "sim/frontend/png.h"
 
 using namespace apptest;
@@ -142,6 +143,86 @@ TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)
     EXPECT_GE(total_cs, 1150);
     EXPECT_NE(std::string::npos, o.text.find("frames to " + gif)) << o.text;
     DGifCloseFile(g, &error);
+}
+
+// Every frame of a recording shows what the panel showed at that virtual
+// moment: a frame of at most 256 colours exactly, a frame of more (the
+// gradients of the backgrounds, anti-aliased art) within a few levels of
+// each channel, with no pixel far off (no stripes, no dithering noise).
+TEST(Kexsim, EveryRecordedFrameIsTheScreenOfItsMoment)
+{
+    const std::string out = Folder("gif-frames");
+    const std::string path = out + "/run.gif";
+    AppRun run(kTitleUp + 4000);
+    kexsim::GifRecorder gif;
+    std::string error;
+    ASSERT_TRUE(gif.Open(path, 480, 272, &error)) << error;
+    std::vector<std::vector<uint32_t>> shown;
+    kexsim::Kernel* k = &run.kernel();
+    k->OnPresent([&, k] {
+        std::vector<uint32_t> f = k->Lcd().Frame();
+        if (shown.empty() || f != shown.back()) shown.push_back(f);
+        gif.Add(f, k->NowUs());
+    });
+    run.Tap(kTitleUp + 100, kGotoC4.x, kGotoC4.y);
+    run.Tap(kTitleUp + 800, 136, 136);
+    ASSERT_TRUE(run.Run());
+    ASSERT_TRUE(gif.Close(run.kernel().NowUs(), &error)) << error;
+
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    ASSERT_NE(nullptr, g) << GifErrorString(err);
+    ASSERT_EQ(GIF_OK, DGifSlurp(g));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(g->ImageCount));
+    std::vector<uint32_t> canvas(480 * 272, 0);
+    int exact = 0, many = 0, worst = 0, farTotal = 0;
+    for (int i = 0; i < g->ImageCount; i++) {
+        const SavedImage& im = g->SavedImages[i];
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+        ASSERT_NE(nullptr, map);
+        for (int y = 0; y < im.ImageDesc.Height; y++)
+            for (int x = 0; x < im.ImageDesc.Width; x++) {
+                const GifColorType& c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+                canvas[(im.ImageDesc.Top + y) * 480 + im.ImageDesc.Left + x] =
+                    0xFF000000u | (uint32_t)c.Red << 16 | (uint32_t)c.Green << 8 | c.Blue;
+            }
+        std::vector<uint32_t> colours;
+        int frameWorst = 0, far = 0;
+        for (size_t p = 0; p < canvas.size(); p++) {
+            uint32_t want = shown[i][p] | 0xFF000000u;
+            colours.push_back(want);
+            int pixelWorst = 0;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                int d = std::abs((int)((want >> sh) & 0xFF) - (int)((canvas[p] >> sh) & 0xFF));
+                pixelWorst = std::max(pixelWorst, d);
+            }
+            frameWorst = std::max(frameWorst, pixelWorst);
+            far += pixelWorst > 25;
+        }
+        std::sort(colours.begin(), colours.end());
+        size_t distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+        // Only the changed part of a frame is stored; its colours are among
+        // the frame's, so a frame of at most 256 colours comes out exact.
+        if (distinct <= 256) {
+            exact++;
+            EXPECT_EQ(0, frameWorst) << "frame " << i << " has " << distinct << " colours";
+        } else {
+            many++;
+        }
+        worst = std::max(worst, frameWorst);
+        // The bound for frames of more than 256 colours: no channel of any
+        // pixel off by more than 32 levels of 255, and at most one pixel in
+        // a thousand by more than 10 % (25 levels) in any channel.
+        EXPECT_LE(frameWorst, 32) << "frame " << i << " (" << distinct << " colours)";
+        EXPECT_LE(far, 130) << "frame " << i << " (" << distinct << " colours)";
+        farTotal = std::max(farTotal, far);
+    }
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(many, 0);
+    DGifCloseFile(g, &err);
+    std::printf("recording: %zu frames, %d exact, %d quantised; worst channel error %d of 255; "
+                "at most %d pixels of a frame off by more than 10 %%\n",
+                shown.size(), exact, many, worst, farTotal);
 }
 
 // Without a card, kexsim says how to fill the slot; the gallery without its
