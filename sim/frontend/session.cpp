@@ -187,20 +187,46 @@ struct AutoCal {
   Kernel* k;
   int done = 0;
   uint64_t next_free_ms = 0;
+  std::vector<uint32_t> at_last_corner;  // the frame when the fourth corner was touched
 };
+
+// After the four corners the calibration asks for one touch on a check
+// target in the middle of the screen, and moves its window from the middle
+// to below that target: both the middle and the window's former title bar
+// look different then.
+bool CheckTargetShown(const std::vector<uint32_t>& before, const std::vector<uint32_t>& now) {
+  const int W = Display::kWidth, H = Display::kHeight;
+  auto at = [W](const std::vector<uint32_t>& f, int x, int y) {
+    return f[static_cast<size_t>(y) * W + x] & 0xFFFFFFu;
+  };
+  return at(before, W / 2, H / 2) != at(now, W / 2, H / 2) &&
+         at(before, W / 2, H / 2 - 56) != at(now, W / 2, H / 2 - 56);
+}
 
 void AutoCalStep(std::shared_ptr<AutoCal> ac) {
   Kernel& k = *ac->k;
   uint64_t now = k.NowMs();
   int corner, x, y;
-  if (now >= ac->next_free_ms && FindCalibrationTarget(k.Lcd().Frame(), &corner, &x, &y) &&
-      corner == ac->done) {
-    k.Touch().PenDown(x, y);
-    k.At(now + 300, [ac] { ac->k->Touch().PenUp(); });
-    ac->next_free_ms = now + 800;
-    ++ac->done;
+  if (now >= ac->next_free_ms) {
+    std::vector<uint32_t> frame = k.Lcd().Frame();
+    bool touch = false;
+    if (ac->done < 4 && FindCalibrationTarget(frame, &corner, &x, &y) && corner == ac->done) {
+      touch = true;
+      if (corner == 3) ac->at_last_corner = frame;
+    } else if (ac->done == 4 && !FindCalibrationTarget(frame, &corner, &x, &y) &&
+               CheckTargetShown(ac->at_last_corner, frame)) {
+      touch = true;
+      x = Display::kWidth / 2;
+      y = Display::kHeight / 2;
+    }
+    if (touch) {
+      k.Touch().PenDown(x, y);
+      k.At(now + 300, [ac] { ac->k->Touch().PenUp(); });
+      ac->next_free_ms = now + 800;
+      ++ac->done;
+    }
   }
-  if (ac->done < 4) k.At(now + 50, [ac] { AutoCalStep(ac); });
+  if (ac->done < 5) k.At(now + 50, [ac] { AutoCalStep(ac); });
 }
 }  // namespace
 

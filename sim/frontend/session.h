@@ -72,7 +72,8 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
 // *corner (0 upper-left, 1 upper-right, 2 lower-right, 3 lower-left).
 bool FindCalibrationTarget(const std::vector<uint32_t>& frame, int* corner, int* x, int* y);
 // Lets a simulated finger touch the four calibration targets as they appear
-// (upper-left, upper-right, lower-right, lower-left), then stops.
+// (upper-left, upper-right, lower-right, lower-left) and then the check
+// target in the middle, then stops.
 void StartAutoCalibrate(Kernel& k);
 
 // Turns what a person did in the window into a script: each call adds the

@@ -113,6 +113,28 @@ TEST(Kexsim, ScriptsPlayEachGameToEachEnding)
     }
 }
 
+// Calibration by hand, as a script: corner sets that would leave the panel
+// unusable (the fourth corner on the first target, the corners in mirror
+// order, the first target missed by 45 pixels) are refused with a message
+// that says so, and so is a good set whose check touch in the middle misses;
+// each time calibration starts again at the upper-left corner. A good set
+// and check lead to the title screen, where a tap lands on its button.
+TEST(Kexsim, CalibrationRefusesUnusableCornersAndChecksTheMiddle)
+{
+    const std::string out = Folder("calibration");
+    Outcome o = Kexsim(std::string("--quiet --sdcard '") + KEX_SDCARD_DIR + "' --script '" +
+                       KEX_SCRIPT_DIR + "/calibration/refusals.kexsim' --screenshot-dir '" + out +
+                       "'");
+    EXPECT_EQ(0, o.status) << o.text;
+    for (const char* shot : {"refused_fourth_on_first", "refused_mirror_order",
+                             "refused_first_missed", "check_target", "check_missed"}) {
+        EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", std::string("calibration/") + shot))
+            << shot;
+    }
+    EXPECT_TRUE(ShotMatches(out + "/title.png", "title"));
+    EXPECT_TRUE(ShotMatches(out + "/ttt.png", "ttt_fresh"));
+}
+
 // --gif records the run: one frame per screen update, each shown for the
 // virtual time until the next, so that the delays add up to the run.
 TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)

@@ -165,19 +165,20 @@ TEST(Screens, AQuickClickIsNotLost)
 // after calibration land where they were aimed.
 TEST(Screens, AMisTappedCalibrationCornerIsAskedForAgain)
 {
-    AppRun run(9000, true, false);
-    // Target centres: the targets are 31 pixels square, in the corners.
-    const Point ul{15, 15}, ur{463, 15}, lr{463, 255}, ll{15, 255};
-    const Point taps[] = {ul, ul, ur, lr, ll};
+    AppRun run(10000, true, false);
+    // Target centres: the targets are 31 pixels square, in the corners,
+    // then the check target in the middle.
+    const Point ul{15, 15}, ur{463, 15}, lr{463, 255}, ll{15, 255}, check{239, 135};
+    const Point taps[] = {ul, ul, ur, lr, ll, check};
     uint64_t t = 1000;
     for (const Point& p : taps) {
         run.Tap(t, p.x, p.y, 200);
         t += 1000;
     }
     std::vector<Screen> calibrated, after;
-    run.At(7000, [&] { calibrated = Screens(); });
-    run.Tap(7100, kGotoTtt.x, kGotoTtt.y);
-    run.At(8000, [&] { after = Screens(); });
+    run.At(8000, [&] { calibrated = Screens(); });
+    run.Tap(8100, kGotoTtt.x, kGotoTtt.y);
+    run.At(9000, [&] { after = Screens(); });
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(std::vector<Screen>{Screen::Title}, calibrated);
     EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);

@@ -134,6 +134,21 @@ TEST(Startup, WithoutALoadableResourceFileTheScreensStillComeUp)
     }
 }
 
+// A touch before the first calibration target appears (a finger on the
+// panel at power-up) does not stop start-up: the wait for its lift ends, the
+// calibration window shows and the title screen follows.
+TEST(Startup, ATouchBeforeTheFirstTargetDoesNotStopStartUp)
+{
+    AppRun run(kTitleUp + 1000);
+    run.Tap(200, 240, 136, 60);
+    std::vector<Screen> early, later;
+    run.At(3000, [&] { early = Screens(); });
+    run.At(kTitleUp + 900, [&] { later = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_FALSE(early.empty()) << "the calibration window is up";
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, later);
+}
+
 // The accelerometer task samples the device every 300 ms once its 2 s wait is
 // over: a flat board reads 0, 0, +16384; axes are signed (0x80 0x00 reads
 // -32768); with print_accel set each sample is one console line.
