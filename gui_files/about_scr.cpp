@@ -10,7 +10,7 @@ namespace {
 const KEXINT ABOUT_TEXT_MAX = 1000;
 }
 
-about_scr::about_scr() : KexWindow(KexRect(39, 29, 447, 244), FRAME_NONE)
+about_scr::about_scr() : app_screen(KexRect(39, 29, 447, 244), FRAME_NONE)
 {
     SetWallpaper(BID_ABOUT_BG, 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
@@ -31,6 +31,9 @@ about_scr::~about_scr()
 
 KEXINT about_scr::Message(const KexMessage& Mesg)
 {
+    if (EarlyTap(Mesg)) {
+        return 0;
+    }
     if (Mesg.Type == AppClicked(BACK_BUTTON)) {
         Destroy(this);
         return BACK_BUTTON;

@@ -1,6 +1,8 @@
 #include "gui_files/game_panel.h"
 
+#include "gui_files/about_scr.h"
 #include "gui_files/resources_ids.h"
+#include "gui_files/title_scr.h"
 
 namespace {
 
@@ -35,4 +37,51 @@ game_panel AddGamePanel(KexWindow* pScreen, KEXINT L, KEXINT T, KEXUINT HeadingI
     Panel.pNumPlayers->AddStyle(BTN_CHECKBOX);
     Panel.pNumPlayers->SetSelected(Players == 2);
     return Panel;
+}
+
+game_screen::game_screen(const KexRect& Rect, const PanelIds& Ids)
+    : app_screen(Rect, FRAME_NONE), mpPlayers(NULL), mIds(Ids)
+{
+}
+
+void game_screen::Replace(KexWindow* pNext)
+{
+    Parent()->Add(pNext, TRUE);
+    Destroy(this);
+}
+
+KEXBOOL game_screen::PanelCommand(const KexMessage& Mesg, KEXBOOL InProgress, KEXINT* pResult)
+{
+    *pResult = 0;
+    const KEXUSHORT Ids[4] = {mIds.Reset, mIds.Players, mIds.Info, mIds.Exit};
+    KEXINT Which = -1;
+    for (KEXINT i = 0; i < 4; i++) {
+        if (Ids[i] && Mesg.Type == AppClicked(Ids[i])) {
+            Which = i;
+        }
+    }
+    KEXINT Players = mpPlayers && mpPlayers->IsSelected() ? 2 : 1;
+    switch (Which) {
+    case 0:
+        Replace(NewGame(Players));
+        return TRUE;
+    case 1:
+        // Before the first move a change of the count only toggles the
+        // button; the fresh board goes on with the new count.
+        if (InProgress) {
+            Replace(NewGame(Players));
+        }
+        return TRUE;
+    case 2:
+        BeforeInfo();
+        RunAboutScreen();
+        AfterInfo();
+        return TRUE;
+    case 3:
+        Replace(new title_scr(0, 0));
+        *pResult = mIds.Exit;
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }

@@ -4,6 +4,7 @@
 #ifndef KEX_GUI_FILES_GAME_PANEL_H
 #define KEX_GUI_FILES_GAME_PANEL_H
 
+#include "gui_files/app_screen.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
 #include "widgets/KexWindow.h"
@@ -18,5 +19,43 @@ struct game_panel {
 // and the turn indicator take the ids that follow, in that order.
 game_panel AddGamePanel(KexWindow* pScreen, KEXINT L, KEXINT T, KEXUINT HeadingId,
                         KEXUSHORT FirstId, KEXINT Players);
+
+// The base of the three game screens: the commands of their panels, alike
+// in every game. Reset and a change of the player count once the game has
+// begun replace the game with a fresh one of the same kind; info shows the
+// about screen over the game; exit goes back to the title screen.
+class game_screen : public app_screen {
+public:
+    // The ids of the panel's buttons; 0 for a button the game has not.
+    struct PanelIds {
+        KEXUSHORT Reset;
+        KEXUSHORT Players;
+        KEXUSHORT Info;
+        KEXUSHORT Exit;
+    };
+
+protected:
+    game_screen(const KexRect& Rect, const PanelIds& Ids);
+
+    // Carries out the panel command that Mesg is the clicked signal of:
+    // TRUE with the screen's result in *pResult (the exit button's id for
+    // exit, 0 otherwise); FALSE when Mesg is none. InProgress: the game has
+    // begun, so that a change of the player count starts a fresh game.
+    KEXBOOL PanelCommand(const KexMessage& Mesg, KEXBOOL InProgress, KEXINT* pResult);
+
+    // A fresh game of the same kind for the given number of players.
+    virtual KexWindow* NewGame(KEXINT Players) = 0;
+    // Around the about screen: a game whose clock runs stops it meanwhile.
+    virtual void BeforeInfo() {}
+    virtual void AfterInfo() {}
+
+    // The player-count button (null in a game without one): selected for
+    // two players.
+    KexBitmapButton* mpPlayers;
+
+private:
+    void Replace(KexWindow* pNext);
+    PanelIds mIds;
+};
 
 #endif  // KEX_GUI_FILES_GAME_PANEL_H

@@ -4,9 +4,7 @@
 
 #include "core/kex.h"
 #include "core/KexTimerManager.h"
-#include "gui_files/about_scr.h"
 #include "gui_files/resources_ids.h"
-#include "gui_files/title_scr.h"
 #include "gui_files/winner_scr.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
@@ -31,7 +29,8 @@ KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT
 
 }  // namespace
 
-tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
+tilt_game::tilt_game(KEXINT L, KEXINT T)
+    : game_screen(KexRect(L, T, L + 479, T + 271), PanelIds{0, 0, INFO_BUTTON, EXIT_BUTTON})
 {
     _mem_zero(mPaused, sizeof(mPaused));
     SetWallpaper(BID_BACKGROUND, 0);
@@ -70,6 +69,11 @@ tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 
 
 tilt_game::~tilt_game()
 {
+}
+
+KexWindow* tilt_game::NewGame(KEXINT)
+{
+    return new tilt_game(0, 0);
 }
 
 void tilt_game::Read_Accel()
@@ -227,6 +231,13 @@ void tilt_game::Check_Win()
 
 KEXINT tilt_game::Message(const KexMessage& Mesg)
 {
+    if (EarlyTap(Mesg)) {
+        return 0;
+    }
+    KEXINT Result = 0;
+    if (PanelCommand(Mesg, FALSE, &Result)) {
+        return Result;
+    }
     switch (Mesg.Type) {
     case PM_TIMER:
         if (Mesg.Param == COUNT_TIMER) {
@@ -264,16 +275,6 @@ KEXINT tilt_game::Message(const KexMessage& Mesg)
         pSTART_BUTTON->Disable();
         SetTimer(COUNT_TIMER, 15, 15);
         return 0;
-    case AppClicked(INFO_BUTTON):
-        // The maze stands still while the about screen is open.
-        Pause();
-        RunAboutScreen();
-        Resume();
-        return 0;
-    case AppClicked(EXIT_BUTTON):
-        Parent()->Add(new title_scr(0, 0), TRUE);
-        Destroy(this);
-        return EXIT_BUTTON;
     default:
         return KexWindow::Message(Mesg);
     }

@@ -8,7 +8,7 @@
 #include "widgets/KexIcon.h"
 
 title_scr::title_scr(KEXINT L, KEXINT T)
-    : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
+    : app_screen(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
 {
     SetWallpaper(BID_BACKGROUND, 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
@@ -43,6 +43,9 @@ KEXINT title_scr::ReplaceWith(KexThing* pNext, KEXINT Id)
 
 KEXINT title_scr::Message(const KexMessage& Mesg)
 {
+    if (EarlyTap(Mesg)) {
+        return 0;
+    }
     switch (Mesg.Type) {
     case AppClicked(GOTO_TILT):
         return ReplaceWith(new tilt_game(0, 0), GOTO_TILT);

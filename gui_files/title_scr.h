@@ -3,9 +3,9 @@
 #ifndef KEX_GUI_FILES_TITLE_SCR_H
 #define KEX_GUI_FILES_TITLE_SCR_H
 
-#include "widgets/KexWindow.h"
+#include "gui_files/app_screen.h"
 
-class title_scr : public KexWindow {
+class title_scr : public app_screen {
 public:
     enum ChildIds {
         KEX_TITLE = 1,

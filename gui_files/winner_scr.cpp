@@ -3,7 +3,7 @@
 #include "gui_files/resources_ids.h"
 #include "widgets/KexTextButton.h"
 
-winner_scr::winner_scr(KEXINT Kind) : KexWindow(KexRect(66, 46, 409, 221), FRAME_NONE)
+winner_scr::winner_scr(KEXINT Kind) : app_screen(KexRect(66, 46, 409, 221), FRAME_NONE)
 {
     SetWallpaper((KEXINT)Wallpaper(Kind), 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
@@ -33,6 +33,9 @@ KEXUINT winner_scr::Wallpaper(KEXINT Kind)
 
 KEXINT winner_scr::Message(const KexMessage& Mesg)
 {
+    if (EarlyTap(Mesg)) {
+        return 0;
+    }
     if (Mesg.Type == AppClicked(BACK_BUTTON)) {
         Destroy(this);
         return BACK_BUTTON;

@@ -2,7 +2,7 @@
 #ifndef KEX_GUI_FILES_WINNER_SCR_H
 #define KEX_GUI_FILES_WINNER_SCR_H
 
-#include "widgets/KexWindow.h"
+#include "gui_files/app_screen.h"
 
 // Result kinds.
 enum {
@@ -13,7 +13,7 @@ enum {
     WINNER_TILT_WIN = 11
 };
 
-class winner_scr : public KexWindow {
+class winner_scr : public app_screen {
 public:
     enum ChildIds {
         BACK_BUTTON = 1

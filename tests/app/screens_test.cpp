@@ -2,6 +2,7 @@
 // button brings a fresh title screen back, the info button runs the about
 // screen modally over the game.
 #include "AppHarness.h"
+#include "gui_files/c4_game.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/winner_scr.h"
 
@@ -158,6 +159,36 @@ TEST(Screens, AQuickClickIsNotLost)
         ASSERT_TRUE(run.Run());
         EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);
     }
+}
+
+// A double tap takes effect once: the second tap lands on the screen that
+// the first one opened, which takes no tap begun before it was shown (the
+// about screen's Back under the info button; a Connect Four column under
+// the title's button). A tap made once the screen can be seen acts.
+TEST(Screens, ADoubleTapActsOnce)
+{
+    const uint64_t t0 = kTitleUp + 100;
+    AppRun run(t0 + 4000);
+    run.Tap(t0, kGotoC4.x, kGotoC4.y, 60);
+    run.Tap(t0 + 120, kGotoC4.x, kGotoC4.y, 60);
+    run.Tap(t0 + 1000, kInfo.x, kInfo.y, 60);
+    run.Tap(t0 + 1120, kInfo.x, kInfo.y, 60);
+    std::vector<Screen> afterFirst, afterSecond, afterBack;
+    int tokens = -1;
+    run.At(t0 + 900, [&] {
+        afterFirst = Screens();
+        auto* pGame = static_cast<c4_game*>(FindScreen(Screen::C4));
+        tokens = 0;
+        for (int i = 0; pGame && i < 49; i++) tokens += pGame->Board()[i] != 0;
+    });
+    run.At(t0 + 2000, [&] { afterSecond = Screens(); });
+    run.Tap(t0 + 2200, kAboutBack.x, kAboutBack.y);
+    run.At(t0 + 3000, [&] { afterBack = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, afterFirst);
+    EXPECT_EQ(0, tokens) << "the second tap dropped no token";
+    EXPECT_EQ((std::vector<Screen>{Screen::About, Screen::C4}), afterSecond);
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, afterBack);
 }
 
 // A calibration corner touched where the previous one was (a mis-tap) is
