@@ -19,10 +19,9 @@ TASK_TEMPLATE_STRUCT MQX_template_list[] = {
 
 void KexAppInitialize(KexPresentationManager* pPresentation)
 {
-    KexWaitForCard(0);
-    // Without the file the screens come up without its images and texts,
-    // and calibration shows its built-in target.
-    KexLoadResources();
+    // Without a loadable resources.kxr the screen says why and what to do,
+    // until a card that holds it is put in.
+    KexWaitForResources(pPresentation);
 
     KexInputDevice::ReadyInputDevices();
 
