@@ -25,6 +25,81 @@ const KEXUINT APP_CARD_WAIT_MS = 1000;
 const KEXINT NOTICE_MAX = 400;
 }
 
+namespace {
+
+// Two-letter codes of the languages, by the name a resource file gives
+// them in their own language.
+const struct {
+    const char* Code;
+    const char* Name;
+} kLanguageCodes[] = {
+    {"en", "English"}, {"de", "Deutsch"},  {"fr", "Fran\xe7" "ais"}, {"es", "Espa\xf1ol"},
+    {"it", "Italiano"}, {"nl", "Nederlands"},
+};
+
+const char* StartLanguage = NULL;
+
+KEXBOOL SameText(const char* a, const char* b)
+{
+    for (; *a && *b; a++, b++) {
+        char ca = *a >= 'A' && *a <= 'Z' ? (char)(*a - 'A' + 'a') : *a;
+        char cb = *b >= 'A' && *b <= 'Z' ? (char)(*b - 'A' + 'a') : *b;
+        if (ca != cb) {
+            return FALSE;
+        }
+    }
+    return *a == *b;
+}
+
+void ChooseStartLanguage()
+{
+    if (!StartLanguage) {
+        return;
+    }
+    KEXINT Index = KexFindLanguage(StartLanguage);
+    if (Index < 0) {
+        _io_printf("%s has no language \"%s\"; it shows its first\n", KEX_RESOURCE_FILE,
+                   StartLanguage);
+        return;
+    }
+    KexResourceManager::SetCurrentLanguage((KEXUINT)Index);
+}
+
+}  // namespace
+
+void KexSetStartLanguage(const char* pName)
+{
+    StartLanguage = pName;
+}
+
+KEXINT KexFindLanguage(const char* pName)
+{
+    if (!pName) {
+        return -1;
+    }
+    const char* pWanted = pName;
+    for (const auto& l : kLanguageCodes) {
+        if (SameText(pName, l.Code)) {
+            pWanted = l.Name;
+        }
+    }
+    for (KEXUINT i = 0; i < KexResourceManager::GetNumLanguages(); i++) {
+        const char* pHas = KexResourceManager::GetLanguageName(i);
+        if (pHas && SameText(pHas, pWanted)) {
+            return (KEXINT)i;
+        }
+    }
+    return -1;
+}
+
+void KexNextLanguage()
+{
+    KEXUINT Count = KexResourceManager::GetNumLanguages();
+    if (Count > 1) {
+        KexResourceManager::SetCurrentLanguage((KexResourceManager::GetCurrentLanguage() + 1) % Count);
+    }
+}
+
 KEXBOOL KexWaitForCard(KEXUINT MaxMs)
 {
     KEXUINT Waited = 0;
@@ -134,6 +209,7 @@ KEXBOOL KexLoadResourceFile(const char* pName)
     KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
     if (pTable) {
         KexResourceManager::InstallResourcesFromTable(pTable, 0);
+        ChooseStartLanguage();
     }
     if (!Loaded || !pTable) {
         KexReportResourceFailure(pName, &Report);

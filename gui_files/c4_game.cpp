@@ -43,10 +43,10 @@ c4_game::c4_game(KEXINT L, KEXINT T, KEXINT Players)
     pBOARD->Add(pBOARD_OVERLAY, TRUE);
     Add(pBOARD, TRUE);
 
-    game_panel Panel = AddGamePanel(this, L, T, BID_GAME_TITLE_C4, GAME_TITLE, Players);
-    pNUM_PLAYER_BUTTON = Panel.pNumPlayers;
-    mpPlayers = pNUM_PLAYER_BUTTON;
-    pWHOISTURN = Panel.pWhoIsTurn;
+    const game_panel_look Look = {BID_GAME_TITLE_C4, SID_C4_NAME, FID_BOLD_24, FID_BOLD_18, 30, BID_TURN_P1, BID_TURN_P2};
+    AddPanel(L, T, Look, GAME_TITLE, Players);
+    pNUM_PLAYER_BUTTON = mpPlayers;
+    pWHOISTURN = mpTurn;
     Init_C4_Board();
 }
 
@@ -175,7 +175,11 @@ KEXINT c4_game::Message(const KexMessage& Mesg)
             return 0;
         }
         if (Mesg.Param == RESULT_TIMER) {
-            RunWinnerScreen(Parent(), C4_Winner);
+            // Against the computer, its win is the computer's, not player 2's.
+            KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
+            RunWinnerScreen(Parent(),
+                            OnePlayer && C4_Winner == WINNER_P2 ? WINNER_COMPUTER : C4_Winner,
+                            FALSE);
             return 0;
         }
         return KexWindow::Message(Mesg);

@@ -52,6 +52,20 @@ void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport);
 // That reason of the last failed load, as one line ("" before any).
 const char* KexLastResourceFailure();
 
+// ---- language ---------------------------------------------------------------
+
+// The language to choose once a resource file is loaded, by its name in
+// the file ("Deutsch") or a two-letter code ("de"); the board front end
+// (kexsim --language) sets it before the system starts. Null: the file's
+// first language.
+void KexSetStartLanguage(const char* pName);
+// The index of the language of the loaded file that pName names (as
+// above), or -1.
+KEXINT KexFindLanguage(const char* pName);
+// Switches to the next language of the loaded file (after the last, the
+// first); the screens follow at once.
+void KexNextLanguage();
+
 // A full-screen window that shows Text (8-bit) in the built-in font, for
 // start-up notices that must be seen without any resource file.
 KexWindow* KexNoticeWindow(const char* pText);

@@ -4,6 +4,7 @@
 
 #include "core/kex.h"
 #include "core/KexTimerManager.h"
+#include "gui_files/app_style.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/winner_scr.h"
 #include "widgets/KexBitmapButton.h"
@@ -17,6 +18,11 @@ const KEXINT BALL_LEFT_MAX = 336;
 const KEXINT BALL_TOP_MIN = 32;
 const KEXINT BALL_TOP_MAX = 224;
 const KEXINT BALL_SIZE = 48;
+
+// Shadows of the start key's words: black at 45 % over its faces.
+const KEXCOLOR START_SHADOW = 0xFF1D6C3C;
+const KEXCOLOR START_PRESSED_SHADOW = 0xFF165130;
+const KEXCOLOR GO_SHADOW = 0xFF227948;
 
 KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT r, KEXINT b,
                KEXUINT Bitmap, KEXUSHORT Id)
@@ -50,11 +56,20 @@ tilt_game::tilt_game(KEXINT L, KEXINT T)
     pTILT_TRAP_E = Piece(pTILT_BOARD, L, T, 125, 112, 186, 173, BID_TILT_TRAP, TILT_TRAP_E);
     Add(pTILT_BOARD, TRUE);
 
-    Add(new KexIcon(KexRect(L + 11, T + 1, L + 160, T + 34), BID_GAME_TITLE_TILT,
-                    TILT_GAME_TITLE, APP_STYLE_PLAIN), TRUE);
-    pSTART_BUTTON = new KexBitmapButton(KexRect(L + 389, T + 33, L + 464, T + 108),
-                                        BID_BUTTON_START, BID_BUTTON_START_sel,
-                                        BID_BUTTON_START, START_BUTTON, APP_STYLE_BUTTON);
+    Add(NewHeading(KexRect(L + 11, T + 1, L + 160, T + 34), BID_GAME_TITLE_TILT, TILT_GAME_TITLE,
+                   SID_TILT_NAME, FID_BOLD_24, FID_BOLD_18, 25),
+        TRUE);
+    caption_button* pStart = new caption_button(KexRect(L + 389, T + 33, L + 464, T + 108),
+                                                BID_BUTTON_START, BID_BUTTON_START_sel,
+                                                START_BUTTON, APP_STYLE_BUTTON);
+    pStart->AddCaption(BID_BUTTON_START,
+                       LabelCaption(SID_START, FID_BOLD_14, 0, 38, 65, 0, START_SHADOW, 1), 0);
+    pStart->AddCaption(BID_BUTTON_START_sel,
+                       LabelCaption(SID_START, FID_BOLD_14, 0, 38, 65, 0, START_PRESSED_SHADOW, 1),
+                       4);
+    pStart->AddCaption(BID_BUTTON_START_GO,
+                       LabelCaption(SID_GO, FID_BOLD_34, FID_BOLD_27, 38, 54, 70, GO_SHADOW, 2), 0);
+    pSTART_BUTTON = pStart;
     pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_1);
     Add(pSTART_BUTTON, TRUE);
     Add(new KexBitmapButton(KexRect(L + 389, T + 114, L + 464, T + 189), BID_BUTTON_INFO,

@@ -54,10 +54,10 @@ ttt_game::ttt_game(KEXINT L, KEXINT T, KEXINT Players)
     }
     Add(pBOARD, TRUE);
 
-    game_panel Panel = AddGamePanel(this, L, T, BID_GAME_TITLE_TTT, GAME_TITLE, Players);
-    pNUM_PLAYER_BUTTON = Panel.pNumPlayers;
-    mpPlayers = pNUM_PLAYER_BUTTON;
-    pWHOISTURN = Panel.pWhoIsTurn;
+    const game_panel_look Look = {BID_GAME_TITLE_TTT, SID_TTT_NAME, FID_BOLD_27, FID_BOLD_24, 31, BID_TTT_TURN_P1, BID_TTT_TURN_P2};
+    AddPanel(L, T, Look, GAME_TITLE, Players);
+    pNUM_PLAYER_BUTTON = mpPlayers;
+    pWHOISTURN = mpTurn;
     Init_TTT_Board();
 }
 
@@ -126,7 +126,7 @@ void ttt_game::Switch_TTT_Player()
 {
     if (WhoIsTurn == 1) {
         WhoIsTurn = 2;
-        pWHOISTURN->SetIcon(BID_TURN_P2);
+        pWHOISTURN->SetIcon(BID_TTT_TURN_P2);
         if (Tie(board)) {
             EndGame(WINNER_DRAW);
         } else if (!pNUM_PLAYER_BUTTON->IsSelected()) {
@@ -137,7 +137,7 @@ void ttt_game::Switch_TTT_Player()
         }
     } else {
         WhoIsTurn = 1;
-        pWHOISTURN->SetIcon(BID_TURN_P1);
+        pWHOISTURN->SetIcon(BID_TTT_TURN_P1);
     }
 }
 
@@ -161,7 +161,11 @@ KEXINT ttt_game::Message(const KexMessage& Mesg)
 {
     if (Mesg.Type == PM_TIMER) {
         if (Mesg.Param == RESULT_TIMER) {
-            RunWinnerScreen(Parent(), TTT_Winner);
+            // Against the computer, its win is the computer's, not player 2's.
+            KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
+            RunWinnerScreen(Parent(),
+                            OnePlayer && TTT_Winner == WINNER_P2 ? WINNER_COMPUTER : TTT_Winner,
+                            TRUE);
             return 0;
         }
         return KexWindow::Message(Mesg);

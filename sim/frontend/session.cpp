@@ -37,6 +37,9 @@ std::string Usage() {
          "  --monkey SEED         random taps, drags, tilts, card pulls and waits from SEED\n"
          "                        (with --time-limit); checks that the heap in use is the\n"
          "                        same at every return to the title screen\n"
+         "  --language NAME       start in this language of resources.kxr: its name there\n"
+         "                        (Deutsch) or its two-letter code (de); the demo's title\n"
+         "                        screen has a key that changes it\n"
          "  --gallery             run the widget gallery instead of the demo\n"
          "  --example             run the example application of docs/guide.md\n"
          "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
@@ -119,6 +122,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       if (!number(0, 0xFFFFFFFFull, &n)) return 2;
       o->monkey = true;
       o->monkey_seed = static_cast<uint32_t>(n);
+    } else if (a == "--language") {
+      if (!value(&o->language)) return 2;
     } else if (a == "--gallery") {
       o->gallery = true;
     } else if (a == "--example") {

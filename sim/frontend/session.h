@@ -33,6 +33,7 @@ struct SessionOptions {
   bool gallery = false;        // --gallery
   bool example = false;        // --example
   bool quiet = false;          // --quiet: console only to the log, not to stdout
+  std::string language;        // --language NAME: the language the program starts in
   bool check_window = false;   // --check-window: only say whether a window would be seen
   uint64_t watchdog_ms = 10000;  // --watchdog MS: a task without kernel calls this long stops the run
 };

@@ -135,6 +135,56 @@ TEST(Kexsim, CalibrationRefusesUnusableCornersAndChecksTheMiddle)
     EXPECT_TRUE(ShotMatches(out + "/ttt.png", "ttt_fresh"));
 }
 
+// Every screen in both languages: the tour, each game's endings and the
+// screens the tour does not reach (a calibration prompt, the about screen,
+// the tilt maze's GO), started in English and with --language de. The
+// title screen's language key switches the shown screen at once, and the
+// games opened after it keep the choice.
+TEST(Kexsim, EveryScreenInEnglishAndGerman)
+{
+    const char* const endings[] = {
+        "ttt_1p_lost", "ttt_1p_draw", "ttt_2p_x_wins", "ttt_2p_o_wins", "ttt_2p_draw", "c4_1p_lost",
+        "c4_2p_blue_wins", "c4_2p_draw", "c4_2p_last_token_wins", "tilt_won", "tilt_lost",
+    };
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        const std::string lang = german ? " --language de" : "";
+        const std::string prefix = german ? "de/" : "";
+        const std::string other = german ? "" : "de/";
+        const std::string out = Folder(german ? "german" : "english");
+        const std::string common = std::string("--auto-calibrate --quiet --sdcard '") +
+                                   KEX_SDCARD_DIR + "' --screenshot-dir '" + out + "'" + lang;
+
+        Outcome tour = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/tour.kexsim'");
+        EXPECT_EQ(0, tour.status) << tour.text;
+        const struct {
+            const char* shot;
+            const char* golden;
+        } shots[] = {{"title", "title"}, {"ttt", "ttt_answered"}, {"c4", "c4_answered"},
+                     {"tilt", "tilt_ready"}};
+        for (const auto& s : shots) {
+            EXPECT_TRUE(ShotMatches(out + "/" + s.shot + ".png", prefix + s.golden)) << s.shot;
+        }
+
+        Outcome more = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/screens.kexsim'");
+        EXPECT_EQ(0, more.status) << more.text;
+        for (const char* shot : {"calibration_prompt", "about", "tilt_go"}) {
+            EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", prefix + "screens/" + shot)) << shot;
+        }
+        EXPECT_TRUE(ShotMatches(out + "/title_switched.png", other + "title"));
+        EXPECT_TRUE(ShotMatches(out + "/ttt_switched.png", other + "ttt_fresh"));
+
+        if (!german) continue;  // the English endings are checked above
+        for (const char* name : endings) {
+            SCOPED_TRACE(name);
+            Outcome o = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/endings/" + name +
+                               ".kexsim'");
+            EXPECT_EQ(0, o.status) << o.text;
+            EXPECT_TRUE(ShotMatches(out + "/" + name + ".png", std::string("de/endings/") + name));
+        }
+    }
+}
+
 // --gif records the run: one frame per screen update, each shown for the
 // virtual time until the next, so that the delays add up to the run.
 TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)

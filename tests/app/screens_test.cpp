@@ -8,7 +8,8 @@
 
 using namespace apptest;
 
-// Each result kind has its picture; any other kind shows the draw picture.
+// Each result kind has its picture (3: the computer won a game of one
+// player); any other kind shows the draw picture.
 TEST(Screens, ResultKindsPickTheirWallpaper)
 {
     struct Case {
@@ -16,7 +17,8 @@ TEST(Screens, ResultKindsPickTheirWallpaper)
         KEXUINT wallpaper;
     } cases[] = {{0, BID_WINNER_BG_DRAW},     {1, BID_WINNER_BG_P1},
                  {2, BID_WINNER_BG_P2},       {10, BID_WINNER_BG_TILT_LOSE},
-                 {11, BID_WINNER_BG_TILT_WIN}, {3, BID_WINNER_BG_DRAW},
+                 {11, BID_WINNER_BG_TILT_WIN}, {3, BID_WINNER_BG_COMPUTER},
+                 {4, BID_WINNER_BG_DRAW},
                  {-1, BID_WINNER_BG_DRAW},    {12, BID_WINNER_BG_DRAW}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.wallpaper, winner_scr::Wallpaper(c.kind)) << "kind " << c.kind;
