@@ -51,15 +51,14 @@ KEXBOOL SameText(const char* a, const char* b)
     return *a == *b;
 }
 
-void ChooseStartLanguage()
+void ChooseStartLanguage(const char* pFile)
 {
     if (!StartLanguage) {
         return;
     }
     KEXINT Index = KexFindLanguage(StartLanguage);
     if (Index < 0) {
-        _io_printf("%s has no language \"%s\"; it shows its first\n", KEX_RESOURCE_FILE,
-                   StartLanguage);
+        _io_printf("%s has no language \"%s\"; it shows its first\n", pFile, StartLanguage);
         return;
     }
     KexResourceManager::SetCurrentLanguage((KEXUINT)Index);
@@ -209,7 +208,7 @@ KEXBOOL KexLoadResourceFile(const char* pName)
     KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
     if (pTable) {
         KexResourceManager::InstallResourcesFromTable(pTable, 0);
-        ChooseStartLanguage();
+        ChooseStartLanguage(pName);
     }
     if (!Loaded || !pTable) {
         KexReportResourceFailure(pName, &Report);

@@ -185,6 +185,19 @@ TEST(Kexsim, EveryScreenInEnglishAndGerman)
     }
 }
 
+// A language the resource file does not have is named on the console, and
+// the demo shows the file's first language.
+TEST(Kexsim, AnUnknownLanguageIsSaidAndTheFirstShows)
+{
+    const std::string out = Folder("unknown-language");
+    Outcome o = Kexsim(std::string("--auto-calibrate --sdcard '") + KEX_SDCARD_DIR +
+                       "' --language tlh --screenshot-dir '" + out + "' --script '" +
+                       KEX_SCRIPT_DIR + "/tour.kexsim'");
+    EXPECT_EQ(0, o.status) << o.text;
+    EXPECT_NE(std::string::npos, o.text.find("resources.kxr has no language \"tlh\"")) << o.text;
+    EXPECT_TRUE(ShotMatches(out + "/title.png", "title"));
+}
+
 // --gif records the run: one frame per screen update, each shown for the
 // virtual time until the next, so that the delays add up to the run.
 TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)
