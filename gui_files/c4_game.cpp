@@ -178,7 +178,7 @@ KEXINT c4_game::Message(const KexMessage& Mesg)
             // Against the computer, its win is the computer's, not player 2's.
             KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
             RunWinnerScreen(Parent(),
-                            OnePlayer && C4_Winner == WINNER_P2 ? WINNER_COMPUTER : C4_Winner,
+                            OnePlayer && C4_Winner == WINNER_P2 ? (KEXINT)WINNER_COMPUTER : C4_Winner,
                             FALSE);
             return 0;
         }

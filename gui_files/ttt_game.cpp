@@ -164,7 +164,7 @@ KEXINT ttt_game::Message(const KexMessage& Mesg)
             // Against the computer, its win is the computer's, not player 2's.
             KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
             RunWinnerScreen(Parent(),
-                            OnePlayer && TTT_Winner == WINNER_P2 ? WINNER_COMPUTER : TTT_Winner,
+                            OnePlayer && TTT_Winner == WINNER_P2 ? (KEXINT)WINNER_COMPUTER : TTT_Winner,
                             TRUE);
             return 0;
         }
