@@ -323,6 +323,7 @@ void TouchPanel::PenMove(int x, int y) {
 }
 void TouchPanel::PenUp() {
   pen_ = false;
+  lifted_us_ = BoardNowUs();
   // A press whose position the firmware has not read yet stays latched.
   if (!map_.hold_press || position_read_) touched_ = false;
 }
@@ -339,6 +340,7 @@ uint8_t TouchPanel::ReadReg(uint8_t r) {
           confirmed_ = true;
         }
       }
+      if (touched_ && !pen_ && BoardNowUs() - lifted_us_ >= kHoldUs) touched_ = false;
       // Each status read starts a conversion while the pen is down; the
       // coordinate registers keep the last conversion after the pen lifts.
       if (touched_) {

@@ -200,11 +200,15 @@ class NoiseSource {
 // Like a controller with a pen-down latch, it holds a press until the
 // firmware has sampled it: a pen lifted before its position was read (a
 // quick click) still reads as down until the status has been read once
-// after a position read. Map::hold_press = false models a panel without
-// the latch.
+// after a position read, or until kHoldUs have passed since the lift (a
+// press that nobody samples is let go, so that a wait for the lift that
+// reads only the status ends). Map::hold_press = false models a panel
+// without the latch.
 class TouchPanel : public I2cDevice {
  public:
   static constexpr uint8_t kAddress = 0x49;
+  // Longest a lifted press is held for a firmware that does not read it.
+  static constexpr uint64_t kHoldUs = 500000;
   struct Map {
     double offset_x = 447, gain_x = 7.0;
     bool invert_x = true;
@@ -241,6 +245,7 @@ class TouchPanel : public I2cDevice {
   bool pen_ = false;         // the pen itself
   bool position_read_ = false;  // the position was read since the press
   bool confirmed_ = false;      // ... and the status after it
+  uint64_t lifted_us_ = 0;      // when the pen lifted
   int x_ = 0, y_ = 0;
   uint16_t latched_x_ = 0, latched_y_ = 0;
   uint8_t regs_[256] = {};

@@ -6,7 +6,6 @@
 #include "gallery/gallery.h"
 #include "gui_files/kex_app.h"
 #include "touchdrv/KexTouchDevice.h"
-#include "widgets/KexTextBox.h"
 
 TASK_TEMPLATE_STRUCT Gallery_template_list[] = {
     {1, GalleryTaskMain, 8192, 9, "KexTask", MQX_AUTO_START_TASK, 0, 0},
@@ -25,28 +24,6 @@ const char GalleryNeedsResources[] =
     "no card with a readable resources.kxr is in the slot. In kexsim, pass the "
     "folder that holds it: kexsim --gallery --sdcard build/sdcard";
 
-// A full-screen window that says what the gallery needs, in the built-in
-// font.
-KexWindow* NoticeWindow()
-{
-    const char* pText = GalleryNeedsResources;
-    KexWindow* pWin = new KexWindow(KexRect(0, 0, 479, 271), FRAME_NONE);
-    pWin->RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
-    KexTextBox* pBox = new KexTextBox(KexRect(40, 80, 439, 191), 0, 0,
-                                      FRAME_RAISED | STYLE_COPY_TEXT | TB_WORD_WRAP |
-                                          JUSTIFY_CENTER,
-                                      0);
-    KEXCHAR Text[sizeof(GalleryNeedsResources)];
-    KEXINT i = 0;
-    for (; pText[i]; i++) {
-        Text[i] = (KEXCHAR)(unsigned char)pText[i];
-    }
-    Text[i] = 0;
-    pBox->DataSet(Text);
-    pWin->Add(pBox, TRUE);
-    return pWin;
-}
-
 }  // namespace
 
 void GalleryInitialize(KexPresentationManager* pPresentation)
@@ -57,7 +34,7 @@ void GalleryInitialize(KexPresentationManager* pPresentation)
         return;
     }
     _io_printf("%s\n", GalleryNeedsResources);
-    pPresentation->Add(NoticeWindow(), TRUE);
+    pPresentation->Add(KexNoticeWindow(GalleryNeedsResources), TRUE);
 }
 
 void GalleryTaskMain(uint_32 Param)

@@ -3,9 +3,9 @@
 #ifndef KEX_GUI_FILES_ABOUT_SCR_H
 #define KEX_GUI_FILES_ABOUT_SCR_H
 
-#include "widgets/KexWindow.h"
+#include "gui_files/app_screen.h"
 
-class about_scr : public KexWindow {
+class about_scr : public app_screen {
 public:
     enum ChildIds {
         BACK_BUTTON = 1,

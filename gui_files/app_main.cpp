@@ -17,12 +17,24 @@ TASK_TEMPLATE_STRUCT MQX_template_list[] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
+namespace {
+
+// The calibration window's texts in the string table, in the order of
+// KexCalibrationText.
+const KEXUINT kCalibrationTexts[KEX_CAL_TEXTS] = {
+    SID_CAL_TITLE,       SID_CAL_UPPER_LEFT, SID_CAL_UPPER_RIGHT,
+    SID_CAL_LOWER_RIGHT, SID_CAL_LOWER_LEFT, SID_CAL_CHECK,
+    SID_CAL_TOO_CLOSE,   SID_CAL_BAD_SET,    SID_CAL_CHECK_MISSED,
+};
+
+}  // namespace
+
 void KexAppInitialize(KexPresentationManager* pPresentation)
 {
-    KexWaitForCard(0);
-    // Without the file the screens come up without its images and texts,
-    // and calibration shows its built-in target.
-    KexLoadResources();
+    KexTouchDevice::SetCalibrationTexts(kCalibrationTexts);
+    // Without a loadable resources.kxr the screen says why and what to do,
+    // until a card that holds it is put in.
+    KexWaitForResources(pPresentation);
 
     KexInputDevice::ReadyInputDevices();
 

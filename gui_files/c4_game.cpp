@@ -2,10 +2,8 @@
 
 #include "core/kex.h"
 #include "gamelib/GameLib.h"
-#include "gui_files/about_scr.h"
 #include "gui_files/game_panel.h"
 #include "gui_files/resources_ids.h"
-#include "gui_files/title_scr.h"
 #include "gui_files/winner_scr.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
@@ -25,7 +23,9 @@ KEXINT TokenTop(KEXINT Row) { return 230 - 37 * (Row - 1); }
 }  // namespace
 
 c4_game::c4_game(KEXINT L, KEXINT T, KEXINT Players)
-    : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE), pToken(NULL)
+    : game_screen(KexRect(L, T, L + 479, T + 271),
+                  PanelIds{RESET_BUTTON, NUM_PLAYER_BUTTON, INFO_BUTTON, EXIT_BUTTON}),
+      pToken(NULL)
 {
     SetWallpaper(BID_BACKGROUND, 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
@@ -43,9 +43,10 @@ c4_game::c4_game(KEXINT L, KEXINT T, KEXINT Players)
     pBOARD->Add(pBOARD_OVERLAY, TRUE);
     Add(pBOARD, TRUE);
 
-    game_panel Panel = AddGamePanel(this, L, T, BID_GAME_TITLE_C4, GAME_TITLE, Players);
-    pNUM_PLAYER_BUTTON = Panel.pNumPlayers;
-    pWHOISTURN = Panel.pWhoIsTurn;
+    const game_panel_look Look = {BID_GAME_TITLE_C4, SID_C4_NAME, FID_BOLD_24, FID_BOLD_18, 30, BID_TURN_P1, BID_TURN_P2};
+    AddPanel(L, T, Look, GAME_TITLE, Players);
+    pNUM_PLAYER_BUTTON = mpPlayers;
+    pWHOISTURN = mpTurn;
     Init_C4_Board();
 }
 
@@ -161,11 +162,9 @@ void c4_game::Switch_C4_Player()
     }
 }
 
-void c4_game::Restart()
+KexWindow* c4_game::NewGame(KEXINT Players)
 {
-    KEXINT Players = pNUM_PLAYER_BUTTON->IsSelected() ? 2 : 1;
-    Parent()->Add(new c4_game(0, 0, Players), TRUE);
-    Destroy(this);
+    return new c4_game(0, 0, Players);
 }
 
 KEXINT c4_game::Message(const KexMessage& Mesg)
@@ -176,33 +175,26 @@ KEXINT c4_game::Message(const KexMessage& Mesg)
             return 0;
         }
         if (Mesg.Param == RESULT_TIMER) {
-            RunWinnerScreen(Parent(), C4_Winner);
+            // Against the computer, its win is the computer's, not player 2's.
+            KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
+            RunWinnerScreen(Parent(),
+                            OnePlayer && C4_Winner == WINNER_P2 ? (KEXINT)WINNER_COMPUTER : C4_Winner,
+                            FALSE);
             return 0;
         }
         return KexWindow::Message(Mesg);
+    }
+    if (EarlyTap(Mesg)) {
+        return 0;
     }
     if (Mesg.Type >= AppClicked(C4_COLUMN1) && Mesg.Type <= AppClicked(C4_COLUMN7) &&
         (Mesg.Type & 0xF) == PSF_CLICKED) {
         Drop_C4_Token(((Mesg.Type - 0x8000) >> 4) - 2);
         return 0;
     }
-    switch (Mesg.Type) {
-    case AppClicked(RESET_BUTTON):
-        Restart();
-        return 0;
-    case AppClicked(NUM_PLAYER_BUTTON):
-        if (GAME_IN_PROGRESS) {
-            Restart();
-        }
-        return 0;
-    case AppClicked(INFO_BUTTON):
-        RunAboutScreen();
-        return 0;
-    case AppClicked(EXIT_BUTTON):
-        Parent()->Add(new title_scr(0, 0), TRUE);
-        Destroy(this);
-        return EXIT_BUTTON;
-    default:
-        return KexWindow::Message(Mesg);
+    KEXINT Result = 0;
+    if (PanelCommand(Mesg, GAME_IN_PROGRESS, &Result)) {
+        return Result;
     }
+    return KexWindow::Message(Mesg);
 }

@@ -4,12 +4,12 @@
 #ifndef KEX_GUI_FILES_C4_GAME_H
 #define KEX_GUI_FILES_C4_GAME_H
 
-#include "widgets/KexWindow.h"
+#include "gui_files/game_panel.h"
 
 class KexIcon;
 class KexBitmapButton;
 
-class c4_game : public KexWindow {
+class c4_game : public game_screen {
 public:
     enum ChildIds {
         GAME_BOARD = 1,
@@ -55,9 +55,11 @@ public:
     KEXINT Winner() const { return C4_Winner; }
     KexThing* LastToken() const { return pToken; }
 
+protected:
+    KexWindow* NewGame(KEXINT Players) override;
+
 private:
     void EndGame(KEXINT Result);
-    void Restart();
 
     KexIcon*         pBOARD;
     KexIcon*         pBOARD_OVERLAY;

@@ -9,6 +9,7 @@
 #include "resources/KexLoadReport.h"
 
 class KexPresentationManager;
+class KexWindow;
 
 // Template indexes, priorities and stacks of the application's tasks.
 enum {
@@ -48,6 +49,31 @@ KEXBOOL KexLoadResourceFile(const char* pName);
 // the loader's words (pReport: it could not be opened, with the file
 // system's reason, or where and why the loader refused it).
 void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport);
+// That reason of the last failed load, as one line ("" before any).
+const char* KexLastResourceFailure();
+
+// ---- language ---------------------------------------------------------------
+
+// The language to choose once a resource file is loaded, by its name in
+// the file ("Deutsch") or a two-letter code ("de"); the board front end
+// (kexsim --language) sets it before the system starts. Null: the file's
+// first language.
+void KexSetStartLanguage(const char* pName);
+// The index of the language of the loaded file that pName names (as
+// above), or -1.
+KEXINT KexFindLanguage(const char* pName);
+// Switches to the next language of the loaded file (after the last, the
+// first); the screens follow at once.
+void KexNextLanguage();
+
+// A full-screen window that shows Text (8-bit) in the built-in font, for
+// start-up notices that must be seen without any resource file.
+KexWindow* KexNoticeWindow(const char* pText);
+
+// The demo's start-up without a loadable resources.kxr: says on the screen
+// (and the console) why, and what the player can do, and waits until a card
+// that holds the file is put in; then loads it. Returns once it is loaded.
+void KexWaitForResources(KexPresentationManager* pPresentation);
 
 // ---- accelerometer task parts ------------------------------------------------
 

@@ -53,12 +53,71 @@ enum resources_BITMAP_IDS {
     BID_BUTTON_START_GO,
     BID_TTT_Blank,
     BID_TTT_O,
-    BID_TTT_X
+    BID_TTT_X,
+    BID_TTT_TURN_P1,
+    BID_TTT_TURN_P2,
+    BID_WINNER_BG_COMPUTER,
+    BID_BUTTON_LANGUAGE,
+    BID_BUTTON_LANGUAGE_sel
 };
 
 enum resources_STRING_IDS {
     SID_ABOUT_TEXT = 100,
-    SID_BACK
+    SID_BACK,
+    SID_TITLE = 102,
+    SID_TILT_NAME,
+    SID_TILT_LINE,
+    SID_C4_NAME,
+    SID_C4_LINE,
+    SID_TTT_NAME,
+    SID_TTT_LINE,
+    SID_TURN_P1,
+    SID_TURN_P2,
+    SID_TURN_COMPUTER,
+    SID_TURN_GAME_OVER,
+    SID_ONE_PLAYER,
+    SID_TWO_PLAYERS,
+    SID_START,
+    SID_GO,
+    SID_ABOUT_TITLE,
+    SID_RESULT_P1,
+    SID_RESULT_P2,
+    SID_RESULT_COMPUTER,
+    SID_RESULT_DRAW,
+    SID_RESULT_TILT_WIN,
+    SID_RESULT_TILT_LOSE,
+    SID_RESULT_RED_WINS,
+    SID_RESULT_BLUE_WINS,
+    SID_RESULT_X_WINS,
+    SID_RESULT_O_WINS,
+    SID_RESULT_COMPUTER_LINE,
+    SID_RESULT_DRAW_LINE,
+    SID_RESULT_TILT_WIN_LINE,
+    SID_RESULT_TILT_LOSE_LINE,
+    SID_CAL_TITLE,
+    SID_CAL_UPPER_LEFT,
+    SID_CAL_UPPER_RIGHT,
+    SID_CAL_LOWER_RIGHT,
+    SID_CAL_LOWER_LEFT,
+    SID_CAL_CHECK,
+    SID_CAL_TOO_CLOSE,
+    SID_CAL_BAD_SET,
+    SID_CAL_CHECK_MISSED
+};
+
+// Fonts of resources.kxr, numbered in the order of its manifest from 32 on.
+enum resources_FONT_IDS {
+    FID_DEJAVU_SANS_14 = 32,
+    FID_BOLD_36,
+    FID_BOLD_30,
+    FID_BOLD_27,
+    FID_BOLD_26,
+    FID_BOLD_24,
+    FID_BOLD_18,
+    FID_BOLD_15,
+    FID_BOLD_14,
+    FID_BOLD_34,
+    FID_SANS_11
 };
 
 // Message type of the clicked signal of the child with the given id, usable

@@ -4,9 +4,8 @@
 
 #include "core/kex.h"
 #include "core/KexTimerManager.h"
-#include "gui_files/about_scr.h"
+#include "gui_files/app_style.h"
 #include "gui_files/resources_ids.h"
-#include "gui_files/title_scr.h"
 #include "gui_files/winner_scr.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
@@ -20,6 +19,11 @@ const KEXINT BALL_TOP_MIN = 32;
 const KEXINT BALL_TOP_MAX = 224;
 const KEXINT BALL_SIZE = 48;
 
+// Shadows of the start key's words: black at 45 % over its faces.
+const KEXCOLOR START_SHADOW = 0xFF1D6C3C;
+const KEXCOLOR START_PRESSED_SHADOW = 0xFF165130;
+const KEXCOLOR GO_SHADOW = 0xFF227948;
+
 KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT r, KEXINT b,
                KEXUINT Bitmap, KEXUSHORT Id)
 {
@@ -31,7 +35,8 @@ KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT
 
 }  // namespace
 
-tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
+tilt_game::tilt_game(KEXINT L, KEXINT T)
+    : game_screen(KexRect(L, T, L + 479, T + 271), PanelIds{0, 0, INFO_BUTTON, EXIT_BUTTON})
 {
     _mem_zero(mPaused, sizeof(mPaused));
     SetWallpaper(BID_BACKGROUND, 0);
@@ -51,11 +56,20 @@ tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 
     pTILT_TRAP_E = Piece(pTILT_BOARD, L, T, 125, 112, 186, 173, BID_TILT_TRAP, TILT_TRAP_E);
     Add(pTILT_BOARD, TRUE);
 
-    Add(new KexIcon(KexRect(L + 11, T + 1, L + 160, T + 34), BID_GAME_TITLE_TILT,
-                    TILT_GAME_TITLE, APP_STYLE_PLAIN), TRUE);
-    pSTART_BUTTON = new KexBitmapButton(KexRect(L + 389, T + 33, L + 464, T + 108),
-                                        BID_BUTTON_START, BID_BUTTON_START_sel,
-                                        BID_BUTTON_START, START_BUTTON, APP_STYLE_BUTTON);
+    Add(NewHeading(KexRect(L + 11, T + 1, L + 160, T + 34), BID_GAME_TITLE_TILT, TILT_GAME_TITLE,
+                   SID_TILT_NAME, FID_BOLD_24, FID_BOLD_18, 25),
+        TRUE);
+    caption_button* pStart = new caption_button(KexRect(L + 389, T + 33, L + 464, T + 108),
+                                                BID_BUTTON_START, BID_BUTTON_START_sel,
+                                                START_BUTTON, APP_STYLE_BUTTON);
+    pStart->AddCaption(BID_BUTTON_START,
+                       LabelCaption(SID_START, FID_BOLD_14, 0, 38, 65, 0, START_SHADOW, 1), 0);
+    pStart->AddCaption(BID_BUTTON_START_sel,
+                       LabelCaption(SID_START, FID_BOLD_14, 0, 38, 65, 0, START_PRESSED_SHADOW, 1),
+                       4);
+    pStart->AddCaption(BID_BUTTON_START_GO,
+                       LabelCaption(SID_GO, FID_BOLD_34, FID_BOLD_27, 38, 54, 70, GO_SHADOW, 2), 0);
+    pSTART_BUTTON = pStart;
     pSTART_BUTTON->SetBitmap(PBMI_DISABLED, BID_BUTTON_START_1);
     Add(pSTART_BUTTON, TRUE);
     Add(new KexBitmapButton(KexRect(L + 389, T + 114, L + 464, T + 189), BID_BUTTON_INFO,
@@ -70,6 +84,11 @@ tilt_game::tilt_game(KEXINT L, KEXINT T) : KexWindow(KexRect(L, T, L + 479, T + 
 
 tilt_game::~tilt_game()
 {
+}
+
+KexWindow* tilt_game::NewGame(KEXINT)
+{
+    return new tilt_game(0, 0);
 }
 
 void tilt_game::Read_Accel()
@@ -227,6 +246,13 @@ void tilt_game::Check_Win()
 
 KEXINT tilt_game::Message(const KexMessage& Mesg)
 {
+    if (EarlyTap(Mesg)) {
+        return 0;
+    }
+    KEXINT Result = 0;
+    if (PanelCommand(Mesg, FALSE, &Result)) {
+        return Result;
+    }
     switch (Mesg.Type) {
     case PM_TIMER:
         if (Mesg.Param == COUNT_TIMER) {
@@ -264,16 +290,6 @@ KEXINT tilt_game::Message(const KexMessage& Mesg)
         pSTART_BUTTON->Disable();
         SetTimer(COUNT_TIMER, 15, 15);
         return 0;
-    case AppClicked(INFO_BUTTON):
-        // The maze stands still while the about screen is open.
-        Pause();
-        RunAboutScreen();
-        Resume();
-        return 0;
-    case AppClicked(EXIT_BUTTON):
-        Parent()->Add(new title_scr(0, 0), TRUE);
-        Destroy(this);
-        return EXIT_BUTTON;
     default:
         return KexWindow::Message(Mesg);
     }

@@ -4,12 +4,12 @@
 #define KEX_GUI_FILES_TILT_GAME_H
 
 #include "gui_files/sensor_data.h"
-#include "widgets/KexWindow.h"
+#include "gui_files/game_panel.h"
 
 class KexIcon;
 class KexBitmapButton;
 
-class tilt_game : public KexWindow {
+class tilt_game : public game_screen {
 public:
     enum ChildIds {
         TILT_BOARD = 1,
@@ -49,6 +49,12 @@ public:
 
     KexIcon* Ball() const { return pTILT_BALL; }
     KexBitmapButton* StartButton() const { return pSTART_BUTTON; }
+
+protected:
+    KexWindow* NewGame(KEXINT Players) override;
+    // The maze stands still while the about screen is open.
+    void BeforeInfo() override { Pause(); }
+    void AfterInfo() override { Resume(); }
 
 private:
     // Shows the result, then a fresh maze replaces this one.

@@ -2,10 +2,8 @@
 
 #include "core/kex.h"
 #include "gamelib/GameLib.h"
-#include "gui_files/about_scr.h"
 #include "gui_files/game_panel.h"
 #include "gui_files/resources_ids.h"
-#include "gui_files/title_scr.h"
 #include "gui_files/winner_scr.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
@@ -22,7 +20,8 @@ const KEXINT kSquareSize = 79;
 }  // namespace
 
 ttt_game::ttt_game(KEXINT L, KEXINT T, KEXINT Players)
-    : KexWindow(KexRect(L, T, L + 479, T + 271), FRAME_NONE)
+    : game_screen(KexRect(L, T, L + 479, T + 271),
+                  PanelIds{RESET_BUTTON, NUM_PLAYER_BUTTON, INFO_BUTTON, EXIT_BUTTON})
 {
     SetWallpaper(BID_BACKGROUND, 0);
     RemoveStatus(STAT_SIZEABLE | STAT_MOVEABLE);
@@ -55,9 +54,10 @@ ttt_game::ttt_game(KEXINT L, KEXINT T, KEXINT Players)
     }
     Add(pBOARD, TRUE);
 
-    game_panel Panel = AddGamePanel(this, L, T, BID_GAME_TITLE_TTT, GAME_TITLE, Players);
-    pNUM_PLAYER_BUTTON = Panel.pNumPlayers;
-    pWHOISTURN = Panel.pWhoIsTurn;
+    const game_panel_look Look = {BID_GAME_TITLE_TTT, SID_TTT_NAME, FID_BOLD_27, FID_BOLD_24, 31, BID_TTT_TURN_P1, BID_TTT_TURN_P2};
+    AddPanel(L, T, Look, GAME_TITLE, Players);
+    pNUM_PLAYER_BUTTON = mpPlayers;
+    pWHOISTURN = mpTurn;
     Init_TTT_Board();
 }
 
@@ -126,7 +126,7 @@ void ttt_game::Switch_TTT_Player()
 {
     if (WhoIsTurn == 1) {
         WhoIsTurn = 2;
-        pWHOISTURN->SetIcon(BID_TURN_P2);
+        pWHOISTURN->SetIcon(BID_TTT_TURN_P2);
         if (Tie(board)) {
             EndGame(WINNER_DRAW);
         } else if (!pNUM_PLAYER_BUTTON->IsSelected()) {
@@ -137,7 +137,7 @@ void ttt_game::Switch_TTT_Player()
         }
     } else {
         WhoIsTurn = 1;
-        pWHOISTURN->SetIcon(BID_TURN_P1);
+        pWHOISTURN->SetIcon(BID_TTT_TURN_P1);
     }
 }
 
@@ -152,21 +152,26 @@ void ttt_game::AI_Click(KEXUBYTE i, KEXUBYTE j)
     MessageQueue()->Push(&Click);
 }
 
-void ttt_game::Restart()
+KexWindow* ttt_game::NewGame(KEXINT Players)
 {
-    KEXINT Players = pNUM_PLAYER_BUTTON->IsSelected() ? 2 : 1;
-    Parent()->Add(new ttt_game(0, 0, Players), TRUE);
-    Destroy(this);
+    return new ttt_game(0, 0, Players);
 }
 
 KEXINT ttt_game::Message(const KexMessage& Mesg)
 {
     if (Mesg.Type == PM_TIMER) {
         if (Mesg.Param == RESULT_TIMER) {
-            RunWinnerScreen(Parent(), TTT_Winner);
+            // Against the computer, its win is the computer's, not player 2's.
+            KEXBOOL OnePlayer = !pNUM_PLAYER_BUTTON->IsSelected();
+            RunWinnerScreen(Parent(),
+                            OnePlayer && TTT_Winner == WINNER_P2 ? (KEXINT)WINNER_COMPUTER : TTT_Winner,
+                            TRUE);
             return 0;
         }
         return KexWindow::Message(Mesg);
+    }
+    if (EarlyTap(Mesg)) {
+        return 0;
     }
     if (Mesg.Type >= AppClicked(TTT_0_0) && Mesg.Type <= AppClicked(TTT_2_2) &&
         (Mesg.Type & 0xF) == PSF_CLICKED) {
@@ -174,23 +179,9 @@ KEXINT ttt_game::Message(const KexMessage& Mesg)
         TTT_Place_Token((KEXUBYTE)((Id - TTT_0_0) / 3), (KEXUBYTE)((Id - TTT_0_0) % 3));
         return 0;
     }
-    switch (Mesg.Type) {
-    case AppClicked(RESET_BUTTON):
-        Restart();
-        return 0;
-    case AppClicked(NUM_PLAYER_BUTTON):
-        if (GAME_IN_PROGRESS) {
-            Restart();
-        }
-        return 0;
-    case AppClicked(INFO_BUTTON):
-        RunAboutScreen();
-        return 0;
-    case AppClicked(EXIT_BUTTON):
-        Parent()->Add(new title_scr(0, 0), TRUE);
-        Destroy(this);
-        return EXIT_BUTTON;
-    default:
-        return KexWindow::Message(Mesg);
+    KEXINT Result = 0;
+    if (PanelCommand(Mesg, GAME_IN_PROGRESS, &Result)) {
+        return Result;
     }
+    return KexWindow::Message(Mesg);
 }

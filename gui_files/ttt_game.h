@@ -3,13 +3,13 @@
 #ifndef KEX_GUI_FILES_TTT_GAME_H
 #define KEX_GUI_FILES_TTT_GAME_H
 
-#include "widgets/KexWindow.h"
+#include "gui_files/game_panel.h"
 
 class KexIcon;
 class KexIconButton;
 class KexBitmapButton;
 
-class ttt_game : public KexWindow {
+class ttt_game : public game_screen {
 public:
     enum ChildIds {
         GAME_BOARD = 1,
@@ -50,10 +50,12 @@ public:
     KEXBOOL Over() const { return GAME_OVER; }
     KEXINT Winner() const { return TTT_Winner; }
 
+protected:
+    KexWindow* NewGame(KEXINT Players) override;
+
 private:
     KexIconButton* Square(KEXINT i, KEXINT j) const;
     void EndGame(KEXINT Result);
-    void Restart();
 
     KexIcon*         pBOARD;
     KexIconButton*   pTTT_0_0;

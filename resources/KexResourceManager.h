@@ -91,7 +91,7 @@ public:
 
     static void    SetNumLanguages(KEXUINT NumLanguages);
     static KEXBOOL SetLanguageName(KEXUINT Language, char* pName);
-    static void    SetCurrentLanguage(KEXUINT Language) { mCurrentLanguage = Language; }
+    static void    SetCurrentLanguage(KEXUINT Language) { mCurrentLanguage = Language; PostChange(PM_LANGUAGE_CHANGE); }
     static KEXUINT GetCurrentLanguage() { return mCurrentLanguage; }
     static const char* GetLanguageName(KEXUINT Language);
     static KEXUINT GetNumLanguages() { return mNumLanguages; }

@@ -13,10 +13,10 @@
 
 namespace {
 
-struct RawPoint {
-    KEXINT x;
-    KEXINT y;
-};
+inline KEXINT Distance(KEXINT a, KEXINT b)
+{
+    return a > b ? a - b : b - a;
+}
 
 // Half of what the samples, taken Inset pixels nearer to each other than
 // the screen edges (Full pixels apart), lack on either side: the samples
@@ -107,24 +107,78 @@ void KexTouchDevice::SampleCorner(KEXINT& x, KEXINT& y)
     }
 }
 
+void KexTouchDevice::SampleTarget(KexThing* pTarget, KEXINT Left, KEXINT Top, KEXINT& x, KEXINT& y)
+{
+    KexRect At = pTarget->GetReal();
+    if (At.Left != Left || At.Top != Top) {
+        // The target leaves, the pen lifts, the target shows in its new place.
+        RemoveShown(pTarget);
+        WaitForTouchState(FALSE);
+        MoveBy(pTarget, Left - At.Left, Top - At.Top);
+        AddShown(pTarget);
+    }
+    SampleCorner(x, y);
+}
+
 KEXBOOL KexTouchDevice::PlausibleCorner(KEXINT From, KEXINT To)
 {
     KEXINT d = To > From ? To - From : From - To;
     return d >= KEX_TOUCH_MIN_CORNER_SPAN;
 }
 
-void KexTouchDevice::SampleCorner(KEXINT& x, KEXINT& y, TouchMesgWin* pWin, const char* pPrompt,
-                                  KEXINT From, KEXBOOL AlongX)
+KEXINT KexTouchDevice::CheckCorners(const KEXINT x[4], const KEXINT y[4])
 {
-    for (;;) {
-        SampleCorner(x, y);
-        if (PlausibleCorner(From, AlongX ? x : y)) {
-            return;
-        }
-        // Touched (nearly) where the last corner was: ask again.
-        pWin->SetText(pPrompt);
-        WaitForTouchState(FALSE);
+    enum { UL, UR, LR, LL };
+    // Each corner in its own quadrant around the middle of the four.
+    KEXINT mx = (x[UL] + x[UR] + x[LR] + x[LL]) / 4;
+    KEXINT my = (y[UL] + y[UR] + y[LR] + y[LL]) / 4;
+    if (x[UL] >= mx || y[UL] >= my || x[UR] <= mx || y[UR] >= my || x[LR] <= mx ||
+        y[LR] <= my || x[LL] >= mx || y[LL] <= my) {
+        return CORNERS_OUT_OF_QUADRANT;
     }
+    // Spans between the targets, each of the right sign and long enough.
+    KEXINT Top = x[UR] - x[UL];
+    KEXINT Bottom = x[LR] - x[LL];
+    KEXINT Left = y[LL] - y[UL];
+    KEXINT Right = y[LR] - y[UR];
+    if (Top < KEX_TOUCH_MIN_CORNER_SPAN || Bottom < KEX_TOUCH_MIN_CORNER_SPAN ||
+        Left < KEX_TOUCH_MIN_CORNER_SPAN || Right < KEX_TOUCH_MIN_CORNER_SPAN) {
+        return CORNERS_SHORT_SPAN;
+    }
+    // Close to a rectangle: the corners of a side agree, opposite spans too.
+    KEXINT SlackX = (Top < Bottom ? Top : Bottom) / KEX_TOUCH_RECT_TOLERANCE;
+    KEXINT SlackY = (Left < Right ? Left : Right) / KEX_TOUCH_RECT_TOLERANCE;
+    if (Distance(x[UL], x[LL]) > SlackX || Distance(x[UR], x[LR]) > SlackX ||
+        Distance(Top, Bottom) > SlackX || Distance(y[UL], y[UR]) > SlackY ||
+        Distance(y[LL], y[LR]) > SlackY || Distance(Left, Right) > SlackY) {
+        return CORNERS_NOT_RECTANGLE;
+    }
+    return CORNERS_OK;
+}
+
+void KexTouchDevice::Extrapolate(const KEXINT x[4], const KEXINT y[4], KEXINT w, KEXINT h)
+{
+    enum { UL, UR, LR, LL };
+    const KEXINT W = mState.ScreenWidth;
+    const KEXINT H = mState.ScreenHeight;
+    KEXINT d = x[UR] - x[UL];
+    KEXINT e = EdgeExtension(d, W, w);
+    mState.RawXVals[0] = (KEXUSHORT)(x[UL] - e);
+    mState.RawXVals[2] = (KEXUSHORT)(x[UR] + e);
+    d = x[LR] - x[LL];
+    e = EdgeExtension(d, W, w);
+    mState.RawXVals[1] = (KEXUSHORT)(x[LL] - e);
+    mState.RawXVals[3] = (KEXUSHORT)(x[LR] + e);
+    d = y[LL] - y[UL];
+    e = EdgeExtension(d, H, h);
+    mState.RawYVals[0] = (KEXUSHORT)(y[UL] - e);
+    mState.RawYVals[1] = (KEXUSHORT)(y[LL] + e);
+    d = y[LR] - y[UR];
+    e = EdgeExtension(d, H, h);
+    mState.RawYVals[2] = (KEXUSHORT)(y[UR] - e);
+    mState.RawYVals[3] = (KEXUSHORT)(y[LR] + e);
+    mState.CenterX = ((KEXSHORT)mState.RawXVals[0] + (KEXSHORT)mState.RawXVals[3]) / 2;
+    mState.CenterY = ((KEXSHORT)mState.RawYVals[0] + (KEXSHORT)mState.RawYVals[3]) / 2;
 }
 
 KEXBOOL KexTouchDevice::Calibrate()
@@ -145,8 +199,14 @@ KEXBOOL KexTouchDevice::Calibrate()
     mState.ScreenWidth = pPM->GetReal().Width();
     mState.ScreenHeight = pPM->GetReal().Height();
     mState.SwapAxis = FALSE;
-    const KEXINT AcrossX = mState.ScreenWidth - w - 1;
-    const KEXINT AcrossY = mState.ScreenHeight - h - 1;
+    const KEXINT W = mState.ScreenWidth;
+    const KEXINT H = mState.ScreenHeight;
+    // Where the targets' top-left corners go: the corners, one pixel in on
+    // the far sides, and the middle of the screen for the check.
+    const KEXINT Lefts[4] = {0, W - w - 1, W - w - 1, 0};
+    const KEXINT Tops[4] = {0, 0, H - h - 1, H - h - 1};
+    const KEXINT CheckLeft = (W - w) / 2;
+    const KEXINT CheckTop = (H - h) / 2;
 
     WaitForTouchState(FALSE);
 
@@ -155,63 +215,62 @@ KEXBOOL KexTouchDevice::Calibrate()
     pPM->Center(pWin);
     pPM->Add(pWin, TRUE);
     ExitCriticalSection();
+    // The window sits in the middle while the corners are asked for, and
+    // below the check target while that is.
+    const KEXINT WinMiddle = pWin->GetReal().Top;
+    const KEXINT WinBelow = CheckTop + h + 1;
     KexThing* pTarget = CreateCalibrationTarget();
     AddShown(pTarget);
 
-    RawPoint UL, UR, LR, LL;
-    SampleCorner(UL.x, UL.y);
+    KEXINT x[4], y[4];
+    KEXINT First = KEX_CAL_UPPER_LEFT;  // the prompt already in the window
+    for (;;) {
+        // The four corners. A corner touched where the last one was is
+        // refused at once and asked for again.
+        for (KEXINT c = 0; c < 4; c++) {
+            if (c > 0) {
+                pWin->SetText(CalibrationText(KEX_CAL_UPPER_LEFT + c));
+            } else if (First != KEX_CAL_UPPER_LEFT) {
+                pWin->SetText(CalibrationText(First), CID_LIGHTRED, CID_YELLOW);
+            }
+            if (c == 0 && pWin->GetReal().Top != WinMiddle) {
+                MoveBy(pWin, 0, WinMiddle - pWin->GetReal().Top);
+            }
+            SampleTarget(pTarget, Lefts[c], Tops[c], x[c], y[c]);
+            while (c > 0 && !PlausibleCorner(c == 2 ? y[c - 1] : x[c - 1], c == 2 ? y[c] : x[c])) {
+                pWin->SetText(CalibrationText(KEX_CAL_TOO_CLOSE), CID_LIGHTRED, CID_YELLOW);
+                WaitForTouchState(FALSE);
+                SampleCorner(x[c], y[c]);
+            }
+        }
+        if (CheckCorners(x, y) != CORNERS_OK) {
+            First = KEX_CAL_BAD_SET;
+            continue;
+        }
+        Extrapolate(x, y, w, h);
 
-    pWin->SetText(TouchCalPrompt2);
-    RemoveShown(pTarget);
-    WaitForTouchState(FALSE);
-    MoveBy(pTarget, AcrossX, 0);
-    AddShown(pTarget);
-    SampleCorner(UR.x, UR.y, pWin, TouchCalPrompt2, UL.x, TRUE);
-
-    pWin->SetText(TouchCalPrompt3);
-    RemoveShown(pTarget);
-    WaitForTouchState(FALSE);
-    MoveBy(pTarget, 0, AcrossY);
-    AddShown(pTarget);
-    SampleCorner(LR.x, LR.y, pWin, TouchCalPrompt3, UR.y, FALSE);
-
-    pWin->SetText(TouchCalPrompt4);
-    RemoveShown(pTarget);
-    WaitForTouchState(FALSE);
-    // The first touch after calibration is a press.
-    mState.PenDown = FALSE;
-    mState.LastMessage = PM_LBUTTONUP;
-    MoveBy(pTarget, -AcrossX, 0);
-    AddShown(pTarget);
-    SampleCorner(LL.x, LL.y, pWin, TouchCalPrompt4, LR.x, TRUE);
+        // One touch on a target in the middle, which the new calibration
+        // must put where the target is.
+        pWin->SetText(CalibrationText(KEX_CAL_CHECK));
+        MoveBy(pWin, 0, WinBelow - pWin->GetReal().Top);
+        KEXINT cx = 0;
+        KEXINT cy = 0;
+        SampleTarget(pTarget, CheckLeft, CheckTop, cx, cy);
+        if (Distance(GetScaledXPos(cx), CheckLeft + w / 2) <= KEX_TOUCH_CHECK_TOLERANCE &&
+            Distance(GetScaledYPos(cy), CheckTop + h / 2) <= KEX_TOUCH_CHECK_TOLERANCE) {
+            break;
+        }
+        First = KEX_CAL_CHECK_MISSED;
+    }
 
     EnterCriticalSection();
     pPM->Destroy(pWin);
     pPM->Destroy(pTarget);
     ExitCriticalSection();
     WaitForTouchState(FALSE);
-
-    const KEXINT W = mState.ScreenWidth;
-    const KEXINT H = mState.ScreenHeight;
-    KEXINT d = UR.x - UL.x;
-    KEXINT e = EdgeExtension(d, W, w);
-    mState.RawXVals[0] = (KEXUSHORT)(UL.x - e);
-    mState.RawXVals[2] = (KEXUSHORT)(UR.x + e);
-    d = LR.x - LL.x;
-    e = EdgeExtension(d, W, w);
-    mState.RawXVals[1] = (KEXUSHORT)(LL.x - e);
-    mState.RawXVals[3] = (KEXUSHORT)(LR.x + e);
-    d = LL.y - UL.y;
-    e = EdgeExtension(d, H, h);
-    mState.RawYVals[0] = (KEXUSHORT)(UL.y - e);
-    mState.RawYVals[1] = (KEXUSHORT)(LL.y + e);
-    d = LR.y - UR.y;
-    e = EdgeExtension(d, H, h);
-    mState.RawYVals[2] = (KEXUSHORT)(UR.y - e);
-    mState.RawYVals[3] = (KEXUSHORT)(LR.y + e);
-
-    mState.CenterX = ((KEXSHORT)mState.RawXVals[0] + (KEXSHORT)mState.RawXVals[3]) / 2;
-    mState.CenterY = ((KEXSHORT)mState.RawYVals[0] + (KEXSHORT)mState.RawYVals[3]) / 2;
+    // The first touch after calibration is a press.
+    mState.PenDown = FALSE;
+    mState.LastMessage = PM_LBUTTONUP;
     mState.IsCalibrated = TRUE;
     return TRUE;
 }

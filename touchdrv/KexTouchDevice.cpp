@@ -38,7 +38,7 @@ KEXBOOL KexInputDevice::ReadyInputDevices()
     return TRUE;
 }
 
-KexTouchDevice::KexTouchDevice() : mMayCalibrate(FALSE)
+KexTouchDevice::KexTouchDevice() : mMayCalibrate(FALSE), mPolls(0), mPressPoll(0)
 {
     _mem_zero(&mState, sizeof(mState));
 }
@@ -63,6 +63,7 @@ void KexTouchDevice::Run()
 
 KEXBOOL KexTouchDevice::Poll()
 {
+    mPolls++;
     if (DetectTouch()) {
         KEXINT x = 0;
         KEXINT y = 0;
@@ -99,6 +100,7 @@ void KexTouchDevice::CheckSendTouchMessage()
             if (pQueue->Push(&Mesg)) {
                 mState.LastPos = mState.CurPos;
                 mState.LastMessage = PM_LBUTTONDOWN;
+                mPressPoll = mPolls;
             }
         } else if (Distance(mState.CurPos.x, mState.LastPos.x) >= KEX_TOUCH_MOVE_STEP ||
                    Distance(mState.CurPos.y, mState.LastPos.y) >= KEX_TOUCH_MOVE_STEP) {
@@ -169,13 +171,26 @@ KEXBOOL KexTouchDevice::AverageSample(KEXINT& x, KEXINT& y)
 void KexTouchDevice::WaitForTouchState(KEXBOOL Touched)
 {
     KEXINT Seen = 0;
+    KEXINT Polls = 0;
     for (;;) {
-        if ((DetectTouch() != FALSE) == (Touched != FALSE)) {
+        KEXBOOL Now = DetectTouch();
+        if ((Now != FALSE) == (Touched != FALSE)) {
             if (++Seen >= 2) {
                 return;
             }
         } else {
             Seen = 0;
+            if (!Touched) {
+                // A controller holds a press until its position has been
+                // read: reading it lets a press that ended go. A panel that
+                // stays pressed for good ends the wait all the same.
+                KEXINT x = 0;
+                KEXINT y = 0;
+                OneTouchSample(x, y);
+                if (++Polls >= KEX_TOUCH_LIFT_POLLS) {
+                    return;
+                }
+            }
         }
         _time_delay(KEX_TOUCH_POLL_MS);
     }

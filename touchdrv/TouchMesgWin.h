@@ -1,9 +1,11 @@
 // The calibration message window: a raised dialog with the title
 // "Calibrating Touch Screen" and a centred, word-wrapped prompt that flashes
-// once each time it changes.
+// once each time it changes. The texts are those of
+// KexTouchDevice::CalibrationText, in the current language.
 #ifndef KEX_TOUCHDRV_TOUCHMESGWIN_H
 #define KEX_TOUCHDRV_TOUCHMESGWIN_H
 
+#include "resources/KexResourceIds.h"
 #include "widgets/KexDialog.h"
 
 class KexTextBox;
@@ -24,6 +26,10 @@ public:
     // Shows a new prompt and flashes it once (runs in the touch task; waits
     // for the flash).
     void SetText(const char* text);
+    // The same for a 16-bit text, flashing in the colour FlashId and then
+    // settling on SettleId (a refusal flashes red and stays yellow).
+    void SetText(const KEXCHAR* pText, KEXUINT FlashId = CID_LIGHTBLUE,
+                 KEXUINT SettleId = CID_WHITE);
 
     KexTextBox* TextBox() const { return mpTextBox; }
 

@@ -166,7 +166,8 @@ def about_bg():
     w, h = 409, 216
     d, b = panel(w, h, "#243466", "#1a2550", "#0c1330",
                  header=("#3d5bb8", "#2a3f8a"), header_h=46)
-    b += shadowed_text(w / 2, 35, 26, "About Kex Games", "#ffffff")
+    # The heading ("About Kex Games") is drawn over the card by the screen,
+    # from the string table, white at 26 pixels with its baseline at y 35.
     # A frame behind the text box (22..285, 65..193) and a plate behind the
     # logo (299..383, 64..163); the Back button sits at 302..373, 168..192.
     b += ('<rect x="18.5" y="61.5" width="271" height="136" rx="6" '
@@ -206,14 +207,14 @@ def star(cx, cy, r, color, opacity=1.0):
     return '<polygon points="%s" fill="%s" fill-opacity="%s"/>\n' % (" ".join(pts), color, opacity)
 
 
-def winner(name, title, sub, header, emblem):
+def winner(name, header, emblem):
     """Result card, 344 x 176. The Back button covers 128..207, 123..142, so
-    the lower middle stays plain."""
+    the lower middle stays plain. The heading (bold, 30 pixels, baseline at
+    y 38) and the line under it (14 pixels, baseline at y 80) are drawn over
+    the card by the screen, from the string table."""
     w, h = 344, 176
     d, b = panel(w, h, "#263872", "#172452", "#0a1030",
                  header=header, header_h=50)
-    b += shadowed_text(w / 2, 38, 30, title, "#ffffff")
-    b += text(w / 2, 80, 14, sub, fill="#d6def8", weight="normal")
     b += emblem
     save(name, w, h, b, d)
 
@@ -222,17 +223,25 @@ def winners():
     cup_l = trophy(46, 116, 1.1, GOLD, GOLD_DARK)
     cup_r = trophy(298, 116, 1.1, GOLD, GOLD_DARK)
     sparkle = star(80, 130, 7, GOLD, 0.8) + star(264, 130, 7, GOLD, 0.8)
-    winner("winner_p1.svg", "Player 1 wins!", "Red wins. Well played!",
-           (P1_RED, P1_RED_DARK), cup_l + cup_r + sparkle)
-    winner("winner_p2.svg", "Player 2 wins!", "Blue wins. Well played!",
-           (P2_BLUE, P2_BLUE_DARK), cup_l + cup_r + sparkle)
+    winner("winner_p1.svg", (P1_RED, P1_RED_DARK), cup_l + cup_r + sparkle)
+    winner("winner_p2.svg", (P2_BLUE, P2_BLUE_DARK), cup_l + cup_r + sparkle)
+    # The computer won a one-player game: a screen with a chip on it.
+    chip = ""
+    for cx in (44, 300):
+        chip += ('<rect x="%d" y="96" width="40" height="30" rx="4" fill="#c9d0dc" '
+                 'stroke="#5a6388" stroke-width="2"/>\n' % (cx - 20))
+        chip += '<rect x="%d" y="101" width="30" height="20" rx="2" fill="%s"/>\n' % (cx - 15, P2_BLUE_DARK)
+        chip += ('<path d="M%d 111 h6 l3 -5 l4 10 l3 -5 h6" fill="none" stroke="#9cc6ff" '
+                 'stroke-width="2" stroke-linejoin="round"/>\n' % (cx - 11))
+        chip += '<rect x="%d" y="126" width="8" height="8" fill="#5a6388"/>\n' % (cx - 4)
+        chip += '<rect x="%d" y="133" width="24" height="5" rx="2" fill="#c9d0dc"/>\n' % (cx - 12)
+    winner("winner_computer.svg", (P2_BLUE, P2_BLUE_DARK), chip)
     # Draw: two tokens side by side, red and blue, with an equals sign.
     tie = ""
     for cx in (44, 300):
         tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx - 10, 114, P1_RED)
         tie += '<circle cx="%d" cy="%d" r="15" fill="%s" stroke="#ffffff" stroke-opacity="0.5" stroke-width="2"/>\n' % (cx + 10, 124, P2_BLUE)
-    winner("winner_draw.svg", "It's a draw!", "Nobody wins this time. Another round?",
-           ("#8a94b8", "#5a6388"), tie)
+    winner("winner_draw.svg", ("#8a94b8", "#5a6388"), tie)
     # Maze won: goal flag with stars.
     flag = ""
     for cx in (44, 300):
@@ -241,8 +250,7 @@ def winners():
                  % (cx - 6, cx + 20, cx - 6, GREEN))
         flag += '<ellipse cx="%d" cy="139" rx="18" ry="5" fill="#000000" fill-opacity="0.35"/>\n' % (cx - 8)
     flag += star(84, 134, 7, GOLD, 0.8) + star(260, 134, 7, GOLD, 0.8)
-    winner("winner_tilt_win.svg", "You made it!", "The ball reached the goal.",
-           (GREEN, GREEN_DARK), flag)
+    winner("winner_tilt_win.svg", (GREEN, GREEN_DARK), flag)
     # Maze lost: a trap hole with the ball half in it.
     hole = ""
     for cx in (44, 300):
@@ -250,29 +258,18 @@ def winners():
         hole += ('<circle cx="%d" cy="114" r="10" fill="#c9d0dc"/>'
                  '<circle cx="%d" cy="110" r="3" fill="#ffffff"/>\n' % (cx + 4, cx + 1))
         hole += '<ellipse cx="%d" cy="124" rx="20" ry="6" fill="#05070f"/>\n' % cx
-    winner("winner_tilt_lose.svg", "Trapped!", "The ball fell into a trap. Try again!",
-           (ORANGE, RED_DARK), hole)
+    winner("winner_tilt_lose.svg", (ORANGE, RED_DARK), hole)
 
 
 # ---------------------------------------------------------------- headings
 
-def heading(name, w, h, content, size, grad=("#ffffff", "#ffd86a"),
-            y=None):
-    d = lin("txt", [(0, grad[0]), (1, grad[1])])
-    if y is None:
-        y = h / 2 + size * 0.36
-    b = text(w / 2, y + 3, size, content, fill="#000000",
-             extra=' fill-opacity="0.5"')
-    b += text(w / 2, y, size, content, fill="url(#txt)",
-              extra=' stroke="#1a0f40" stroke-width="1.2" paint-order="stroke"')
-    save(name, w, h, b, d)
-
-
 def headings():
-    heading("kex_title.svg", 341, 46, "Kex Game Demo", 36, y=35)
-    heading("title_ttt.svg", 202, 43, "Tic-Tac-Toe", 27, y=31)
-    heading("title_c4.svg", 202, 43, "Connect Four", 24, y=30)
-    heading("title_tilt.svg", 150, 34, "Tilt Maze", 24, y=25)
+    """The headings are words only, drawn by the screens from the string
+    table (bold, a fill from white to #ffd86a, a dark outline and a shadow
+    three pixels down): their pictures are empty, the size of the place."""
+    for name, w, h in (("kex_title.svg", 341, 46), ("title_ttt.svg", 202, 43),
+                       ("title_c4.svg", 202, 43), ("title_tilt.svg", 150, 34)):
+        save(name, w, h, "")
 
 
 def logo():
@@ -296,6 +293,8 @@ def logo():
 # ---------------------------------------------------------------- buttons
 
 def cmd_button(name, color, dark, icon, pressed=False, label=None, shade=True):
+    # Labels (1P, START, GO!) are drawn over the key by the screen, from the
+    # string table: bold, white, with a shadow, 4 pixels lower when pressed.
     """A 76 x 76 rounded key: face over a darker base. Pressed, the face
     sits 4 pixels lower on the base, darker, with an inner shadow."""
     w = h = 76
@@ -374,30 +373,43 @@ def buttons():
     cmd_button("button_exit_sel.svg", RED, RED_DARK, exit_icon, pressed=True)
 
     # Player count: one figure (normal) or two figures (selected toggle).
-    one = (icon_fill(person(38, 30, 1.0)) +
-           shadowed_text(38, 64, 14, "1P", "#ffffff", dy=1))
-    two = (icon_fill(person(29, 30, 0.85) + person(47, 30, 0.85)) +
-           shadowed_text(38, 64, 14, "2P", "#ffffff", dy=1))
+    one = icon_fill(person(38, 30, 1.0))
+    two = icon_fill(person(29, 30, 0.85) + person(47, 30, 0.85))
     cmd_button("button_1p.svg", PURPLE, PURPLE_DARK, one)
     cmd_button("button_2p.svg", "#f0a818", "#9a6400", two, pressed=True, shade=False)
 
     # Start and the count-down.
     play = icon_fill('<path d="M30 16 L54 31 L30 46 Z" stroke="#ffffff" '
                      'stroke-width="4" stroke-linejoin="round"/>')
-    start_lbl = shadowed_text(38, 65, 14, "START", "#ffffff", dy=1)
-    cmd_button("button_start.svg", GREEN, GREEN_DARK, play, label=start_lbl)
-    cmd_button("button_start_sel.svg", GREEN, GREEN_DARK, play, pressed=True,
-               label=start_lbl)
+    cmd_button("button_start.svg", GREEN, GREEN_DARK, play)
+    cmd_button("button_start_sel.svg", GREEN, GREEN_DARK, play, pressed=True)
     for n in (3, 2, 1):
         digit = shadowed_text(38, 54, 48, str(n), "#ffffff", dy=2)
         cmd_button("button_start_%d.svg" % n, "#ffb020", GOLD_DARK, digit, pressed=True,
                    shade=False)
-    go = shadowed_text(38, 50, 34, "GO!", "#ffffff", dy=2)
-    cmd_button("button_start_go.svg", "#3ddc84", GREEN_DARK, go, pressed=True,
+    cmd_button("button_start_go.svg", "#3ddc84", GREEN_DARK, "", pressed=True,
                shade=False)
 
+    # The language key of the title screen: a globe on a pill, the name of
+    # the language drawn beside it by the screen.
+    for pressed in (False, True):
+        w, h = 120, 34
+        top = 4 if pressed else 2
+        b = '<rect x="2" y="6" width="116" height="27" rx="13.5" fill="#000000" fill-opacity="0.35"/>\n'
+        b += '<rect x="2" y="5" width="116" height="27" rx="13.5" fill="#2b38a8"/>\n'
+        b += '<rect x="2" y="%d" width="116" height="27" rx="13.5" fill="%s"/>\n' % (
+            top, "#4654c8" if pressed else "#5a6cf0")
+        b += ('<rect x="2.75" y="%.2f" width="114.5" height="25.5" rx="12.75" fill="none" '
+              'stroke="#ffffff" stroke-opacity="0.45" stroke-width="1.5"/>\n' % (top + 0.75))
+        g = ('<circle cx="18" cy="%d" r="8" fill="none" stroke="#ffffff" stroke-width="2"/>'
+             '<ellipse cx="18" cy="%d" rx="3.5" ry="8" fill="none" stroke="#ffffff" stroke-width="1.5"/>'
+             '<path d="M10 %d H26" stroke="#ffffff" stroke-width="1.5"/>\n' % (
+                 top + 13, top + 13, top + 13))
+        b += g
+        save("button_language%s.svg" % ("_sel" if pressed else ""), w, h, b)
 
-def game_select(name, color, dark, emblem, title, sub, pressed):
+
+def game_select(name, color, dark, emblem, pressed):
     """204 x 65. The three buttons overlap by a row or two at their corners
     (title screen), so the face leaves two clear rows at the top and the
     base and its shadow take the bottom rows."""
@@ -416,10 +428,10 @@ def game_select(name, color, dark, emblem, title, sub, pressed):
         b += '<rect x="3" y="%d" width="198" height="52" rx="16" fill="url(#f)"/>\n' % top
         b += ('<rect x="4" y="%d" width="196" height="50" rx="15" fill="none" '
               'stroke="#ffffff" stroke-opacity="0.45" stroke-width="1.5"/>\n' % (top + 1))
+    # The game's name (bold, 18 pixels, baseline at y 29) and the line
+    # under it (11 pixels, baseline at y 46) are drawn by the screen, from
+    # the string table, centred on x 126.
     inner = '<circle cx="31" cy="28" r="21" fill="#ffffff" fill-opacity="0.92"/>\n' + emblem
-    inner += shadowed_text(126, 29, 18, title, "#ffffff", dy=1.5)
-    inner += text(126, 46, 11, sub, fill="#ffffff", weight="normal",
-                  extra=' fill-opacity="0.9"')
     b += '<g transform="translate(0 %d)">\n%s</g>\n' % (top - 2, inner)
     save(name, w, h, b, d)
 
@@ -439,32 +451,36 @@ def game_selects():
            % (P1_RED, P2_BLUE))
     for pressed in (False, True):
         sfx = "_sel" if pressed else ""
-        game_select("select_tilt%s.svg" % sfx, "#1fae8a", "#0c6e56", tilt,
-                    "Tilt Maze", "Tilt to roll the ball", pressed)
-        game_select("select_c4%s.svg" % sfx, "#e0584a", "#97261c", c4,
-                    "Connect Four", "Four in a row wins", pressed)
-        game_select("select_ttt%s.svg" % sfx, "#5a6cf0", "#2b38a8", ttt,
-                    "Tic-Tac-Toe", "Three in a row wins", pressed)
+        game_select("select_tilt%s.svg" % sfx, "#1fae8a", "#0c6e56", tilt, pressed)
+        game_select("select_c4%s.svg" % sfx, "#e0584a", "#97261c", c4, pressed)
+        game_select("select_ttt%s.svg" % sfx, "#5a6cf0", "#2b38a8", ttt, pressed)
 
 
 def turns():
     w, h = 144, 34
 
-    def pill(name, color, dark, mark, label):
+    # The words (PLAYER 1, GAME OVER; bold, 15 pixels, baseline at y 22,
+    # centred on x 80) are drawn by the screen, from the string table.
+    def pill(name, color, dark, mark):
         b = '<rect x="2" y="4" width="140" height="29" rx="14.5" fill="#000000" fill-opacity="0.35"/>\n'
         b += '<rect x="2" y="2" width="140" height="29" rx="14.5" fill="%s"/>\n' % color
         b += ('<rect x="2.75" y="2.75" width="138.5" height="27.5" rx="13.75" fill="none" '
               'stroke="%s" stroke-width="1.5"/>\n' % dark)
         b += '<circle cx="18" cy="16.5" r="10" fill="#ffffff"/>\n' + mark
-        b += shadowed_text(80, 22, 15, label, "#ffffff", dy=1)
         save(name, w, h, b)
 
+    # Connect Four: the player's token.
     pill("turn_p1.svg", P1_RED, P1_RED_DARK,
-         '<circle cx="18" cy="16.5" r="7" fill="%s"/>\n' % P1_RED, "PLAYER 1")
+         '<circle cx="18" cy="16.5" r="7" fill="%s"/>\n' % P1_RED)
     pill("turn_p2.svg", P2_BLUE, P2_BLUE_DARK,
-         '<circle cx="18" cy="16.5" r="7" fill="%s"/>\n' % P2_BLUE, "PLAYER 2")
-    pill("turn_game_over.svg", "#59627e", "#343a52",
-         star(18, 17, 8, GOLD_DARK), "GAME OVER")
+         '<circle cx="18" cy="16.5" r="7" fill="%s"/>\n' % P2_BLUE)
+    pill("turn_game_over.svg", "#59627e", "#343a52", star(18, 17, 8, GOLD_DARK))
+    # Tic-tac-toe: the player's mark, X for player 1 and O for player 2.
+    pill("turn_ttt_p1.svg", P1_RED, P1_RED_DARK,
+         '<path d="M13.5 12 L22.5 21 M22.5 12 L13.5 21" stroke="%s" stroke-width="3.2" '
+         'stroke-linecap="round"/>\n' % P1_RED)
+    pill("turn_ttt_p2.svg", P2_BLUE, P2_BLUE_DARK,
+         '<circle cx="18" cy="16.5" r="5.2" fill="none" stroke="%s" stroke-width="3"/>\n' % P2_BLUE)
 
 
 # ---------------------------------------------------------------- boards

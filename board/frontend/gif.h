@@ -12,6 +12,13 @@
 
 namespace kexsim {
 
+// The palette (0xRRGGBB) and the index of each pixel of one frame: a frame
+// of at most 256 colours gets exactly its colours; a frame of more gets 256
+// colours chosen from its own (median cut, weighted by pixels), each pixel
+// the nearest, without dithering.
+void QuantizeFrame(const std::vector<uint32_t>& pixels, std::vector<uint32_t>* palette,
+                   uint8_t* index);
+
 class GifRecorder {
  public:
   GifRecorder();

@@ -37,11 +37,16 @@ std::string Usage() {
          "  --monkey SEED         random taps, drags, tilts, card pulls and waits from SEED\n"
          "                        (with --time-limit); checks that the heap in use is the\n"
          "                        same at every return to the title screen\n"
+         "  --language NAME       start in this language of resources.kxr: its name there\n"
+         "                        (Deutsch) or its two-letter code (de); the demo's title\n"
+         "                        screen has a key that changes it\n"
          "  --gallery             run the widget gallery instead of the demo\n"
          "  --example             run the example application of docs/guide.md\n"
          "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
          "                        milliseconds (default 10000; 0 = never)\n"
          "  --quiet               do not echo the console to standard output\n"
+         "  --check-window        exit 0 when a window opened now would be seen, else say\n"
+         "                        why and exit 1 (./kex demo plays headless then)\n"
          "  --help                this text\n"
          "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
          "right-button drag tilts it freely, S screenshot, C pulls / reinserts the card,\n"
@@ -117,6 +122,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       if (!number(0, 0xFFFFFFFFull, &n)) return 2;
       o->monkey = true;
       o->monkey_seed = static_cast<uint32_t>(n);
+    } else if (a == "--language") {
+      if (!value(&o->language)) return 2;
     } else if (a == "--gallery") {
       o->gallery = true;
     } else if (a == "--example") {
@@ -126,6 +133,8 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       o->watchdog_ms = n;
     } else if (a == "--quiet") {
       o->quiet = true;
+    } else if (a == "--check-window") {
+      o->check_window = true;
     } else {
       *text = "kexsim: unknown option \"" + a + "\"\n" + Usage();
       return 2;
@@ -183,20 +192,46 @@ struct AutoCal {
   Kernel* k;
   int done = 0;
   uint64_t next_free_ms = 0;
+  std::vector<uint32_t> at_last_corner;  // the frame when the fourth corner was touched
 };
+
+// After the four corners the calibration asks for one touch on a check
+// target in the middle of the screen, and moves its window from the middle
+// to below that target: both the middle and the window's former title bar
+// look different then.
+bool CheckTargetShown(const std::vector<uint32_t>& before, const std::vector<uint32_t>& now) {
+  const int W = Display::kWidth, H = Display::kHeight;
+  auto at = [W](const std::vector<uint32_t>& f, int x, int y) {
+    return f[static_cast<size_t>(y) * W + x] & 0xFFFFFFu;
+  };
+  return at(before, W / 2, H / 2) != at(now, W / 2, H / 2) &&
+         at(before, W / 2, H / 2 - 56) != at(now, W / 2, H / 2 - 56);
+}
 
 void AutoCalStep(std::shared_ptr<AutoCal> ac) {
   Kernel& k = *ac->k;
   uint64_t now = k.NowMs();
   int corner, x, y;
-  if (now >= ac->next_free_ms && FindCalibrationTarget(k.Lcd().Frame(), &corner, &x, &y) &&
-      corner == ac->done) {
-    k.Touch().PenDown(x, y);
-    k.At(now + 300, [ac] { ac->k->Touch().PenUp(); });
-    ac->next_free_ms = now + 800;
-    ++ac->done;
+  if (now >= ac->next_free_ms) {
+    std::vector<uint32_t> frame = k.Lcd().Frame();
+    bool touch = false;
+    if (ac->done < 4 && FindCalibrationTarget(frame, &corner, &x, &y) && corner == ac->done) {
+      touch = true;
+      if (corner == 3) ac->at_last_corner = frame;
+    } else if (ac->done == 4 && !FindCalibrationTarget(frame, &corner, &x, &y) &&
+               CheckTargetShown(ac->at_last_corner, frame)) {
+      touch = true;
+      x = Display::kWidth / 2;
+      y = Display::kHeight / 2;
+    }
+    if (touch) {
+      k.Touch().PenDown(x, y);
+      k.At(now + 300, [ac] { ac->k->Touch().PenUp(); });
+      ac->next_free_ms = now + 800;
+      ++ac->done;
+    }
   }
-  if (ac->done < 4) k.At(now + 50, [ac] { AutoCalStep(ac); });
+  if (ac->done < 5) k.At(now + 50, [ac] { AutoCalStep(ac); });
 }
 }  // namespace
 
@@ -271,14 +306,30 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
     std::fprintf(stderr, "kexsim: %s\n", error.c_str());
     return kExitUsage;
   }
-  bool window = !o.headless && DisplayExists() && WindowAvailable();
+  std::string no_window;
+  bool window = false;
+  if (o.headless) {
+    no_window = "headless run with nothing to end it";
+  } else if (!DisplayExists()) {
+    no_window = "no display (DISPLAY or WAYLAND_DISPLAY) for the window";
+  } else if (!WindowAvailable()) {
+    no_window = "this kexsim has no window (built without SDL2)";
+  } else {
+    window = WindowCanBeSeen(&no_window);
+  }
+  if (o.check_window) {
+    if (!window) std::fprintf(stderr, "kexsim: %s\n", no_window.c_str());
+    return window ? kExitOk : kExitScreenshot;
+  }
+  if (!window && !o.headless && DisplayExists()) {
+    // A window nobody can see is no window: the run goes on headless.
+    std::fprintf(stderr, "kexsim: no window: %s; running headless\n", no_window.c_str());
+  }
   if (!window && o.script.empty() && o.time_limit_ms == 0) {
     // The firmware never ends by itself: without a window, a script or a time
     // limit nobody could see or stop the run.
     std::fprintf(stderr, "kexsim: %s; give a --script FILE or a --time-limit MS to run headless\n",
-                 o.headless ? "headless run with nothing to end it"
-                            : (DisplayExists() ? "this kexsim has no window (built without SDL2)"
-                                               : "no display (DISPLAY or WAYLAND_DISPLAY) for the window"));
+                 o.headless || !DisplayExists() ? no_window.c_str() : "no window to play in");
     return kExitUsage;
   }
   Options ko;

@@ -33,6 +33,8 @@ struct SessionOptions {
   bool gallery = false;        // --gallery
   bool example = false;        // --example
   bool quiet = false;          // --quiet: console only to the log, not to stdout
+  std::string language;        // --language NAME: the language the program starts in
+  bool check_window = false;   // --check-window: only say whether a window would be seen
   uint64_t watchdog_ms = 10000;  // --watchdog MS: a task without kernel calls this long stops the run
 };
 
@@ -71,7 +73,8 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
 // *corner (0 upper-left, 1 upper-right, 2 lower-right, 3 lower-left).
 bool FindCalibrationTarget(const std::vector<uint32_t>& frame, int* corner, int* x, int* y);
 // Lets a simulated finger touch the four calibration targets as they appear
-// (upper-left, upper-right, lower-right, lower-left), then stops.
+// (upper-left, upper-right, lower-right, lower-left) and then the check
+// target in the middle, then stops.
 void StartAutoCalibrate(Kernel& k);
 
 // Turns what a person did in the window into a script: each call adds the

@@ -18,6 +18,29 @@ namespace kexsim {
 
 bool WindowAvailable() { return true; }
 
+bool WindowCanBeSeen(std::string* why) {
+  // SDL falls back to drivers that draw nowhere (offscreen, dummy) when the
+  // display it was pointed at does not answer; only the drivers of a real
+  // display count, unless SDL_VIDEODRIVER asks for another one on purpose.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("no window can open (") + SDL_GetError() + ")";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if ((asked && *asked) || name == "x11" || name == "wayland") return true;
+  const char* x = SDL_getenv("DISPLAY");
+  const char* w = SDL_getenv("WAYLAND_DISPLAY");
+  std::string named;
+  if (x && *x) named = std::string("DISPLAY=") + x;
+  if (w && *w) named += (named.empty() ? "" : " and ") + std::string("WAYLAND_DISPLAY=") + w;
+  *why = named + " names no display that answers (only SDL's \"" + name +
+         "\" driver, which shows nothing, would open)";
+  return false;
+}
+
 namespace {
 // An arrow key tilts the board by a few degrees (the ball rolls a few pixels
 // a tick), with Shift more steeply.

@@ -24,6 +24,12 @@ const kexsim::ProgramProbe kGalleryProbe = {
 extern TASK_TEMPLATE_STRUCT Example_template_list[];
 #endif
 
+#ifdef KEXSIM_APP
+// The language the application's programs choose once resources.kxr is
+// loaded (gui_files/kex_app.h).
+void KexSetStartLanguage(const char* pName);
+#endif
+
 // What the demo tells the monkey (board/demo_probe.cpp; null in the test-pattern build).
 const kexsim::ProgramProbe* DemoProbe();
 
@@ -58,6 +64,14 @@ int main(int argc, char** argv) {
     probe = nullptr;
 #else
     std::fputs("kexsim: this build has no example application\n", stderr);
+    return kexsim::kExitUsage;
+#endif
+  }
+  if (!options.language.empty()) {
+#ifdef KEXSIM_APP
+    KexSetStartLanguage(options.language.c_str());
+#else
+    std::fputs("kexsim: this build has no application whose language could be chosen\n", stderr);
     return kexsim::kExitUsage;
 #endif
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppHarness.h"
+#include "board/frontend/gif.h"
 #include "board/frontend/png_file.h"
 
 using namespace apptest;
@@ -112,6 +113,91 @@ TEST(Kexsim, ScriptsPlayEachGameToEachEnding)
     }
 }
 
+// Calibration by hand, as a script: corner sets that would leave the panel
+// unusable (the fourth corner on the first target, the corners in mirror
+// order, the first target missed by 45 pixels) are refused with a message
+// that says so, and so is a good set whose check touch in the middle misses;
+// each time calibration starts again at the upper-left corner. A good set
+// and check lead to the title screen, where a tap lands on its button.
+TEST(Kexsim, CalibrationRefusesUnusableCornersAndChecksTheMiddle)
+{
+    const std::string out = Folder("calibration");
+    Outcome o = Kexsim(std::string("--quiet --sdcard '") + KEX_SDCARD_DIR + "' --script '" +
+                       KEX_SCRIPT_DIR + "/calibration/refusals.kexsim' --screenshot-dir '" + out +
+                       "'");
+    EXPECT_EQ(0, o.status) << o.text;
+    for (const char* shot : {"refused_fourth_on_first", "refused_mirror_order",
+                             "refused_first_missed", "check_target", "check_missed"}) {
+        EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", std::string("calibration/") + shot))
+            << shot;
+    }
+    EXPECT_TRUE(ShotMatches(out + "/title.png", "title"));
+    EXPECT_TRUE(ShotMatches(out + "/ttt.png", "ttt_fresh"));
+}
+
+// Every screen in both languages: the tour, each game's endings and the
+// screens the tour does not reach (a calibration prompt, the about screen,
+// the tilt maze's GO), started in English and with --language de. The
+// title screen's language key switches the shown screen at once, and the
+// games opened after it keep the choice.
+TEST(Kexsim, EveryScreenInEnglishAndGerman)
+{
+    const char* const endings[] = {
+        "ttt_1p_lost", "ttt_1p_draw", "ttt_2p_x_wins", "ttt_2p_o_wins", "ttt_2p_draw", "c4_1p_lost",
+        "c4_2p_blue_wins", "c4_2p_draw", "c4_2p_last_token_wins", "tilt_won", "tilt_lost",
+    };
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        const std::string lang = german ? " --language de" : "";
+        const std::string prefix = german ? "de/" : "";
+        const std::string other = german ? "" : "de/";
+        const std::string out = Folder(german ? "german" : "english");
+        const std::string common = std::string("--auto-calibrate --quiet --sdcard '") +
+                                   KEX_SDCARD_DIR + "' --screenshot-dir '" + out + "'" + lang;
+
+        Outcome tour = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/tour.kexsim'");
+        EXPECT_EQ(0, tour.status) << tour.text;
+        const struct {
+            const char* shot;
+            const char* golden;
+        } shots[] = {{"title", "title"}, {"ttt", "ttt_answered"}, {"c4", "c4_answered"},
+                     {"tilt", "tilt_ready"}};
+        for (const auto& s : shots) {
+            EXPECT_TRUE(ShotMatches(out + "/" + s.shot + ".png", prefix + s.golden)) << s.shot;
+        }
+
+        Outcome more = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/screens.kexsim'");
+        EXPECT_EQ(0, more.status) << more.text;
+        for (const char* shot : {"calibration_prompt", "about", "tilt_go"}) {
+            EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", prefix + "screens/" + shot)) << shot;
+        }
+        EXPECT_TRUE(ShotMatches(out + "/title_switched.png", other + "title"));
+        EXPECT_TRUE(ShotMatches(out + "/ttt_switched.png", other + "ttt_fresh"));
+
+        if (!german) continue;  // the English endings are checked above
+        for (const char* name : endings) {
+            SCOPED_TRACE(name);
+            Outcome o = Kexsim(common + " --script '" + KEX_SCRIPT_DIR + "/endings/" + name +
+                               ".kexsim'");
+            EXPECT_EQ(0, o.status) << o.text;
+            EXPECT_TRUE(ShotMatches(out + "/" + name + ".png", std::string("de/endings/") + name));
+        }
+    }
+}
+
+// A language the resource file does not have is named on the console, and
+// the demo shows the file's first language.
+TEST(Kexsim, AnUnknownLanguageIsSaidAndTheFirstShows)
+{
+    const std::string out = Folder("unknown-language");
+    Outcome o = Kexsim(std::string("--auto-calibrate --sdcard '") + KEX_SDCARD_DIR +
+                       "' --language tlh --screenshot-dir '" + out + "' --script '" +
+                       KEX_SCRIPT_DIR + "/tour.kexsim'");
+    EXPECT_EQ(0, o.status) << o.text;
+    EXPECT_NE(std::string::npos, o.text.find("resources.kxr has no language \"tlh\"")) << o.text;
+    EXPECT_TRUE(ShotMatches(out + "/title.png", "title"));
+}
+
 // --gif records the run: one frame per screen update, each shown for the
 // virtual time until the next, so that the delays add up to the run.
 TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)
@@ -142,6 +228,86 @@ TEST(Kexsim, TheRecordingHasAFramePerUpdateWithItsVirtualTime)
     EXPECT_GE(total_cs, 1150);
     EXPECT_NE(std::string::npos, o.text.find("frames to " + gif)) << o.text;
     DGifCloseFile(g, &error);
+}
+
+// Every frame of a recording shows what the panel showed at that virtual
+// moment: a frame of at most 256 colours exactly, a frame of more (the
+// gradients of the backgrounds, anti-aliased art) within a few levels of
+// each channel, with no pixel far off (no stripes, no dithering noise).
+TEST(Kexsim, EveryRecordedFrameIsTheScreenOfItsMoment)
+{
+    const std::string out = Folder("gif-frames");
+    const std::string path = out + "/run.gif";
+    AppRun run(kTitleUp + 4000);
+    kexsim::GifRecorder gif;
+    std::string error;
+    ASSERT_TRUE(gif.Open(path, 480, 272, &error)) << error;
+    std::vector<std::vector<uint32_t>> shown;
+    kexsim::Kernel* k = &run.kernel();
+    k->OnPresent([&, k] {
+        std::vector<uint32_t> f = k->Lcd().Frame();
+        if (shown.empty() || f != shown.back()) shown.push_back(f);
+        gif.Add(f, k->NowUs());
+    });
+    run.Tap(kTitleUp + 100, kGotoC4.x, kGotoC4.y);
+    run.Tap(kTitleUp + 800, 136, 136);
+    ASSERT_TRUE(run.Run());
+    ASSERT_TRUE(gif.Close(run.kernel().NowUs(), &error)) << error;
+
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    ASSERT_NE(nullptr, g) << GifErrorString(err);
+    ASSERT_EQ(GIF_OK, DGifSlurp(g));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(g->ImageCount));
+    std::vector<uint32_t> canvas(480 * 272, 0);
+    int exact = 0, many = 0, worst = 0, farTotal = 0;
+    for (int i = 0; i < g->ImageCount; i++) {
+        const SavedImage& im = g->SavedImages[i];
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+        ASSERT_NE(nullptr, map);
+        for (int y = 0; y < im.ImageDesc.Height; y++)
+            for (int x = 0; x < im.ImageDesc.Width; x++) {
+                const GifColorType& c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+                canvas[(im.ImageDesc.Top + y) * 480 + im.ImageDesc.Left + x] =
+                    0xFF000000u | (uint32_t)c.Red << 16 | (uint32_t)c.Green << 8 | c.Blue;
+            }
+        std::vector<uint32_t> colours;
+        int frameWorst = 0, far = 0;
+        for (size_t p = 0; p < canvas.size(); p++) {
+            uint32_t want = shown[i][p] | 0xFF000000u;
+            colours.push_back(want);
+            int pixelWorst = 0;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                int d = std::abs((int)((want >> sh) & 0xFF) - (int)((canvas[p] >> sh) & 0xFF));
+                pixelWorst = std::max(pixelWorst, d);
+            }
+            frameWorst = std::max(frameWorst, pixelWorst);
+            far += pixelWorst > 25;
+        }
+        std::sort(colours.begin(), colours.end());
+        size_t distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+        // Only the changed part of a frame is stored; its colours are among
+        // the frame's, so a frame of at most 256 colours comes out exact.
+        if (distinct <= 256) {
+            exact++;
+            EXPECT_EQ(0, frameWorst) << "frame " << i << " has " << distinct << " colours";
+        } else {
+            many++;
+        }
+        worst = std::max(worst, frameWorst);
+        // The bound for frames of more than 256 colours: no channel of any
+        // pixel off by more than 32 levels of 255, and at most one pixel in
+        // a thousand by more than 10 % (25 levels) in any channel.
+        EXPECT_LE(frameWorst, 32) << "frame " << i << " (" << distinct << " colours)";
+        EXPECT_LE(far, 130) << "frame " << i << " (" << distinct << " colours)";
+        farTotal = std::max(farTotal, far);
+    }
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(many, 0);
+    DGifCloseFile(g, &err);
+    std::printf("recording: %zu frames, %d exact, %d quantised; worst channel error %d of 255; "
+                "at most %d pixels of a frame off by more than 10 %%\n",
+                shown.size(), exact, many, worst, farTotal);
 }
 
 // Without a card, kexsim says how to fill the slot; the gallery without its

@@ -2,12 +2,14 @@
 // button brings a fresh title screen back, the info button runs the about
 // screen modally over the game.
 #include "AppHarness.h"
+#include "gui_files/c4_game.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/winner_scr.h"
 
 using namespace apptest;
 
-// Each result kind has its picture; any other kind shows the draw picture.
+// Each result kind has its picture (3: the computer won a game of one
+// player); any other kind shows the draw picture.
 TEST(Screens, ResultKindsPickTheirWallpaper)
 {
     struct Case {
@@ -15,7 +17,8 @@ TEST(Screens, ResultKindsPickTheirWallpaper)
         KEXUINT wallpaper;
     } cases[] = {{0, BID_WINNER_BG_DRAW},     {1, BID_WINNER_BG_P1},
                  {2, BID_WINNER_BG_P2},       {10, BID_WINNER_BG_TILT_LOSE},
-                 {11, BID_WINNER_BG_TILT_WIN}, {3, BID_WINNER_BG_DRAW},
+                 {11, BID_WINNER_BG_TILT_WIN}, {3, BID_WINNER_BG_COMPUTER},
+                 {4, BID_WINNER_BG_DRAW},
                  {-1, BID_WINNER_BG_DRAW},    {12, BID_WINNER_BG_DRAW}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.wallpaper, winner_scr::Wallpaper(c.kind)) << "kind " << c.kind;
@@ -160,24 +163,55 @@ TEST(Screens, AQuickClickIsNotLost)
     }
 }
 
+// A double tap takes effect once: the second tap lands on the screen that
+// the first one opened, which takes no tap begun before it was shown (the
+// about screen's Back under the info button; a Connect Four column under
+// the title's button). A tap made once the screen can be seen acts.
+TEST(Screens, ADoubleTapActsOnce)
+{
+    const uint64_t t0 = kTitleUp + 100;
+    AppRun run(t0 + 4000);
+    run.Tap(t0, kGotoC4.x, kGotoC4.y, 60);
+    run.Tap(t0 + 120, kGotoC4.x, kGotoC4.y, 60);
+    run.Tap(t0 + 1000, kInfo.x, kInfo.y, 60);
+    run.Tap(t0 + 1120, kInfo.x, kInfo.y, 60);
+    std::vector<Screen> afterFirst, afterSecond, afterBack;
+    int tokens = -1;
+    run.At(t0 + 900, [&] {
+        afterFirst = Screens();
+        auto* pGame = static_cast<c4_game*>(FindScreen(Screen::C4));
+        tokens = 0;
+        for (int i = 0; pGame && i < 49; i++) tokens += pGame->Board()[i] != 0;
+    });
+    run.At(t0 + 2000, [&] { afterSecond = Screens(); });
+    run.Tap(t0 + 2200, kAboutBack.x, kAboutBack.y);
+    run.At(t0 + 3000, [&] { afterBack = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, afterFirst);
+    EXPECT_EQ(0, tokens) << "the second tap dropped no token";
+    EXPECT_EQ((std::vector<Screen>{Screen::About, Screen::C4}), afterSecond);
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, afterBack);
+}
+
 // A calibration corner touched where the previous one was (a mis-tap) is
 // refused and asked for again; the corner touched next is taken, and taps
 // after calibration land where they were aimed.
 TEST(Screens, AMisTappedCalibrationCornerIsAskedForAgain)
 {
-    AppRun run(9000, true, false);
-    // Target centres: the targets are 31 pixels square, in the corners.
-    const Point ul{15, 15}, ur{463, 15}, lr{463, 255}, ll{15, 255};
-    const Point taps[] = {ul, ul, ur, lr, ll};
+    AppRun run(10000, true, false);
+    // Target centres: the targets are 31 pixels square, in the corners,
+    // then the check target in the middle.
+    const Point ul{15, 15}, ur{463, 15}, lr{463, 255}, ll{15, 255}, check{239, 135};
+    const Point taps[] = {ul, ul, ur, lr, ll, check};
     uint64_t t = 1000;
     for (const Point& p : taps) {
         run.Tap(t, p.x, p.y, 200);
         t += 1000;
     }
     std::vector<Screen> calibrated, after;
-    run.At(7000, [&] { calibrated = Screens(); });
-    run.Tap(7100, kGotoTtt.x, kGotoTtt.y);
-    run.At(8000, [&] { after = Screens(); });
+    run.At(8000, [&] { calibrated = Screens(); });
+    run.Tap(8100, kGotoTtt.x, kGotoTtt.y);
+    run.At(9000, [&] { after = Screens(); });
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(std::vector<Screen>{Screen::Title}, calibrated);
     EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);

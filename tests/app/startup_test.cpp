@@ -48,8 +48,9 @@ TEST(Startup, CardAtPowerUpMountsAndShowsTheTitle)
     }
 }
 
-// Without a card nothing is mounted and the GUI keeps waiting; a card put in
-// later is mounted and start-up goes on to the title screen.
+// Without a card nothing is mounted: the screen says so and what to do, and
+// the GUI keeps waiting; a card put in later is mounted and start-up goes
+// on to the title screen.
 TEST(Startup, WithoutACardTheGuiWaitsForOne)
 {
     const uint64_t inserted = 4000;
@@ -60,12 +61,17 @@ TEST(Startup, WithoutACardTheGuiWaitsForOne)
         before = Screens();
         consoleBefore = run.kernel().Console();
     });
+    run.Shot(inserted - 10, "notice");
     run.CardIn(inserted);
     run.At(inserted + kTitleUp, [&] { after = Screens(); });
     ASSERT_TRUE(run.Run());
-    EXPECT_EQ("Starting Accelerometer Task\n", consoleBefore);
-    EXPECT_TRUE(before.empty());
-    EXPECT_EQ("Starting Accelerometer Task\nSD card installed to a:\n", run.Console());
+    const std::string waits =
+        "Starting Accelerometer Task\nno SD card in the slot; the demo waits for a card with "
+        "resources.kxr\n";
+    EXPECT_EQ(waits, consoleBefore);
+    EXPECT_EQ(std::vector<Screen>{Screen::Other}, before) << "the notice";
+    EXPECT_TRUE(MatchesGolden(run.Frame("notice"), "notice_no_card"));
+    EXPECT_EQ(waits + "SD card installed to a:\n", run.Console());
     EXPECT_EQ(std::vector<Screen>{Screen::Title}, after);
 }
 
@@ -90,10 +96,11 @@ TEST(Startup, PullingAndReinsertingTheCard)
 }
 
 // A card without a loadable resources.kxr (no FAT file system, no file, a
-// file the loader refuses) is reported with the reason on the console; the
-// calibration shows its built-in target and the screens come up without the
-// file's images.
-TEST(Startup, WithoutALoadableResourceFileTheScreensStillComeUp)
+// file the loader refuses) is reported with the reason on the console and
+// on the screen, in the built-in font, with what the player can do: put in
+// a card that holds the file. Once such a card is in, the demo starts: the
+// calibration, then the title screen with the file's pictures.
+TEST(Startup, WithoutALoadableResourceFileTheScreenSaysWhyUntilACardHasIt)
 {
     const std::string empty = std::string(KEX_TEST_OUT_DIR) + "/card-empty";
     const std::string damaged = std::string(KEX_TEST_OUT_DIR) + "/card-damaged";
@@ -105,33 +112,63 @@ TEST(Startup, WithoutALoadableResourceFileTheScreensStillComeUp)
         const char* name;
         std::string folder;
         const char* console;
+        const char* golden;
     } cases[] = {
         {"no file system", std::string(KEX_SDCARD_DIR) + "/no-such-folder",
          "NOT A DOS DISK! You must format to continue.\nSD card installed to a:\n"
-         "resources.kxr: cannot open: not a DOS disk; the screens come up without"},
+         "resources.kxr: cannot open: not a DOS disk\n",
+         "notice_not_a_dos_disk"},
         {"no resource file", empty,
-         "SD card installed to a:\nresources.kxr: cannot open: file not found; the screens"},
+         "SD card installed to a:\nresources.kxr: cannot open: file not found\n",
+         "notice_no_file"},
         {"damaged resource file", damaged,
          "SD card installed to a:\nresources.kxr: not a resource file of version 0x0201 at "
-         "offset 12 in file header"},
+         "offset 12 in file header",
+         "notice_damaged_file"},
     };
+    const uint64_t swapped = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AppRun run(kTitleUp + 100, false);
+        AppRun run(swapped + kTitleUp + 500, false);
         run.kernel().Card().Insert(c.folder);
-        bool loaded = true;
-        std::vector<Screen> screens;
-        run.Shot(400, "calibration");
-        run.At(kTitleUp, [&] {
-            loaded = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr;
-            screens = Screens();
+        bool loadedBefore = true, loadedAfter = false;
+        std::vector<Screen> before, after;
+        run.Shot(2000, "notice");
+        run.At(2000, [&] {
+            loadedBefore = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr;
+            before = Screens();
         });
+        run.CardOut(swapped - 500);
+        run.At(swapped, [&] { run.kernel().Card().Insert(KEX_SDCARD_DIR); });
+        run.At(swapped + kTitleUp, [&] {
+            loadedAfter = KexResourceManager::GetBitmap(BID_BACKGROUND) != nullptr;
+            after = Screens();
+        });
+        run.Shot(swapped + kTitleUp, "title");
         ASSERT_TRUE(run.Run());
         EXPECT_NE(std::string::npos, run.Console().find(c.console)) << run.Console();
-        EXPECT_FALSE(loaded);
-        EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
-        EXPECT_TRUE(MatchesGolden(run.Frame("calibration"), "calibration_builtin_target"));
+        EXPECT_FALSE(loadedBefore);
+        EXPECT_EQ(std::vector<Screen>{Screen::Other}, before) << "the notice";
+        EXPECT_TRUE(MatchesGolden(run.Frame("notice"), c.golden));
+        EXPECT_TRUE(loadedAfter);
+        EXPECT_EQ(std::vector<Screen>{Screen::Title}, after);
+        EXPECT_TRUE(MatchesGolden(run.Frame("title"), "title"));
     }
+}
+
+// A touch before the first calibration target appears (a finger on the
+// panel at power-up) does not stop start-up: the wait for its lift ends, the
+// calibration window shows and the title screen follows.
+TEST(Startup, ATouchBeforeTheFirstTargetDoesNotStopStartUp)
+{
+    AppRun run(kTitleUp + 1000);
+    run.Tap(200, 240, 136, 60);
+    std::vector<Screen> early, later;
+    run.At(3000, [&] { early = Screens(); });
+    run.At(kTitleUp + 900, [&] { later = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_FALSE(early.empty()) << "the calibration window is up";
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, later);
 }
 
 // The accelerometer task samples the device every 300 ms once its 2 s wait is
@@ -172,8 +209,8 @@ TEST(Startup, ACardGoneWhileSettlingIsMountedWhenItComesBack)
     std::vector<Screen> screens;
     run.At(2000 + kTitleUp - 100, [&] { screens = Screens(); });
     ASSERT_TRUE(run.Run());
-    EXPECT_EQ("Starting Accelerometer Task\nUnable to open SD card device.\n"
-              "SD card installed to a:\n",
+    EXPECT_EQ("Starting Accelerometer Task\nno SD card in the slot; the demo waits for a card "
+              "with resources.kxr\nUnable to open SD card device.\nSD card installed to a:\n",
               run.Console());
     EXPECT_EQ(std::vector<Screen>{Screen::Title}, screens);
 }

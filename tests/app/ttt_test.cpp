@@ -69,7 +69,8 @@ TEST(TicTacToe, TheComputerAnswersEachMark)
     EXPECT_EQ(1, first.cells[1][1]);
     EXPECT_EQ((std::vector<int>{7, 1, 1}), std::vector<int>(first.marks, first.marks + 3));
     EXPECT_EQ(1, first.turn);
-    EXPECT_EQ(static_cast<KEXUINT>(BID_TURN_P1), first.indicator);
+    // Player 1's indicator shows X, the mark player 1 plays.
+    EXPECT_EQ(static_cast<KEXUINT>(BID_TTT_TURN_P1), first.indicator);
     EXPECT_EQ(-1, first.cells[0][0]) << "the engine takes a corner";
     EXPECT_EQ(1, second.cells[2][0]);
     EXPECT_EQ((std::vector<int>{5, 2, 2}), std::vector<int>(second.marks, second.marks + 3));

@@ -255,13 +255,20 @@ const Expected kAppBitmaps[] = {
     {109, "BID_TTT_Blank", 79, 79},           // squares are 79 x 79
     {110, "BID_TTT_O", 79, 79},
     {111, "BID_TTT_X", 79, 79},
+    {112, "BID_TTT_TURN_P1", 144, 34},        // turn indicators with X and O
+    {113, "BID_TTT_TURN_P2", 144, 34},
+    {114, "BID_WINNER_BG_COMPUTER", 344, 176},
+    {115, "BID_BUTTON_LANGUAGE", 120, 34},    // the title screen's language key
+    {116, "BID_BUTTON_LANGUAGE_sel", 120, 34},
 };
 
 TEST_F(ResourceFile, LoadsWithOneThemeAndOneFrameEach)
 {
     ASSERT_TRUE(Loaded);
     EXPECT_EQ(KexResourceManager::GetResThemeCount(), 1);
-    EXPECT_EQ(NumFonts, 1);
+    // DejaVu Sans at 14 and 11 pixels, DejaVu Sans Bold at the sizes of
+    // the words drawn over the pictures.
+    EXPECT_EQ(NumFonts, 11);
     for (const auto& f : Frames) {
         EXPECT_EQ(f.second, 1) << "bitmap id " << f.first;
     }

@@ -234,6 +234,27 @@ TEST(Touch, AQuickClickIsHeldUntilTheFirmwareHasSampledIt) {
   }
 }
 
+// A lifted press that nobody reads is not held for ever: a firmware that
+// waits for the lift by reading only the status sees it end half a second
+// after the pen went up.
+TEST(Touch, AnUnreadPressIsLetGoSoonAfterTheLift) {
+  Kernel k(Quiet());
+  k.At(100, [&k] { k.Touch().PenDown(200, 100); });
+  k.At(160, [&k] { k.Touch().PenUp(); });
+  std::vector<std::pair<uint64_t, int>> seen;
+  k.RunTask([&k, &seen] {
+    Channel ch;
+    ch.Open();
+    for (uint64_t t : {150, 300, 640, 700}) {
+      _time_delay(static_cast<uint32_t>(t - k.NowMs()));
+      seen.emplace_back(t, ch.Byte(0x49, 1) & 0x80);
+    }
+    _io_fclose(ch.fd);
+  });
+  const std::vector<std::pair<uint64_t, int>> want = {{150, 0x80}, {300, 0x80}, {640, 0x80}, {700, 0x00}};
+  EXPECT_EQ(want, seen);
+}
+
 int16_t Word(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 
 TEST(Accel, ReadsZeroUntilActiveThenTheTiltInCounts) {

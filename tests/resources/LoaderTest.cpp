@@ -145,8 +145,11 @@ TEST_F(LoaderTest, StringTableGivesIdsFromOneHundredInEveryLanguage)
 
         EXPECT_EQ(KexResourceManager::GetNumLanguages(), 2u);
         EXPECT_STREQ(KexResourceManager::GetLanguageName(1), "Deutsch");
-        ASSERT_EQ(KexHostPostedChanges().size(), 1u);
-        EXPECT_EQ(KexHostPostedChanges()[0], PM_LANGUAGE_CHANGE);
+        // One change for the load, one for each choice of a language.
+        ASSERT_EQ(KexHostPostedChanges().size(), 3u);
+        for (KEXUSHORT Change : KexHostPostedChanges()) {
+            EXPECT_EQ(Change, PM_LANGUAGE_CHANGE);
+        }
         EXPECT_EQ(KexResourceManager::GetResStringCount(), 4);
     }
     // The second load retired the first load's page: one system page, one loaded.

@@ -77,12 +77,15 @@ TEST(Calibration, WindowShowsEachPromptWithItsTarget)
         ExpectGolden(names[c], watcher->shots[c]);
     }
     // The first prompt shows on the text box's own background; each new
-    // one flashes once in light blue and settles on white; then the window
-    // goes.
+    // one, the check prompt last, flashes once in light blue and settles on
+    // white; then the window moves below the check target (the spot
+    // watched shows its frame) and goes.
     const uint32_t screen = watcher->backgrounds.front();
     const uint32_t blue = run.blue, white = run.white;
-    EXPECT_EQ(watcher->backgrounds, (std::vector<uint32_t>{screen, run.client, blue, white, blue,
-                                                           white, blue, white, screen}));
+    ASSERT_EQ(11u, watcher->backgrounds.size());
+    EXPECT_EQ(std::vector<uint32_t>(watcher->backgrounds.begin(), watcher->backgrounds.begin() + 9),
+              (std::vector<uint32_t>{screen, run.client, blue, white, blue, white, blue, white, blue}));
+    EXPECT_EQ(screen, watcher->backgrounds.back());
 }
 
 }  // namespace

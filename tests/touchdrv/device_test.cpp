@@ -324,7 +324,9 @@ TEST(TouchPolling, MessagesLostToAFullQueueAreSentByTheNextPoll)
 
 // WaitForTouchState polls every 50 ms and returns after the second poll in
 // a row that sees the wanted state: a touch seen by one poll only is no
-// touch, and a short lift is no release.
+// touch, and a short lift is no release. While it waits for a lift it reads
+// the position of each press it sees (so that a controller holding a press
+// lets it go), which takes a few ms of bus time.
 TEST(TouchWait, TheStateMustHoldForTwoPolls)
 {
     struct Case {
@@ -338,7 +340,7 @@ TEST(TouchWait, TheStateMustHoldForTwoPolls)
         {"a touch seen by one poll is ignored", TRUE, {{30, true}, {80, false}, {220, true}}, 300, 303},
         {"a touch held over two polls", TRUE, {{30, true}}, 100, 102},
         {"a lift seen by one poll is ignored", FALSE,
-         {{0, true}, {130, false}, {170, true}, {330, false}}, 400, 404},
+         {{0, true}, {130, false}, {170, true}, {330, false}}, 400, 420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
