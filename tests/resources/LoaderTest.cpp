@@ -395,6 +395,8 @@ TEST_F(LoaderTest, RunLengthStreamsAreCheckedAtLoad)
         {"rows missing", 2, 2, {1, 7}, false},
         {"repeat without its pixel", 2, 1, {1}, false},
         {"empty stream for a real image", 1, 1, {}, false},
+        {"no pixels, no words", 0, 3, {}, true},
+        {"words after the last row", 1, 1, {0, 7, 9}, true},
     };
     for (bool Zipped : {false, true}) {
         for (const Case& c : Cases) {
