@@ -97,6 +97,9 @@ public:
     static const char* GetLanguageName(KEXUINT Language);
     static KEXUINT GetNumLanguages() { return mNumLanguages; }
     static KEXINT  GetResStringCount();
+    // Ids of that page (from FIRST_RES_SID) that the data of one language
+    // holds; the ids beyond them have no text in that language.
+    static KEXUINT GetResStringCount(KEXUINT Language);
     static KEXINT  GetResThemeCount() { return mNumLoadedThemes; }
     static KEXUINT GetFirstAvailableBitmapId();
     static KEXUINT GetFirstAvailableFontId();

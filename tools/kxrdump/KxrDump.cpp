@@ -237,28 +237,31 @@ json Describer::Describe()
         Langs.push_back(p ? p : "");
     }
     Out["languages"] = Langs;
-    // Every id of the file's string page, in every language, as the
-    // firmware looks it up.
-    json Strings = json::array();
-    const KEXUINT Count = (KEXUINT)std::max<KEXINT>(KexResourceManager::GetResStringCount(), 0);
+    // Every text of the file's string page, language by language, as the
+    // firmware looks it up; a language is read only as far as its data
+    // goes, so the work follows the file's size, not the ids it claims.
+    std::map<KEXUINT, std::vector<const KEXCHAR*>> ById;
     const KEXUINT Current = KexResourceManager::GetCurrentLanguage();
-    std::vector<const KEXCHAR*> Found(Languages);
-    for (KEXUINT Id = FIRST_RES_SID; Id < FIRST_RES_SID + Count; Id++) {
-        bool Any = false;
-        for (KEXUINT L = 0; L < Languages; L++) {
-            KexResourceManager::SetCurrentLanguage(L);
-            Found[L] = KexResourceManager::LookupString(Id);
-            Any = Any || Found[L];
-        }
-        if (Any) {
-            json Texts = json::array();
-            for (const KEXCHAR* t : Found) {
-                Texts.push_back(t ? json(Utf8(t)) : json(nullptr));
+    for (KEXUINT L = 0; L < Languages; L++) {
+        KexResourceManager::SetCurrentLanguage(L);
+        const KEXUINT Count = KexResourceManager::GetResStringCount(L);
+        for (KEXUINT Id = FIRST_RES_SID; Id < FIRST_RES_SID + Count; Id++) {
+            if (const KEXCHAR* t = KexResourceManager::LookupString(Id)) {
+                std::vector<const KEXCHAR*>& Texts = ById[Id];
+                Texts.resize(Languages, nullptr);
+                Texts[L] = t;
             }
-            Strings.push_back({{"id", Id}, {"text", Texts}});
         }
     }
     KexResourceManager::SetCurrentLanguage(Current);
+    json Strings = json::array();
+    for (const auto& Entry : ById) {
+        json Texts = json::array();
+        for (const KEXCHAR* t : Entry.second) {
+            Texts.push_back(t ? json(Utf8(t)) : json(nullptr));
+        }
+        Strings.push_back({{"id", Entry.first}, {"text", Texts}});
+    }
     Out["strings"] = Strings;
 
     json Themes = json::array();
