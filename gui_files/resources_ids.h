@@ -1,65 +1,11 @@
-// Numbers of the application's images and texts in resources.kxr. The
-// system's own ids lie below 64.
+// The application's images and texts in resources.kxr: their ids come from
+// the names in assets/resources.json (kxrc writes assets/resources_ids.h
+// into the build tree), and the application's own constants.
 #ifndef KEX_GUI_FILES_RESOURCES_IDS_H
 #define KEX_GUI_FILES_RESOURCES_IDS_H
 
+#include "assets/resources_ids.h"
 #include "core/KexTypes.h"
-
-enum resources_BITMAP_IDS {
-    BID_ABOUT_BG = 64,
-    BID_BACKGROUND,
-    BID_BUTTON_1P,
-    BID_BUTTON_2P,
-    BID_BUTTON_EXIT,
-    BID_BUTTON_EXIT_sel,
-    BID_BUTTON_INFO,
-    BID_BUTTON_INFO_sel,
-    BID_BUTTON_RESET,
-    BID_BUTTON_RESET_sel,
-    BID_BUTTON_START,
-    BID_BUTTON_START_1,
-    BID_BUTTON_START_2,
-    BID_BUTTON_START_3,
-    BID_BUTTON_START_sel,
-    BID_C4_BLUE,
-    BID_C4_BOARD,
-    BID_C4_BOARD_OVERLAY,
-    BID_C4_RED,
-    BID_GAME_SELECT_C4,
-    BID_GAME_SELECT_C4_sel,
-    BID_GAME_SELECT_TILT,
-    BID_GAME_SELECT_TILT_sel,
-    BID_GAME_SELECT_TTT,
-    BID_GAME_SELECT_TTT_sel,
-    BID_GAME_TITLE_C4,
-    BID_GAME_TITLE_TILT,
-    BID_GAME_TITLE_TTT,
-    BID_KEX_TITLE,
-    BID_TORBA_LOGO,
-    BID_TILT_BALL,
-    BID_TILT_BOARD,
-    BID_TILT_GOAL,
-    BID_TILT_TRAP,
-    BID_TTT_BOARD,
-    BID_TURN_GAME_OVER,
-    BID_TURN_P1,
-    BID_TURN_P2,
-    BID_WINNER_BG_DRAW,
-    BID_WINNER_BG_P1,
-    BID_WINNER_BG_P2,
-    BID_WINNER_BG_TILT_LOSE,
-    BID_WINNER_BG_TILT_WIN,
-    BID_Null,
-    BID_BUTTON_START_GO,
-    BID_TTT_Blank,
-    BID_TTT_O,
-    BID_TTT_X
-};
-
-enum resources_STRING_IDS {
-    SID_ABOUT_TEXT = 100,
-    SID_BACK
-};
 
 // Message type of the clicked signal of the child with the given id, usable
 // as a case label.
