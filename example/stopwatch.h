@@ -13,19 +13,9 @@ class KexTextBox;
 class KexTextButton;
 
 // [guide:resource-ids]
-// Ids of example.kxr (example/assets/example.json keeps the same numbers).
-enum example_RESOURCE_IDS {
-    BID_STOPWATCH = 64,     // the picture at the top left
-    CID_EXAMPLE_BACK = 200, // the screen's background colour
-    FID_EXAMPLE_DIGITS = 32, // the first font of the file: large digits
-    FID_EXAMPLE_TITLE = 33   // the second: the title
-};
-enum example_STRING_IDS {
-    SID_EXAMPLE_TITLE = 100,
-    SID_EXAMPLE_START,
-    SID_EXAMPLE_STOP,
-    SID_EXAMPLE_RESET
-};
+// The ids of example.kxr, from the names its manifest gives them: kxrc
+// writes this header (example/assets/example_ids.h in the build tree).
+#include "example/assets/example_ids.h"
 // [/guide:resource-ids]
 
 // [guide:custom-thing]

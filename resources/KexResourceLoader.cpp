@@ -10,6 +10,7 @@
 #include "resources/KexResourceManager.h"
 #include "resources/KexFile.h"
 #include "resources/KexLoadReport.h"
+#include "screendrv/KexRle.h"
 
 #include <new>
 #include <string.h>
@@ -35,37 +36,66 @@ static const KEXUINT kFirstChunk = 64u * 1024u;
 // A deflate stream inflates at most about 1032 times its size.
 static const uint64_t kMaxInflateRatio = 1032;
 
-static KEXBOOL gSwapBytes = FALSE;
-
-// Where the load stands, for the report of a failure: the file offset, the
-// record being read and the theme and resource it belongs to.
-static KexLoadReport* gpReport = nullptr;
-static KEXULONG gOffset = 0;
-static KEXULONG gRecordOffset = 0;
-static KEXINT   gRecordType = -1;
-static KEXINT   gTheme = -1;
-static KEXLONG  gResourceId = -1;
-
-// A record begins at the current offset.
-static void EnterRecord(KEXINT Type, KEXLONG ResourceId = -1)
+// Reads one resource file: the file, its byte order, and where the load
+// stands for the report of a failure (the file offset, the record being read
+// and the theme and resource it belongs to).
+class KexResourceReader
 {
-    gRecordOffset = gOffset;
-    gRecordType = Type;
-    gResourceId = ResourceId;
+public:
+    KexResourceReader(KexFile* pFile, KexLoadReport* pReport) : mpFile(pFile), mpReport(pReport) {}
+
+    // A record begins at the current offset.
+    void EnterRecord(KEXINT Type, KEXLONG ResourceId = -1);
+    // Notes why the load fails (the first reason found counts) and answers false.
+    bool Refuse(KEXINT Fault, KEXINT Detail = 0, bool AtBoundary = false);
+
+    // Header fields in the file's byte order.
+    KEXUSHORT Swap16(KEXUSHORT v) const;
+    KEXULONG  Swap32(KEXULONG v) const;
+
+    // Reads exactly Size bytes; anything less is a failure.
+    bool ReadAll(void* pBuf, KEXUINT Size);
+    bool Read8(KEXUBYTE& v) { return ReadAll(&v, 1); }
+    bool Read16(KEXUSHORT& v);
+    bool Read32(KEXULONG& v);
+    bool Skip(KEXUINT Size);
+    // The type of the next record, its tag and type read ahead and the file
+    // put back; false at the end of the file (Got 0) or when that fails.
+    bool PeekRecord(KEXUSHORT Next[2], KEXUINT& Got);
+    KEXUBYTE* NewBytes(uint64_t Size);
+    KEXUBYTE* ReadBulk(KEXULONG Size, KEXULONG MinSize = 0);
+    KEXUBYTE* ReadZipped(KEXULONG ZipSize, KEXULONG UnzipSize, KEXULONG MinSize = 0);
+
+    KEXBOOL mSwapBytes = FALSE;     // the file was written in the other byte order
+    KEXINT  mTheme = -1;            // theme being read, -1 outside the themes
+    KEXLONG mResourceId = -1;       // image id, font id or language index, -1 when none
+
+private:
+    KexFile*       mpFile;
+    KexLoadReport* mpReport;
+    KEXULONG       mOffset = 0;
+    KEXULONG       mRecordOffset = 0;
+    KEXINT         mRecordType = KEX_RECORD_FILE_HEADER;
+};
+
+void KexResourceReader::EnterRecord(KEXINT Type, KEXLONG ResourceId)
+{
+    mRecordOffset = mOffset;
+    mRecordType = Type;
+    mResourceId = ResourceId;
 }
 
-// Notes why the load fails (the first reason found counts) and answers false.
-static bool Refuse(KEXINT Fault, KEXINT Detail = 0, bool AtBoundary = false)
+bool KexResourceReader::Refuse(KEXINT Fault, KEXINT Detail, bool AtBoundary)
 {
-    if (gpReport && gpReport->Fault == KEX_LOAD_OK) {
-        gpReport->Fault = Fault;
-        gpReport->Offset = gOffset;
-        gpReport->RecordOffset = gRecordOffset;
-        gpReport->RecordType = gRecordType;
-        gpReport->Theme = gTheme;
-        gpReport->ResourceId = gResourceId;
-        gpReport->Detail = Detail;
-        gpReport->AtBoundary = AtBoundary ? TRUE : FALSE;
+    if (mpReport && mpReport->Fault == KEX_LOAD_OK) {
+        mpReport->Fault = Fault;
+        mpReport->Offset = mOffset;
+        mpReport->RecordOffset = mRecordOffset;
+        mpReport->RecordType = mRecordType;
+        mpReport->Theme = mTheme;
+        mpReport->ResourceId = mResourceId;
+        mpReport->Detail = Detail;
+        mpReport->AtBoundary = AtBoundary ? TRUE : FALSE;
     }
     return false;
 }
@@ -79,60 +109,54 @@ void SWAP_BUFFER(unsigned char* pBuf, KEXINT Len)
     }
 }
 
-static KEXUSHORT Swap16(KEXUSHORT v)
+KEXUSHORT KexResourceReader::Swap16(KEXUSHORT v) const
 {
-    return gSwapBytes ? (KEXUSHORT)((v >> 8) | (v << 8)) : v;
+    return mSwapBytes ? (KEXUSHORT)((v >> 8) | (v << 8)) : v;
 }
 
-static KEXULONG Swap32(KEXULONG v)
+KEXULONG KexResourceReader::Swap32(KEXULONG v) const
 {
-    if (!gSwapBytes) {
+    if (!mSwapBytes) {
         return v;
     }
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
-// Reads exactly Size bytes; anything less is a failure.
-static bool ReadAll(KexFile* pFile, void* pBuf, KEXUINT Size)
+bool KexResourceReader::ReadAll(void* pBuf, KEXUINT Size)
 {
-    const KEXUINT Got = pFile->Read(pBuf, Size);
-    const bool AtRecordStart = gOffset == gRecordOffset;
-    gOffset += Got < Size ? Got : Size;
+    const KEXUINT Got = mpFile->Read(pBuf, Size);
+    const bool AtRecordStart = mOffset == mRecordOffset;
+    mOffset += Got < Size ? Got : Size;
     if (Got != Size) {
         return Refuse(KEX_LOAD_SHORT_READ, 0, Got == 0 && AtRecordStart);
     }
     return true;
 }
 
-static bool Read8(KexFile* pFile, KEXUBYTE& v)
+bool KexResourceReader::Read16(KEXUSHORT& v)
 {
-    return ReadAll(pFile, &v, 1);
-}
-
-static bool Read16(KexFile* pFile, KEXUSHORT& v)
-{
-    if (!ReadAll(pFile, &v, 2)) {
+    if (!ReadAll(&v, 2)) {
         return false;
     }
     v = Swap16(v);
     return true;
 }
 
-static bool Read32(KexFile* pFile, KEXULONG& v)
+bool KexResourceReader::Read32(KEXULONG& v)
 {
-    if (!ReadAll(pFile, &v, 4)) {
+    if (!ReadAll(&v, 4)) {
         return false;
     }
     v = Swap32(v);
     return true;
 }
 
-static bool Skip(KexFile* pFile, KEXUINT Size)
+bool KexResourceReader::Skip(KEXUINT Size)
 {
     KEXUBYTE Scratch[RES_USER_BYTES];
     while (Size) {
         KEXUINT Part = Size < sizeof(Scratch) ? Size : (KEXUINT)sizeof(Scratch);
-        if (!ReadAll(pFile, Scratch, Part)) {
+        if (!ReadAll(Scratch, Part)) {
             return false;
         }
         Size -= Part;
@@ -140,7 +164,26 @@ static bool Skip(KexFile* pFile, KEXUINT Size)
     return true;
 }
 
-static KEXUBYTE* NewBytes(uint64_t Size)
+bool KexResourceReader::PeekRecord(KEXUSHORT Next[2], KEXUINT& Got)
+{
+    EnterRecord(-1);
+    Got = mpFile->Read(Next, 2 * sizeof(KEXUSHORT));
+    if (Got == 0) {
+        return false;  // end of the file
+    }
+    // A record cut short, or a position that cannot be restored, is a
+    // damaged file.
+    mOffset += Got < 2 * sizeof(KEXUSHORT) ? Got : (KEXUINT)(2 * sizeof(KEXUSHORT));
+    if (Got != 2 * sizeof(KEXUSHORT) || !mpFile->Seek(-(KEXINT)(2 * sizeof(KEXUSHORT)), KEX_SEEK_CURRENT)) {
+        return Refuse(KEX_LOAD_SHORT_READ);
+    }
+    mOffset -= 2 * sizeof(KEXUSHORT);
+    Next[0] = Swap16(Next[0]);
+    Next[1] = Swap16(Next[1]);
+    return true;
+}
+
+KEXUBYTE* KexResourceReader::NewBytes(uint64_t Size)
 {
     if (Size > 0x7FFFFFFFu) {
         Refuse(KEX_LOAD_TOO_LARGE);
@@ -156,7 +199,7 @@ static KEXUBYTE* NewBytes(uint64_t Size)
 // Reads Size bytes into a new buffer of at least MinSize bytes (the rest is
 // zero). The buffer grows only as data arrives, so a size that the file
 // cannot hold fails at the end of the file instead of allocating it.
-static KEXUBYTE* ReadBulk(KexFile* pFile, KEXULONG Size, KEXULONG MinSize = 0)
+KEXUBYTE* KexResourceReader::ReadBulk(KEXULONG Size, KEXULONG MinSize)
 {
     uint64_t Final = Size > MinSize ? Size : MinSize;
     uint64_t Cap = Size < kFirstChunk ? Size : kFirstChunk;
@@ -189,7 +232,7 @@ static KEXUBYTE* ReadBulk(KexFile* pFile, KEXULONG Size, KEXULONG MinSize = 0)
             Cap = NewCap;
         }
         uint64_t Want = (Cap < Size ? Cap : Size) - Got;
-        if (!ReadAll(pFile, pBuf + Got, (KEXUINT)Want)) {
+        if (!ReadAll(pBuf + Got, (KEXUINT)Want)) {
             delete[] pBuf;
             return nullptr;
         }
@@ -204,10 +247,9 @@ static KEXUBYTE* ReadBulk(KexFile* pFile, KEXULONG Size, KEXULONG MinSize = 0)
 // Reads a zlib stream of ZipSize bytes and inflates it into a new buffer of
 // exactly UnzipSize bytes (at least MinSize, zero beyond). Null unless the
 // stream inflates to exactly UnzipSize bytes.
-static KEXUBYTE* ReadZipped(KexFile* pFile, KEXULONG ZipSize, KEXULONG UnzipSize,
-                            KEXULONG MinSize = 0)
+KEXUBYTE* KexResourceReader::ReadZipped(KEXULONG ZipSize, KEXULONG UnzipSize, KEXULONG MinSize)
 {
-    KEXUBYTE* pZip = ReadBulk(pFile, ZipSize);
+    KEXUBYTE* pZip = ReadBulk(ZipSize);
     if (!pZip) {
         return nullptr;
     }
@@ -294,7 +336,7 @@ static KEXINT CountStrings(const KEXUBYTE* pData, KEXUINT NumChars, KEXUINT NumS
 
 // Copies the Count entries of one language's string data into pIds: null
 // for an entry without text, else a heap string with its terminator.
-static bool SplitStrings(const KEXUBYTE* pData, KEXCHAR** pIds, KEXUINT Count)
+static bool SplitStrings(KexResourceReader& In, const KEXUBYTE* pData, KEXCHAR** pIds, KEXUINT Count)
 {
     KEXUINT Pos = 0;
     for (KEXUINT n = 0; n < Count; n++) {
@@ -310,7 +352,7 @@ static bool SplitStrings(const KEXUBYTE* pData, KEXCHAR** pIds, KEXUINT Count)
         if (End - Pos > 1) {
             KEXCHAR* pCopy = new (std::nothrow) KEXCHAR[End - Pos];
             if (!pCopy) {
-                return Refuse(KEX_LOAD_NO_MEMORY);
+                return In.Refuse(KEX_LOAD_NO_MEMORY);
             }
             memcpy(pCopy, pData + Pos * 2, (End - Pos) * sizeof(KEXCHAR));
             pIds[n] = pCopy;
@@ -323,11 +365,11 @@ static bool SplitStrings(const KEXUBYTE* pData, KEXCHAR** pIds, KEXUINT Count)
 // Grows an array of the languages (or themes) read so far to Capacity
 // entries; the new ones are null.
 template <typename T>
-static bool GrowArray(T*& pArray, KEXUINT Count, KEXUINT Capacity)
+static bool GrowArray(KexResourceReader& In, T*& pArray, KEXUINT Count, KEXUINT Capacity)
 {
     T* pNew = new (std::nothrow) T[Capacity]();
     if (!pNew) {
-        return Refuse(KEX_LOAD_NO_MEMORY);
+        return In.Refuse(KEX_LOAD_NO_MEMORY);
     }
     for (KEXUINT i = 0; i < Count; i++) {
         pNew[i] = pArray[i];
@@ -341,41 +383,41 @@ static bool GrowArray(T*& pArray, KEXUINT Count, KEXUINT Capacity)
 // language arrays grow as language blocks are read, and each language keeps
 // only the entries its string data holds (pCounts); ids beyond them have no
 // text in that language.
-KEXBOOL KexResourceManager::LoadStringTable(KexFile* pFile, LoadedStrings* pStrings)
+KEXBOOL KexResourceManager::LoadStringTable(KexResourceReader& In, LoadedStrings* pStrings)
 {
-    EnterRecord(KEX_RECORD_STRING_TABLE);
+    In.EnterRecord(KEX_RECORD_STRING_TABLE);
     KEXUSHORT Tag, Type, NumLanguages, NumStringIds;
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumLanguages) ||
-        !Read16(pFile, NumStringIds) || !Skip(pFile, RES_USER_BYTES)) {
+    if (!In.Read16(Tag) || !In.Read16(Type) || !In.Read16(NumLanguages) ||
+        !In.Read16(NumStringIds) || !In.Skip(RES_USER_BYTES)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_STRING_TABLE) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
 
     pStrings->NumStringIds = NumStringIds;
     KEXUINT Capacity = 0;
     for (KEXUINT L = 0; L < NumLanguages; L++) {
-        EnterRecord(KEX_RECORD_LANGUAGE, (KEXLONG)L);
+        In.EnterRecord(KEX_RECORD_LANGUAGE, (KEXLONG)L);
         KEXUSHORT BlockTag, BlockType, LanguageIndex;
         KEXULONG  DataSize;
         char      Name[RES_NAME_BYTES];
-        if (!Read16(pFile, BlockTag) || !Read16(pFile, BlockType) ||
-            !ReadAll(pFile, Name, RES_NAME_BYTES) || !Read16(pFile, LanguageIndex) ||
-            !Read32(pFile, DataSize)) {
+        if (!In.Read16(BlockTag) || !In.Read16(BlockType) ||
+            !In.ReadAll(Name, RES_NAME_BYTES) || !In.Read16(LanguageIndex) ||
+            !In.Read32(DataSize)) {
             return FALSE;
         }
         if (BlockTag != RES_TAG || BlockType != RES_LANGUAGE) {
-            return Refuse(KEX_LOAD_BAD_TAG);
+            return In.Refuse(KEX_LOAD_BAD_TAG);
         }
         if (L == Capacity) {
             KEXUINT NewCapacity = Capacity ? Capacity * 2 : 4;
             if (NewCapacity > NumLanguages) {
                 NewCapacity = NumLanguages;
             }
-            if (!GrowArray(pStrings->pTable, L, NewCapacity) ||
-                !GrowArray(pStrings->pNames, L, NewCapacity) ||
-                !GrowArray(pStrings->pCounts, L, NewCapacity)) {
+            if (!GrowArray(In, pStrings->pTable, L, NewCapacity) ||
+                !GrowArray(In, pStrings->pNames, L, NewCapacity) ||
+                !GrowArray(In, pStrings->pCounts, L, NewCapacity)) {
                 return FALSE;
             }
             Capacity = NewCapacity;
@@ -387,28 +429,28 @@ KEXBOOL KexResourceManager::LoadStringTable(KexFile* pFile, LoadedStrings* pStri
         size_t NameLen = strlen(Name);
         pStrings->pNames[L] = new (std::nothrow) char[NameLen + 1];
         if (!pStrings->pNames[L]) {
-            return Refuse(KEX_LOAD_NO_MEMORY);
+            return In.Refuse(KEX_LOAD_NO_MEMORY);
         }
         memcpy(pStrings->pNames[L], Name, NameLen + 1);
 
-        KEXUBYTE* pData = ReadBulk(pFile, DataSize);
+        KEXUBYTE* pData = In.ReadBulk(DataSize);
         if (!pData) {
             return FALSE;
         }
-        if (gSwapBytes) {
+        if (In.mSwapBytes) {
             SWAP_BUFFER(pData, (KEXINT)DataSize);
         }
         bool Ok = true;
         const KEXINT Count = CountStrings(pData, DataSize / 2, NumStringIds);
         if (Count < 0) {
-            Ok = Refuse(KEX_LOAD_BAD_STRINGS);
+            Ok = In.Refuse(KEX_LOAD_BAD_STRINGS);
         } else if (Count > 0) {
             KEXCHAR** pIds = new (std::nothrow) KEXCHAR*[Count];
-            Ok = pIds ? true : Refuse(KEX_LOAD_NO_MEMORY);
+            Ok = pIds ? true : In.Refuse(KEX_LOAD_NO_MEMORY);
             if (Ok) {
                 pStrings->pTable[L] = pIds;
                 pStrings->pCounts[L] = (KEXUINT)Count;
-                Ok = SplitStrings(pData, pIds, (KEXUINT)Count);
+                Ok = SplitStrings(In, pData, pIds, (KEXUINT)Count);
             }
         }
         delete[] pData;
@@ -510,67 +552,38 @@ static KEXUINT CountEntries(const KexFontTableEntry* pTable)
     return Count;
 }
 
-// Whether a run-length stream of Size bytes holds exactly Height rows of
-// Width pixels: every control word has its upper 16 bits clear, no run
-// crosses a row end, repeat runs are at most 1000 pixels, and every run's
-// pixel words lie inside the data.
-static bool RleStreamValid(const KEXUBYTE* pData, KEXULONG Size, KEXUINT Width, KEXUINT Height)
+// Whether a run-length stream of Size bytes holds exactly the bitmap's rows:
+// whole 32-bit words, and runs that KexRleStreamWords finds well formed and
+// inside the data. A bitmap without pixels takes no words.
+static bool RleStreamValid(const KexBitmap& Header, KEXUBYTE* pPixels, KEXULONG Size)
 {
     if (Size % 4) {
         return false;
     }
-    const KEXULONG Words = Size / 4;
-    KEXULONG Pos = 0;
-    for (KEXUINT Row = 0; Row < Height; Row++) {
-        KEXUINT Count = 0;
-        while (Count < Width) {
-            if (Pos >= Words) {
-                return false;
-            }
-            KEXULONG C;
-            memcpy(&C, pData + Pos * 4, 4);
-            Pos++;
-            if (C & 0xFFFF0000u) {
-                return false;
-            }
-            KEXUINT N;
-            KEXULONG Need;
-            if (C & KEX_RLE_LITERAL) {
-                N = (C & KEX_RLE_COUNT_MASK) + 1;
-                Need = N;
-            } else {
-                N = C + 1;
-                Need = 1;
-                if (N > KEX_RLE_MAX_REPEAT) {
-                    return false;
-                }
-            }
-            if (Count + N > Width || Words - Pos < Need) {
-                return false;
-            }
-            Count += N;
-            Pos += Need;
-        }
+    if (Header.Width == 0 || Header.Height == 0) {
+        return true;
     }
-    return true;
+    KexBitmap Map = Header;
+    Map.pStart = pPixels;
+    return KexRleStreamWords(&Map, Size / 4) != 0;
 }
 
 // Reads one frame (frame header, bitmap header, pixels) into a new bitmap.
-static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
+static KexBitmap* ReadFrame(KexResourceReader& In, KEXULONG Zipped)
 {
     KEXUSHORT Tag;
     KEXULONG  ZipSize, UnzipSize, DataSlot;
-    if (!Read16(pFile, Tag) || !Read32(pFile, ZipSize) || !Read32(pFile, UnzipSize)) {
+    if (!In.Read16(Tag) || !In.Read32(ZipSize) || !In.Read32(UnzipSize)) {
         return nullptr;
     }
     if (Tag != RES_TAG) {
-        Refuse(KEX_LOAD_BAD_TAG);
+        In.Refuse(KEX_LOAD_BAD_TAG);
         return nullptr;
     }
     KexBitmap Header;
-    if (!Read8(pFile, Header.Flags) || !Read8(pFile, Header.BitsPix) ||
-        !Read16(pFile, Header.Width) || !Read16(pFile, Header.Height) ||
-        !Read32(pFile, Header.TransColor) || !ReadAll(pFile, &DataSlot, 4)) {
+    if (!In.Read8(Header.Flags) || !In.Read8(Header.BitsPix) ||
+        !In.Read16(Header.Width) || !In.Read16(Header.Height) ||
+        !In.Read32(Header.TransColor) || !In.ReadAll(&DataSlot, 4)) {
         return nullptr;
     }
     Header.pStart = nullptr;
@@ -582,27 +595,27 @@ static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
     if (!Rle) {
         const uint64_t Need = (uint64_t)Header.Width * Header.Height * (KexIsAlphaMap(&Header) ? 1 : 4);
         if (UnzipSize < Need) {
-            Refuse(KEX_LOAD_SIZE_MISMATCH);
+            In.Refuse(KEX_LOAD_SIZE_MISMATCH);
             return nullptr;
         }
     }
 
-    KEXUBYTE* pPixels = Zipped ? ReadZipped(pFile, ZipSize, UnzipSize)
-                               : ReadBulk(pFile, UnzipSize);
+    KEXUBYTE* pPixels = Zipped ? In.ReadZipped(ZipSize, UnzipSize)
+                               : In.ReadBulk(UnzipSize);
     if (!pPixels) {
         return nullptr;
     }
-    if (gSwapBytes && Header.BitsPix == 16) {
+    if (In.mSwapBytes && Header.BitsPix == 16) {
         SWAP_BUFFER(pPixels, (KEXINT)UnzipSize);
     }
-    if (Rle && !RleStreamValid(pPixels, UnzipSize, Header.Width, Header.Height)) {
-        Refuse(KEX_LOAD_BAD_RLE);
+    if (Rle && !RleStreamValid(Header, pPixels, UnzipSize)) {
+        In.Refuse(KEX_LOAD_BAD_RLE);
         delete[] pPixels;
         return nullptr;
     }
     KexBitmap* pMap = new (std::nothrow) KexBitmap(Header);
     if (!pMap) {
-        Refuse(KEX_LOAD_NO_MEMORY);
+        In.Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pPixels;
         return nullptr;
     }
@@ -610,28 +623,28 @@ static KexBitmap* ReadFrame(KexFile* pFile, KEXULONG Zipped)
     return pMap;
 }
 
-KEXBOOL KexResourceManager::ReadImage(KexFile* pFile, KexResourceTable* pTable)
+KEXBOOL KexResourceManager::ReadImage(KexResourceReader& In, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type, SizeOf, NumFrames;
     KEXULONG  ImageId, Zipped;
-    EnterRecord(KEX_RECORD_IMAGE);
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, SizeOf) ||
-        !Read16(pFile, NumFrames) || !Read32(pFile, ImageId) || !Read32(pFile, Zipped)) {
+    In.EnterRecord(KEX_RECORD_IMAGE);
+    if (!In.Read16(Tag) || !In.Read16(Type) || !In.Read16(SizeOf) ||
+        !In.Read16(NumFrames) || !In.Read32(ImageId) || !In.Read32(Zipped)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_IMAGE) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
-    gResourceId = (KEXLONG)ImageId;
+    In.mResourceId = (KEXLONG)ImageId;
     for (KEXUINT Frame = 0; Frame < NumFrames; Frame++) {
-        KexBitmap* pMap = ReadFrame(pFile, Zipped);
+        KexBitmap* pMap = ReadFrame(In, Zipped);
         if (!pMap) {
             return FALSE;
         }
         KexBitmapTableEntry Entry = {pMap, ImageId, 0};
         if (!AppendEntry(pTable->pBitmapTable, Entry)) {
             FreeBitmap(pMap);
-            return Refuse(KEX_LOAD_NO_MEMORY);
+            return In.Refuse(KEX_LOAD_NO_MEMORY);
         }
     }
     return TRUE;
@@ -648,33 +661,33 @@ static KEXUINT BitsPerGlyphPixel(KEXUBYTE Type)
 // Reads one font page into a new record, or null. Depth is the number of
 // bits per pixel the renderer will use for this page (that of the font's
 // first page); the offsets must stay inside the strip at that depth.
-static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
+static KexFont* ReadFontPage(KexResourceReader& In, KEXUINT* pDepth)
 {
     KexFont Page;
     KEXULONG Slot;
     KEXUSHORT FileOffsets;
     memset(&Page, 0, sizeof(Page));
-    if (!Read8(pFile, Page.Type) || !Read8(pFile, Page.Ascent) || !Read8(pFile, Page.Descent) ||
-        !Read8(pFile, Page.CharHeight) || !Read8(pFile, Page.PreSpace) ||
-        !Read8(pFile, Page.PostSpace) || !Read8(pFile, Page.LineHeight) ||
-        !Read16(pFile, Page.BytesPerLine) || !Read16(pFile, Page.FirstChar) ||
-        !Read16(pFile, Page.LastChar) || !ReadAll(pFile, &Slot, 4) ||
-        !ReadAll(pFile, &Slot, 4) || !ReadAll(pFile, &Slot, 4) || !Read16(pFile, FileOffsets)) {
+    if (!In.Read8(Page.Type) || !In.Read8(Page.Ascent) || !In.Read8(Page.Descent) ||
+        !In.Read8(Page.CharHeight) || !In.Read8(Page.PreSpace) ||
+        !In.Read8(Page.PostSpace) || !In.Read8(Page.LineHeight) ||
+        !In.Read16(Page.BytesPerLine) || !In.Read16(Page.FirstChar) ||
+        !In.Read16(Page.LastChar) || !In.ReadAll(&Slot, 4) ||
+        !In.ReadAll(&Slot, 4) || !In.ReadAll(&Slot, 4) || !In.Read16(FileOffsets)) {
         return nullptr;
     }
     // The range must be in order and its offset count must fit the field.
     if (Page.LastChar < Page.FirstChar ||
         (KEXUINT)FileOffsets != (KEXUINT)(Page.LastChar - Page.FirstChar) + 2) {
-        Refuse(KEX_LOAD_BAD_FONT_PAGE);
+        In.Refuse(KEX_LOAD_BAD_FONT_PAGE);
         return nullptr;
     }
-    KEXUBYTE* pRaw = ReadBulk(pFile, (KEXULONG)FileOffsets * 2);
+    KEXUBYTE* pRaw = In.ReadBulk((KEXULONG)FileOffsets * 2);
     if (!pRaw) {
         return nullptr;
     }
     KEXUSHORT* pOffsets = new (std::nothrow) KEXUSHORT[FileOffsets];
     if (!pOffsets) {
-        Refuse(KEX_LOAD_NO_MEMORY);
+        In.Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pRaw;
         return nullptr;
     }
@@ -688,9 +701,9 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     const KEXUINT UseDepth = Depth > *pDepth ? Depth : *pDepth;
     const KEXUINT StripColumns = (KEXUINT)Page.BytesPerLine * 8 / UseDepth;
     for (KEXUINT i = 0; i < FileOffsets; i++) {
-        pOffsets[i] = Swap16(pOffsets[i]);
+        pOffsets[i] = In.Swap16(pOffsets[i]);
         if (pOffsets[i] > StripColumns || (i && pOffsets[i] < pOffsets[i - 1])) {
-            Refuse(KEX_LOAD_BAD_FONT_PAGE);
+            In.Refuse(KEX_LOAD_BAD_FONT_PAGE);
             delete[] pOffsets;
             return nullptr;
         }
@@ -699,14 +712,14 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     const KEXULONG DataBytes = (KEXULONG)Page.BytesPerLine * Page.CharHeight;
     KEXULONG Size;
     KEXUBYTE* pData = nullptr;
-    if (Read32(pFile, Size)) {
+    if (In.Read32(Size)) {
         if (Page.Type & FONT_COMPRESSED) {
-            pData = ReadZipped(pFile, Size, DataBytes);
+            pData = In.ReadZipped(Size, DataBytes);
             Page.Type &= (KEXUBYTE)~FONT_COMPRESSED;
         } else if (Size == DataBytes) {
-            pData = ReadBulk(pFile, Size);
+            pData = In.ReadBulk(Size);
         } else {
-            Refuse(KEX_LOAD_SIZE_MISMATCH);
+            In.Refuse(KEX_LOAD_SIZE_MISMATCH);
         }
     }
     if (!pData) {
@@ -715,7 +728,7 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     }
     KexFont* pFont = new (std::nothrow) KexFont(Page);
     if (!pFont) {
-        Refuse(KEX_LOAD_NO_MEMORY);
+        In.Refuse(KEX_LOAD_NO_MEMORY);
         delete[] pOffsets;
         delete[] pData;
         return nullptr;
@@ -726,19 +739,19 @@ static KexFont* ReadFontPage(KexFile* pFile, KEXUINT* pDepth)
     return pFont;
 }
 
-KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
+KEXBOOL KexResourceManager::ReadFont(KexResourceReader& In, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type, NumPages, Zipped;
     KEXULONG  FontId;
     char      FontName[RES_NAME_BYTES];
-    EnterRecord(KEX_RECORD_FONT, (KEXLONG)(FIRST_RES_FID + CountEntries(pTable->pFontTable)));
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumPages) ||
-        !Read32(pFile, FontId) || !ReadAll(pFile, &Zipped, 2) ||
-        !ReadAll(pFile, FontName, RES_NAME_BYTES)) {
+    In.EnterRecord(KEX_RECORD_FONT, (KEXLONG)(FIRST_RES_FID + CountEntries(pTable->pFontTable)));
+    if (!In.Read16(Tag) || !In.Read16(Type) || !In.Read16(NumPages) ||
+        !In.Read32(FontId) || !In.ReadAll(&Zipped, 2) ||
+        !In.ReadAll(FontName, RES_NAME_BYTES)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_FONT) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
     if (NumPages == 0) {
         return TRUE;
@@ -747,7 +760,7 @@ KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
     KexFont* pLast = nullptr;
     KEXUINT Depth = 0;
     for (KEXUINT i = 0; i < NumPages; i++) {
-        KexFont* pPage = ReadFontPage(pFile, &Depth);
+        KexFont* pPage = ReadFontPage(In, &Depth);
         if (!pPage) {
             DestroyFont(pFirst);
             return FALSE;
@@ -762,36 +775,36 @@ KEXBOOL KexResourceManager::ReadFont(KexFile* pFile, KexResourceTable* pTable)
     KexFontTableEntry Entry = {pFirst, FIRST_RES_FID + CountEntries(pTable->pFontTable), 0};
     if (!AppendEntry(pTable->pFontTable, Entry)) {
         DestroyFont(pFirst);
-        return Refuse(KEX_LOAD_NO_MEMORY);
+        return In.Refuse(KEX_LOAD_NO_MEMORY);
     }
     return TRUE;
 }
 
-KEXBOOL KexResourceManager::ReadColors(KexFile* pFile, KexResourceTable* pTable)
+KEXBOOL KexResourceManager::ReadColors(KexResourceReader& In, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type, NumColors;
-    EnterRecord(KEX_RECORD_COLORS);
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, NumColors)) {
+    In.EnterRecord(KEX_RECORD_COLORS);
+    if (!In.Read16(Tag) || !In.Read16(Type) || !In.Read16(NumColors)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_COLORS) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
-    KEXUBYTE* pPairs = ReadBulk(pFile, (KEXULONG)NumColors * 8);
+    KEXUBYTE* pPairs = In.ReadBulk((KEXULONG)NumColors * 8);
     if (!pPairs) {
         return FALSE;
     }
     KexColorTableEntry* pColors = new (std::nothrow) KexColorTableEntry[NumColors + 1];
     if (!pColors) {
         delete[] pPairs;
-        return Refuse(KEX_LOAD_NO_MEMORY);
+        return In.Refuse(KEX_LOAD_NO_MEMORY);
     }
     for (KEXUINT i = 0; i < NumColors; i++) {
         KEXULONG Id, Color;
         memcpy(&Id, pPairs + i * 8, 4);
         memcpy(&Color, pPairs + i * 8 + 4, 4);
-        pColors[i].ColorId = Swap32(Id);
-        pColors[i].Color = Swap32(Color);
+        pColors[i].ColorId = In.Swap32(Id);
+        pColors[i].Color = In.Swap32(Color);
     }
     pColors[NumColors].ColorId = 0;
     pColors[NumColors].Color = 0;
@@ -801,17 +814,17 @@ KEXBOOL KexResourceManager::ReadColors(KexFile* pFile, KexResourceTable* pTable)
     return TRUE;
 }
 
-KEXBOOL KexResourceManager::ReadPalette(KexFile* pFile, KexResourceTable* pTable)
+KEXBOOL KexResourceManager::ReadPalette(KexResourceReader& In, KexResourceTable* pTable)
 {
     KEXUSHORT Tag, Type;
-    EnterRecord(KEX_RECORD_PALETTE);
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type)) {
+    In.EnterRecord(KEX_RECORD_PALETTE);
+    if (!In.Read16(Tag) || !In.Read16(Type)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_PALETTE) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
-    KEXUBYTE* pPalette = ReadBulk(pFile, RES_PALETTE_BYTES);
+    KEXUBYTE* pPalette = In.ReadBulk(RES_PALETTE_BYTES);
     if (!pPalette) {
         return FALSE;
     }
@@ -820,7 +833,7 @@ KEXBOOL KexResourceManager::ReadPalette(KexFile* pFile, KexResourceTable* pTable
     return TRUE;
 }
 
-KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTable)
+KEXBOOL KexResourceManager::LoadResTheme(KexResourceReader& In, KexResourceTable* pTable)
 {
     pTable->pStringTable = nullptr;
     pTable->pFontTable = nullptr;
@@ -829,40 +842,32 @@ KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTabl
     pTable->pThemePalette = nullptr;
 
     KEXUSHORT Tag, Type, ThemeIndex;
-    EnterRecord(KEX_RECORD_THEME);
-    if (!Read16(pFile, Tag) || !Read16(pFile, Type) || !Read16(pFile, ThemeIndex)) {
+    In.EnterRecord(KEX_RECORD_THEME);
+    if (!In.Read16(Tag) || !In.Read16(Type) || !In.Read16(ThemeIndex)) {
         return FALSE;
     }
     if (Tag != RES_TAG || Type != RES_THEME) {
-        return Refuse(KEX_LOAD_BAD_TAG);
+        return In.Refuse(KEX_LOAD_BAD_TAG);
     }
     for (;;) {
         KEXUSHORT Next[2];
-        EnterRecord(-1);
-        KEXUINT Got = pFile->Read(Next, sizeof(Next));
-        if (Got == 0) {
-            return TRUE;  // end of the file
+        KEXUINT Got;
+        if (!In.PeekRecord(Next, Got)) {
+            return Got == 0 ? TRUE : FALSE;  // the end of the file ends the theme
         }
-        // A record cut short, or a position that cannot be restored, is a
-        // damaged file.
-        gOffset += Got < sizeof(Next) ? Got : (KEXUINT)sizeof(Next);
-        if (Got != sizeof(Next) || !pFile->Seek(-(KEXINT)sizeof(Next), KEX_SEEK_CURRENT)) {
-            return Refuse(KEX_LOAD_SHORT_READ);
-        }
-        gOffset -= sizeof(Next);
-        if (Swap16(Next[0]) != RES_TAG) {
-            return Refuse(KEX_LOAD_BAD_TAG);
+        if (Next[0] != RES_TAG) {
+            return In.Refuse(KEX_LOAD_BAD_TAG);
         }
         KEXBOOL Ok;
-        switch (Swap16(Next[1])) {
-            case RES_IMAGE:   Ok = ReadImage(pFile, pTable); break;
-            case RES_FONT:    Ok = ReadFont(pFile, pTable); break;
-            case RES_COLORS:  Ok = ReadColors(pFile, pTable); break;
-            case RES_PALETTE: Ok = ReadPalette(pFile, pTable); break;
+        switch (Next[1]) {
+            case RES_IMAGE:   Ok = ReadImage(In, pTable); break;
+            case RES_FONT:    Ok = ReadFont(In, pTable); break;
+            case RES_COLORS:  Ok = ReadColors(In, pTable); break;
+            case RES_PALETTE: Ok = ReadPalette(In, pTable); break;
             case RES_THEME:   return TRUE;  // the next theme begins
             default:
-                EnterRecord((KEXINT)Swap16(Next[1]));
-                return Refuse(KEX_LOAD_UNKNOWN_MODULE);
+                In.EnterRecord((KEXINT)Next[1]);
+                return In.Refuse(KEX_LOAD_UNKNOWN_MODULE);
         }
         if (!Ok) {
             return FALSE;
@@ -875,10 +880,6 @@ KEXBOOL KexResourceManager::LoadResTheme(KexFile* pFile, KexResourceTable* pTabl
 KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs,
                                              KexLoadReport* pReport)
 {
-    gpReport = pReport;
-    gOffset = 0;
-    gTheme = -1;
-    EnterRecord(KEX_RECORD_FILE_HEADER);
     if (pReport) {
         KexClearLoadReport(pReport);
     }
@@ -886,30 +887,28 @@ KEXBOOL KexResourceManager::LoadResourceFile(KexFile* pFile, KEXBOOL DelOldStrs,
         if (pReport) {
             KexSetLoadReportCannotOpen(pReport, "the file is not open");
         }
-        gpReport = nullptr;
         return FALSE;
     }
-    const KEXBOOL Ok = LoadOpenFile(pFile, DelOldStrs);
-    gpReport = nullptr;
-    return Ok;
+    KexResourceReader In(pFile, pReport);
+    return LoadOpenFile(In, DelOldStrs);
 }
 
-KEXBOOL KexResourceManager::LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs)
+KEXBOOL KexResourceManager::LoadOpenFile(KexResourceReader& In, KEXBOOL DelOldStrs)
 {
     KEXUSHORT Tag, FormatVersion, NumThemes, Crc;
     KEXULONG  HasStringTable;
-    gSwapBytes = FALSE;
-    if (!ReadAll(pFile, &Tag, 2) || !ReadAll(pFile, &FormatVersion, 2) ||
-        !ReadAll(pFile, &NumThemes, 2) || !ReadAll(pFile, &HasStringTable, 4) ||
-        !ReadAll(pFile, &Crc, 2)) {
+    In.mSwapBytes = FALSE;
+    if (!In.ReadAll(&Tag, 2) || !In.ReadAll(&FormatVersion, 2) ||
+        !In.ReadAll(&NumThemes, 2) || !In.ReadAll(&HasStringTable, 4) ||
+        !In.ReadAll(&Crc, 2)) {
         return FALSE;
     }
-    gSwapBytes = Crc != RES_BYTE_ORDER;
-    Tag = Swap16(Tag);
-    FormatVersion = Swap16(FormatVersion);
-    NumThemes = Swap16(NumThemes);
+    In.mSwapBytes = Crc != RES_BYTE_ORDER;
+    Tag = In.Swap16(Tag);
+    FormatVersion = In.Swap16(FormatVersion);
+    NumThemes = In.Swap16(NumThemes);
     if (Tag != RES_TAG || FormatVersion != RES_VERSION) {
-        return Refuse(KEX_LOAD_BAD_HEADER);
+        return In.Refuse(KEX_LOAD_BAD_HEADER);
     }
 
     // Tables of an earlier load are dropped. What of them is installed in
@@ -921,15 +920,15 @@ KEXBOOL KexResourceManager::LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs)
     KEXUINT Count = 0;  // theme tables made so far
     bool Ok = true;
     if (HasStringTable) {
-        Ok = LoadStringTable(pFile, &Strings);
+        Ok = LoadStringTable(In, &Strings);
     }
     // The array of themes grows as themes arrive.
     for (KEXUINT Capacity = 0; Ok && Count < NumThemes;) {
-        gTheme = (KEXINT)Count;
+        In.mTheme = (KEXINT)Count;
         if (Count == Capacity) {
             KEXUINT NewCapacity = Capacity ? Capacity * 2 : 4;
             NewCapacity = NewCapacity < NumThemes ? NewCapacity : NumThemes;
-            Ok = GrowArray(pTables, Count, NewCapacity);
+            Ok = GrowArray(In, pTables, Count, NewCapacity);
             if (!Ok) {
                 break;
             }
@@ -937,13 +936,13 @@ KEXBOOL KexResourceManager::LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs)
         }
         KexResourceTable* pTable = new (std::nothrow) KexResourceTable();
         if (!pTable) {
-            Ok = Refuse(KEX_LOAD_NO_MEMORY);
+            Ok = In.Refuse(KEX_LOAD_NO_MEMORY);
             break;
         }
         pTables[Count++] = pTable;
-        Ok = LoadResTheme(pFile, pTable);
+        Ok = LoadResTheme(In, pTable);
     }
-    gTheme = -1;
+    In.mTheme = -1;
     if (!Ok) {
         FreeLoadedStrings(&Strings);
         FreeLoadedTables(pTables, (KEXINT)Count);

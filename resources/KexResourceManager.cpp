@@ -368,6 +368,25 @@ KEXINT KexResourceManager::GetResStringCount()
     return 0;
 }
 
+KEXUINT KexResourceManager::GetResStringCount(KEXUINT Language)
+{
+    for (const KexStringTablePage* p = mpStringTable; p; p = p->pNext) {
+        if (p->FirstSID != FIRST_RES_SID) {
+            continue;
+        }
+        if (Language >= p->NumLanguages || !p->pTable || !p->pTable[Language]) {
+            return 0;
+        }
+        const KEXUINT Ids = p->LastSID - p->FirstSID + 1;
+        if (mpLoadedStrings && (const void*)p->pTable == (const void*)mpLoadedStrings->pTable &&
+            mpLoadedStrings->pCounts[Language] < Ids) {
+            return mpLoadedStrings->pCounts[Language];
+        }
+        return Ids;
+    }
+    return 0;
+}
+
 KEXUINT KexResourceManager::GetFirstAvailableBitmapId()
 {
     for (KEXUINT Id = MAX_BIDS; Id < mBitmapTableSize; Id++) {

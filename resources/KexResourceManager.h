@@ -12,6 +12,7 @@
 #include "screendrv/KexGradient.h"
 
 class KexFile;
+class KexResourceReader;
 
 #define GRADIENT_CACHE_MAX 32
 #define FIRST_RES_SID      100  // strings of a resource file: ids 100, 101, ...
@@ -96,6 +97,9 @@ public:
     static const char* GetLanguageName(KEXUINT Language);
     static KEXUINT GetNumLanguages() { return mNumLanguages; }
     static KEXINT  GetResStringCount();
+    // Ids of that page (from FIRST_RES_SID) that the data of one language
+    // holds; the ids beyond them have no text in that language.
+    static KEXUINT GetResStringCount(KEXUINT Language);
     static KEXINT  GetResThemeCount() { return mNumLoadedThemes; }
     static KEXUINT GetFirstAvailableBitmapId();
     static KEXUINT GetFirstAvailableFontId();
@@ -134,16 +138,16 @@ private:
         char**         pNames;   // [language], only while loading
         LoadedStrings* pNext;    // older loads whose strings were kept
     };
-    static KEXBOOL LoadOpenFile(KexFile* pFile, KEXBOOL DelOldStrs);
-    static KEXBOOL LoadStringTable(KexFile* pFile, LoadedStrings* pStrings);
+    static KEXBOOL LoadOpenFile(KexResourceReader& In, KEXBOOL DelOldStrs);
+    static KEXBOOL LoadStringTable(KexResourceReader& In, LoadedStrings* pStrings);
     static void    InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL DelOldStrs);
     static void    FreeLoadedStrings(LoadedStrings* pStrings);
     static void    RetireLoadedTables();
-    static KEXBOOL LoadResTheme(KexFile* pFile, KexResourceTable* pTable);
-    static KEXBOOL ReadImage(KexFile* pFile, KexResourceTable* pTable);
-    static KEXBOOL ReadFont(KexFile* pFile, KexResourceTable* pTable);
-    static KEXBOOL ReadColors(KexFile* pFile, KexResourceTable* pTable);
-    static KEXBOOL ReadPalette(KexFile* pFile, KexResourceTable* pTable);
+    static KEXBOOL LoadResTheme(KexResourceReader& In, KexResourceTable* pTable);
+    static KEXBOOL ReadImage(KexResourceReader& In, KexResourceTable* pTable);
+    static KEXBOOL ReadFont(KexResourceReader& In, KexResourceTable* pTable);
+    static KEXBOOL ReadColors(KexResourceReader& In, KexResourceTable* pTable);
+    static KEXBOOL ReadPalette(KexResourceReader& In, KexResourceTable* pTable);
 
     // Posts a change message (PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE) to the
     // presentation manager through the message queue.

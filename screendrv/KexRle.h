@@ -30,7 +30,8 @@ const KEXULONG* KexRleSkipRow(const KEXULONG* pGet, KEXINT Width);
 
 // Number of 32-bit words the whole well-formed stream of pMap takes, reading
 // no further than MaxWords words; 0 when it is malformed (including repeat
-// runs over 1000 pixels) or longer than MaxWords. Loaders check streams with this before handing them to the
+// runs over 1000 pixels) or longer than MaxWords, and for a bitmap without
+// pixels. Loaders check streams with this before handing them to the
 // renderer, which trusts the stream to be as long as it claims.
 KEXULONG KexRleStreamWords(const KexBitmap* pMap, KEXULONG MaxWords);
 

@@ -30,36 +30,6 @@ const KEXULONG* KexRleSkipRow(const KEXULONG* pGet, KEXINT Width)
     return pGet;
 }
 
-KEXULONG KexRleStreamWords(const KexBitmap* pMap, KEXULONG MaxWords)
-{
-    if (pMap == nullptr || pMap->pStart == nullptr) {
-        return 0;
-    }
-    const KEXULONG* pStart = (const KEXULONG*)pMap->pStart;
-    const KEXULONG* pGet = pStart;
-    for (KEXINT y = 0; y < pMap->Height; ++y) {
-        KEXINT Done = 0;
-        while (Done < pMap->Width) {
-            if ((KEXULONG)(pGet - pStart) >= MaxWords) {
-                return 0;
-            }
-            const KEXULONG C = *pGet++;
-            const KEXINT N = KexRleRunLength(C);
-            if (N <= 0 || N > pMap->Width - Done ||
-                (!(C & KEX_RLE_LITERAL) && N > KEX_RLE_MAX_REPEAT)) {
-                return 0;
-            }
-            const KEXULONG Words = (C & KEX_RLE_LITERAL) ? (KEXULONG)N : 1u;
-            if ((KEXULONG)(pGet - pStart) + Words > MaxWords) {
-                return 0;
-            }
-            pGet += Words;
-            Done += N;
-        }
-    }
-    return (KEXULONG)(pGet - pStart);
-}
-
 void L32Screen::DrawNativeBitmap(KexPoint Where, const KexBitmap* Getmap, const KexRect& View)
 {
     const KEXINT W = Getmap->Width;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/resources_ids.h"
 #include "resources/KexFile.h"
 #include "resources/KexResourceIds.h"
 #include "resources/KexResourceManager.h"
@@ -205,61 +206,63 @@ struct Expected
 };
 
 // Every application picture, with the size of the widget that shows it
-// (title, about and result screens; tic-tac-toe, Connect Four, tilt maze).
+// (title, about and result screens; tic-tac-toe, Connect Four, tilt maze),
+// by the name the screens use; its id is the one the manifest gives it.
+#define APP_BITMAP(Name, Width, Height) {Name, #Name, Width, Height}
 const Expected kAppBitmaps[] = {
-    {64, "BID_ABOUT_BG", 409, 216},           // about window 39,29 - 447,244
-    {65, "BID_BACKGROUND", 480, 272},         // full-screen wallpaper
-    {66, "BID_BUTTON_1P", 76, 76},            // player count 362,93 - 437,168
-    {67, "BID_BUTTON_2P", 76, 76},
-    {68, "BID_BUTTON_EXIT", 76, 76},          // exit 392,171 - 467,246
-    {69, "BID_BUTTON_EXIT_sel", 76, 76},
-    {70, "BID_BUTTON_INFO", 76, 76},          // info 312,171 - 387,246
-    {71, "BID_BUTTON_INFO_sel", 76, 76},
-    {72, "BID_BUTTON_RESET", 76, 76},         // reset 282,93 - 357,168
-    {73, "BID_BUTTON_RESET_sel", 76, 76},
-    {74, "BID_BUTTON_START", 76, 76},         // start 389,33 - 464,108
-    {75, "BID_BUTTON_START_1", 76, 76},
-    {76, "BID_BUTTON_START_2", 76, 76},
-    {77, "BID_BUTTON_START_3", 76, 76},
-    {78, "BID_BUTTON_START_sel", 76, 76},
-    {79, "BID_C4_BLUE", 36, 36},              // token: left + 35, top + 35
-    {80, "BID_C4_BOARD", 276, 272},           // board 0,0 - 275,271
-    {81, "BID_C4_BOARD_OVERLAY", 276, 272},
-    {82, "BID_C4_RED", 36, 36},
-    {83, "BID_GAME_SELECT_C4", 204, 65},      // 116,134 - 319,198
-    {84, "BID_GAME_SELECT_C4_sel", 204, 65},
-    {85, "BID_GAME_SELECT_TILT", 204, 65},    // 14,70 - 217,134
-    {86, "BID_GAME_SELECT_TILT_sel", 204, 65},
-    {87, "BID_GAME_SELECT_TTT", 204, 65},     // 214,197 - 417,261
-    {88, "BID_GAME_SELECT_TTT_sel", 204, 65},
-    {89, "BID_GAME_TITLE_C4", 202, 43},       // heading 278,0 - 479,42
-    {90, "BID_GAME_TITLE_TILT", 150, 34},     // heading 11,1 - 160,34
-    {91, "BID_GAME_TITLE_TTT", 202, 43},
-    {92, "BID_KEX_TITLE", 341, 46},           // heading 21,15 - 361,60
-    {93, "BID_TORBA_LOGO", 85, 100},          // logo 379,17 - 463,116
-    {94, "BID_TILT_BALL", 48, 48},
-    {95, "BID_TILT_BOARD", 384, 240},         // playfield 0,32 - 383,271
-    {96, "BID_TILT_GOAL", 62, 62},
-    {97, "BID_TILT_TRAP", 62, 62},
-    {98, "BID_TTT_BOARD", 276, 272},          // board 0,0 - 275,271
-    {99, "BID_TURN_GAME_OVER", 144, 34},      // indicator 306,46 - 449,79
-    {100, "BID_TURN_P1", 144, 34},
-    {101, "BID_TURN_P2", 144, 34},
-    {102, "BID_WINNER_BG_DRAW", 344, 176},    // result window 66,46 - 409,221
-    {103, "BID_WINNER_BG_P1", 344, 176},
-    {104, "BID_WINNER_BG_P2", 344, 176},
-    {105, "BID_WINNER_BG_TILT_LOSE", 344, 176},
-    {106, "BID_WINNER_BG_TILT_WIN", 344, 176},
-    {107, "BID_Null", 35, 272},               // column button strips, 35 wide
-    {108, "BID_BUTTON_START_GO", 76, 76},
-    {109, "BID_TTT_Blank", 79, 79},           // squares are 79 x 79
-    {110, "BID_TTT_O", 79, 79},
-    {111, "BID_TTT_X", 79, 79},
-    {112, "BID_TTT_TURN_P1", 144, 34},        // turn indicators with X and O
-    {113, "BID_TTT_TURN_P2", 144, 34},
-    {114, "BID_WINNER_BG_COMPUTER", 344, 176},
-    {115, "BID_BUTTON_LANGUAGE", 120, 34},    // the title screen's language key
-    {116, "BID_BUTTON_LANGUAGE_sel", 120, 34},
+    APP_BITMAP(BID_ABOUT_BG, 409, 216),           // about window 39,29 - 447,244
+    APP_BITMAP(BID_BACKGROUND, 480, 272),         // full-screen wallpaper
+    APP_BITMAP(BID_BUTTON_1P, 76, 76),            // player count 362,93 - 437,168
+    APP_BITMAP(BID_BUTTON_2P, 76, 76),
+    APP_BITMAP(BID_BUTTON_EXIT, 76, 76),          // exit 392,171 - 467,246
+    APP_BITMAP(BID_BUTTON_EXIT_sel, 76, 76),
+    APP_BITMAP(BID_BUTTON_INFO, 76, 76),          // info 312,171 - 387,246
+    APP_BITMAP(BID_BUTTON_INFO_sel, 76, 76),
+    APP_BITMAP(BID_BUTTON_RESET, 76, 76),         // reset 282,93 - 357,168
+    APP_BITMAP(BID_BUTTON_RESET_sel, 76, 76),
+    APP_BITMAP(BID_BUTTON_START, 76, 76),         // start 389,33 - 464,108
+    APP_BITMAP(BID_BUTTON_START_1, 76, 76),
+    APP_BITMAP(BID_BUTTON_START_2, 76, 76),
+    APP_BITMAP(BID_BUTTON_START_3, 76, 76),
+    APP_BITMAP(BID_BUTTON_START_sel, 76, 76),
+    APP_BITMAP(BID_C4_BLUE, 36, 36),              // token: left + 35, top + 35
+    APP_BITMAP(BID_C4_BOARD, 276, 272),           // board 0,0 - 275,271
+    APP_BITMAP(BID_C4_BOARD_OVERLAY, 276, 272),
+    APP_BITMAP(BID_C4_RED, 36, 36),
+    APP_BITMAP(BID_GAME_SELECT_C4, 204, 65),      // 116,134 - 319,198
+    APP_BITMAP(BID_GAME_SELECT_C4_sel, 204, 65),
+    APP_BITMAP(BID_GAME_SELECT_TILT, 204, 65),    // 14,70 - 217,134
+    APP_BITMAP(BID_GAME_SELECT_TILT_sel, 204, 65),
+    APP_BITMAP(BID_GAME_SELECT_TTT, 204, 65),     // 214,197 - 417,261
+    APP_BITMAP(BID_GAME_SELECT_TTT_sel, 204, 65),
+    APP_BITMAP(BID_GAME_TITLE_C4, 202, 43),       // heading 278,0 - 479,42
+    APP_BITMAP(BID_GAME_TITLE_TILT, 150, 34),     // heading 11,1 - 160,34
+    APP_BITMAP(BID_GAME_TITLE_TTT, 202, 43),
+    APP_BITMAP(BID_KEX_TITLE, 341, 46),           // heading 21,15 - 361,60
+    APP_BITMAP(BID_TORBA_LOGO, 85, 100),          // logo 379,17 - 463,116
+    APP_BITMAP(BID_TILT_BALL, 48, 48),
+    APP_BITMAP(BID_TILT_BOARD, 384, 240),         // playfield 0,32 - 383,271
+    APP_BITMAP(BID_TILT_GOAL, 62, 62),
+    APP_BITMAP(BID_TILT_TRAP, 62, 62),
+    APP_BITMAP(BID_TTT_BOARD, 276, 272),          // board 0,0 - 275,271
+    APP_BITMAP(BID_TURN_GAME_OVER, 144, 34),      // indicator 306,46 - 449,79
+    APP_BITMAP(BID_TURN_P1, 144, 34),
+    APP_BITMAP(BID_TURN_P2, 144, 34),
+    APP_BITMAP(BID_WINNER_BG_DRAW, 344, 176),    // result window 66,46 - 409,221
+    APP_BITMAP(BID_WINNER_BG_P1, 344, 176),
+    APP_BITMAP(BID_WINNER_BG_P2, 344, 176),
+    APP_BITMAP(BID_WINNER_BG_TILT_LOSE, 344, 176),
+    APP_BITMAP(BID_WINNER_BG_TILT_WIN, 344, 176),
+    APP_BITMAP(BID_Null, 35, 272),               // column button strips, 35 wide
+    APP_BITMAP(BID_BUTTON_START_GO, 76, 76),
+    APP_BITMAP(BID_TTT_Blank, 79, 79),           // squares are 79 x 79
+    APP_BITMAP(BID_TTT_O, 79, 79),
+    APP_BITMAP(BID_TTT_X, 79, 79),
+    APP_BITMAP(BID_TTT_TURN_P1, 144, 34),        // turn indicators with X and O
+    APP_BITMAP(BID_TTT_TURN_P2, 144, 34),
+    APP_BITMAP(BID_WINNER_BG_COMPUTER, 344, 176),
+    APP_BITMAP(BID_BUTTON_LANGUAGE, 120, 34),    // the title screen's language key
+    APP_BITMAP(BID_BUTTON_LANGUAGE_sel, 120, 34),
 };
 
 TEST_F(ResourceFile, LoadsWithOneThemeAndOneFrameEach)
@@ -337,7 +340,7 @@ TEST_F(ResourceFile, CalibrationCrossHairMeetsInTheCentrePixel)
 // see-through at every token's centre and solid between the tokens.
 TEST_F(ResourceFile, ConnectFourFrontHasHolesExactlyOverTheTokenCells)
 {
-    const KexBitmap* b = Get(81);
+    const KexBitmap* b = Get(BID_C4_BOARD_OVERLAY);
     ASSERT_NE(b, nullptr);
     Pixels p = Unpack(*b);
     ASSERT_TRUE(p.ok);
@@ -378,7 +381,7 @@ TEST_F(ResourceFile, TokensAreRoundAndTheColumnStripsInvisible)
         EXPECT_TRUE(Solid(*b, p.at(18, 18)) && Solid(*b, p.at(18, 2)) && Solid(*b, p.at(2, 18)));
         EXPECT_TRUE(Clear(*b, p.at(0, 0)) && Clear(*b, p.at(35, 35)));
     }
-    const KexBitmap* b = Get(107);
+    const KexBitmap* b = Get(BID_Null);
     ASSERT_NE(b, nullptr);
     Pixels p = Unpack(*b);
     ASSERT_TRUE(p.ok);
@@ -433,8 +436,8 @@ TEST_F(ResourceFile, TextsInEveryLanguageFitTheirBoxes)
     ASSERT_EQ(KexResourceManager::GetNumLanguages(), 2u);
     for (KEXUINT Language = 0; Language < 2; ++Language) {
         KexResourceManager::SetCurrentLanguage(Language);
-        const KEXCHAR* pAbout = KexResourceManager::LookupString(100);
-        const KEXCHAR* pBack = KexResourceManager::LookupString(101);
+        const KEXCHAR* pAbout = KexResourceManager::LookupString(SID_ABOUT_TEXT);
+        const KEXCHAR* pBack = KexResourceManager::LookupString(SID_BACK);
         ASSERT_NE(pAbout, nullptr) << "language " << Language;
         ASSERT_NE(pBack, nullptr) << "language " << Language;
         // About text box 61,94 - 324,222 in SysFont: recessed frame (2) and
@@ -451,7 +454,7 @@ TEST_F(ResourceFile, TextsInEveryLanguageFitTheirBoxes)
         EXPECT_LE(TextWidth(MenuFont, pBack, n), 80 - 4 - 4) << Narrow(pBack);
     }
     KexResourceManager::SetCurrentLanguage(0);
-    EXPECT_EQ(Narrow(KexResourceManager::LookupString(101)), "Back");
+    EXPECT_EQ(Narrow(KexResourceManager::LookupString(SID_BACK)), "Back");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/resources_ids.h"
 #include "resources/KexFile.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/DrawSurface.h"
@@ -90,21 +91,9 @@ protected:
     }
 };
 
-// The application's bitmap ids, by the names the screens use.
-enum : KEXUINT {
-    ABOUT_BG = 64, BACKGROUND, BUTTON_1P, BUTTON_2P, BUTTON_EXIT, BUTTON_EXIT_sel, BUTTON_INFO,
-    BUTTON_INFO_sel, BUTTON_RESET, BUTTON_RESET_sel, BUTTON_START, BUTTON_START_1, BUTTON_START_2,
-    BUTTON_START_3, BUTTON_START_sel, C4_BLUE, C4_BOARD, C4_BOARD_OVERLAY, C4_RED,
-    GAME_SELECT_C4, GAME_SELECT_C4_sel, GAME_SELECT_TILT, GAME_SELECT_TILT_sel, GAME_SELECT_TTT,
-    GAME_SELECT_TTT_sel, GAME_TITLE_C4, GAME_TITLE_TILT, GAME_TITLE_TTT, KEX_TITLE, TORBA_LOGO,
-    TILT_BALL, TILT_BOARD, TILT_GOAL, TILT_TRAP, TTT_BOARD, TURN_GAME_OVER, TURN_P1, TURN_P2,
-    WINNER_BG_DRAW, WINNER_BG_P1, WINNER_BG_P2, WINNER_BG_TILT_LOSE, WINNER_BG_TILT_WIN, NULL_STRIP,
-    BUTTON_START_GO, TTT_Blank, TTT_O, TTT_X
-};
-
 std::vector<Layer> Title(KEXUINT Tilt, KEXUINT C4, KEXUINT Ttt)
 {
-    return {{BACKGROUND, 0, 0}, {KEX_TITLE, 21, 15}, {TORBA_LOGO, 379, 17},
+    return {{BID_BACKGROUND, 0, 0}, {BID_KEX_TITLE, 21, 15}, {BID_TORBA_LOGO, 379, 17},
             {Tilt, 14, 70}, {C4, 116, 134}, {Ttt, 214, 197}};
 }
 
@@ -112,80 +101,80 @@ std::vector<Layer> Title(KEXUINT Tilt, KEXUINT C4, KEXUINT Ttt)
 // the two board games.
 void RightPanel(std::vector<Layer>& l, KEXUINT Heading, KEXUINT Players, KEXUINT Turn)
 {
-    l.insert(l.end(), {{Heading, 278, 0}, {BUTTON_RESET, 282, 93}, {Players, 362, 93},
-                       {BUTTON_INFO, 312, 171}, {BUTTON_EXIT, 392, 171}, {Turn, 306, 46}});
+    l.insert(l.end(), {{Heading, 278, 0}, {BID_BUTTON_RESET, 282, 93}, {Players, 362, 93},
+                       {BID_BUTTON_INFO, 312, 171}, {BID_BUTTON_EXIT, 392, 171}, {Turn, 306, 46}});
 }
 
 std::vector<Layer> TicTacToe(KEXUINT Turn)
 {
-    std::vector<Layer> l = {{BACKGROUND, 0, 0}, {TTT_BOARD, 0, 0}};
+    std::vector<Layer> l = {{BID_BACKGROUND, 0, 0}, {BID_TTT_BOARD, 0, 0}};
     const int Cols[3] = {10, 98, 186}, Rows[3] = {6, 96, 187};
     const char* Marks = "X.XOO..X.";  // square i_j at i * 3 + j
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             char m = Marks[i * 3 + j];
-            l.push_back({m == 'X' ? TTT_X : m == 'O' ? TTT_O : TTT_Blank, Cols[i], Rows[j]});
+            l.push_back({m == 'X' ? BID_TTT_X : m == 'O' ? BID_TTT_O : BID_TTT_Blank, Cols[i], Rows[j]});
         }
     }
-    RightPanel(l, GAME_TITLE_TTT, BUTTON_1P, Turn);
+    RightPanel(l, BID_GAME_TITLE_TTT, BID_BUTTON_1P, Turn);
     return l;
 }
 
 std::vector<Layer> ConnectFour()
 {
-    std::vector<Layer> l = {{BACKGROUND, 0, 0}, {C4_BOARD, 0, 0}};
+    std::vector<Layer> l = {{BID_BACKGROUND, 0, 0}, {BID_C4_BOARD, 0, 0}};
     struct Token { int Column, Row, Player; };
     const Token Tokens[] = {{4, 1, 1}, {4, 2, 2}, {3, 1, 1}, {5, 1, 2}, {2, 1, 1}, {4, 3, 2},
                             {1, 1, 1}, {6, 1, 2}, {3, 2, 1}, {7, 1, 2}, {4, 4, 1}};
     for (const Token& t : Tokens) {
-        l.push_back({t.Player == 1 ? C4_RED : C4_BLUE, 37 * t.Column - 29, 230 - 37 * (t.Row - 1)});
+        l.push_back({t.Player == 1 ? BID_C4_RED : BID_C4_BLUE, 37 * t.Column - 29, 230 - 37 * (t.Row - 1)});
     }
-    l.push_back({C4_BLUE, 37 * 5 - 29, 110});  // a token on its way down column 5
-    l.push_back({C4_BOARD_OVERLAY, 0, 0});
+    l.push_back({BID_C4_BLUE, 37 * 5 - 29, 110});  // a token on its way down column 5
+    l.push_back({BID_C4_BOARD_OVERLAY, 0, 0});
     for (int k = 1; k <= 7; ++k) {
-        l.push_back({NULL_STRIP, k == 7 ? 229 : 37 * k - 29, 0});
+        l.push_back({BID_Null, k == 7 ? 229 : 37 * k - 29, 0});
     }
-    RightPanel(l, GAME_TITLE_C4, BUTTON_2P, TURN_P2);
+    RightPanel(l, BID_GAME_TITLE_C4, BID_BUTTON_2P, BID_TURN_P2);
     return l;
 }
 
 std::vector<Layer> TiltMaze(KEXUINT Start, int BallX, int BallY)
 {
-    return {{BACKGROUND, 0, 0}, {TILT_BOARD, 0, 32}, {TILT_GOAL, 32, 58},
-            {TILT_TRAP, 197, 48}, {TILT_TRAP, 151, 201}, {TILT_TRAP, 48, 168},
-            {TILT_TRAP, 246, 162}, {TILT_TRAP, 125, 112}, {TILT_BALL, BallX, BallY},
-            {GAME_TITLE_TILT, 11, 1}, {Start, 389, 33}, {BUTTON_INFO, 389, 114},
-            {BUTTON_EXIT, 389, 193}};
+    return {{BID_BACKGROUND, 0, 0}, {BID_TILT_BOARD, 0, 32}, {BID_TILT_GOAL, 32, 58},
+            {BID_TILT_TRAP, 197, 48}, {BID_TILT_TRAP, 151, 201}, {BID_TILT_TRAP, 48, 168},
+            {BID_TILT_TRAP, 246, 162}, {BID_TILT_TRAP, 125, 112}, {BID_TILT_BALL, BallX, BallY},
+            {BID_GAME_TITLE_TILT, 11, 1}, {Start, 389, 33}, {BID_BUTTON_INFO, 389, 114},
+            {BID_BUTTON_EXIT, 389, 193}};
 }
 
 TEST_F(Screens, TitleNormalAndWithConnectFourPressed)
 {
-    ExpectGolden("title", Compose(Title(GAME_SELECT_TILT, GAME_SELECT_C4, GAME_SELECT_TTT)));
+    ExpectGolden("title", Compose(Title(BID_GAME_SELECT_TILT, BID_GAME_SELECT_C4, BID_GAME_SELECT_TTT)));
     ExpectGolden("title_c4_pressed",
-                 Compose(Title(GAME_SELECT_TILT, GAME_SELECT_C4_sel, GAME_SELECT_TTT)));
+                 Compose(Title(BID_GAME_SELECT_TILT, BID_GAME_SELECT_C4_sel, BID_GAME_SELECT_TTT)));
 }
 
 TEST_F(Screens, GameScreens)
 {
-    ExpectGolden("tic_tac_toe", Compose(TicTacToe(TURN_P2)));
+    ExpectGolden("tic_tac_toe", Compose(TicTacToe(BID_TURN_P2)));
     ExpectGolden("connect_four", Compose(ConnectFour()));
-    ExpectGolden("tilt_maze", Compose(TiltMaze(BUTTON_START, 313, 63)));
-    ExpectGolden("tilt_maze_counting", Compose(TiltMaze(BUTTON_START_2, 200, 140)));
+    ExpectGolden("tilt_maze", Compose(TiltMaze(BID_BUTTON_START, 313, 63)));
+    ExpectGolden("tilt_maze_counting", Compose(TiltMaze(BID_BUTTON_START_2, 200, 140)));
 }
 
 TEST_F(Screens, ResultAndAboutOverAGame)
 {
-    std::vector<Layer> l = TicTacToe(TURN_GAME_OVER);
-    l.push_back({WINNER_BG_P1, 66, 46});
+    std::vector<Layer> l = TicTacToe(BID_TURN_GAME_OVER);
+    l.push_back({BID_WINNER_BG_P1, 66, 46});
     ExpectGolden("result_player1", Compose(l));
 
-    l = TiltMaze(BUTTON_START_GO, 140, 128);
-    l.push_back({WINNER_BG_TILT_LOSE, 66, 46});
+    l = TiltMaze(BID_BUTTON_START_GO, 140, 128);
+    l.push_back({BID_WINNER_BG_TILT_LOSE, 66, 46});
     ExpectGolden("result_tilt_lost", Compose(l));
 
     l = ConnectFour();
-    l.push_back({ABOUT_BG, 39, 29});
-    l.push_back({TORBA_LOGO, 338, 93});
+    l.push_back({BID_ABOUT_BG, 39, 29});
+    l.push_back({BID_TORBA_LOGO, 338, 93});
     ExpectGolden("about", Compose(l));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KexTestSupport.h"
+#include "assets/resources_ids.h"
 #include "resources/KexFile.h"
 #include "resources/KexResourceManager.h"
 #include "tests/support/Golden.h"
@@ -24,18 +25,6 @@
 #include "widgets/KexWindow.h"
 
 namespace {
-
-// The application's ids used here.
-enum : KEXUINT {
-    BID_ABOUT_BG = 64, BID_BACKGROUND = 65, BID_BUTTON_1P = 66, BID_BUTTON_2P = 67,
-    BID_BUTTON_EXIT = 68, BID_BUTTON_EXIT_sel = 69, BID_BUTTON_INFO = 70, BID_BUTTON_INFO_sel = 71,
-    BID_BUTTON_RESET = 72, BID_BUTTON_RESET_sel = 73, BID_GAME_SELECT_C4 = 83,
-    BID_GAME_SELECT_C4_sel = 84, BID_GAME_SELECT_TILT = 85, BID_GAME_SELECT_TILT_sel = 86,
-    BID_GAME_SELECT_TTT = 87, BID_GAME_SELECT_TTT_sel = 88, BID_GAME_TITLE_TTT = 91,
-    BID_KEX_TITLE = 92, BID_TORBA_LOGO = 93, BID_TTT_BOARD = 98, BID_TURN_GAME_OVER = 99,
-    BID_WINNER_BG_DRAW = 102, BID_TTT_Blank = 109, BID_TTT_O = 110, BID_TTT_X = 111,
-    SID_ABOUT_TEXT = 100, SID_BACK = 101
-};
 
 // Style words of the screens' children.
 const KEXULONG kPlain = 0x00000001;           // FRAME_NONE

@@ -398,6 +398,8 @@ TEST_F(LoaderTest, RunLengthStreamsAreCheckedAtLoad)
         {"rows missing", 2, 2, {1, 7}, false},
         {"repeat without its pixel", 2, 1, {1}, false},
         {"empty stream for a real image", 1, 1, {}, false},
+        {"no pixels, no words", 0, 3, {}, true},
+        {"words after the last row", 1, 1, {0, 7, 9}, true},
     };
     for (bool Zipped : {false, true}) {
         for (const Case& c : Cases) {
@@ -685,6 +687,11 @@ TEST_F(LoaderTest, StringMemoryFollowsTheDataTheFileHolds)
         EXPECT_EQ(Str(KexResourceManager::LookupString(c.Id)), c.Text) << c.Language << " " << c.Id;
     }
     EXPECT_EQ(KexResourceManager::GetResStringCount(), 65535);
+    // Language by language, only the ids its data holds.
+    const KEXUINT Counts[][2] = {{0, 0}, {1, 1}, {499, 1}, {500, 0}};
+    for (const auto& c : Counts) {
+        EXPECT_EQ(KexResourceManager::GetResStringCount(c[0]), c[1]) << "language " << c[0];
+    }
     // A file that claims 65535 languages but ends after the header.
     Bytes Claim;
     Claim.FileHeader(0, 1).StringTable(65535, 65535);

@@ -8,8 +8,18 @@
 #include "tools/common/KexHostIo.h"
 #include "tools/kxrc/KxrFormat.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace restest {
 
@@ -124,6 +134,39 @@ inline bool Load(const std::vector<uint8_t>& Data, bool DelOldStrs = true,
     File.Close();
     KexHostSetMemoryFile("", nullptr, 0);
     return Ok;
+}
+
+// Runs a program and waits for it; with pErr, what it wrote to its error
+// output goes there. The exit status, or -1 when it did not exit.
+inline int RunTool(std::string Exe, const std::vector<std::string>& Args, std::string* pErr = nullptr)
+{
+    std::vector<char*> Argv;
+    Argv.push_back(&Exe[0]);
+    std::vector<std::string> Copy = Args;
+    for (std::string& a : Copy) Argv.push_back(&a[0]);
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    char ErrName[] = "/tmp/kex-kxrc-err-XXXXXX";
+    const int ErrFd = pErr ? mkstemp(ErrName) : -1;
+    if (ErrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&Actions, ErrFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t Pid;
+    int Status = -1;
+    if (posix_spawn(&Pid, Exe.c_str(), &Actions, nullptr, Argv.data(), environ) == 0) {
+        waitpid(Pid, &Status, 0);
+    }
+    posix_spawn_file_actions_destroy(&Actions);
+    if (ErrFd >= 0) {
+        close(ErrFd);
+        std::ifstream In(ErrName);
+        pErr->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        unlink(ErrName);
+    }
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
 inline std::u16string Str(const KEXCHAR* p)

@@ -10,16 +10,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -255,41 +250,9 @@ TEST_F(RoundTripTest, BrokenManifestsNameTheEntryAndTheFault)
     }
 }
 
-// Runs kxrc; with pErr, what it wrote to its error output goes there.
-int RunTool(std::string Exe, const std::vector<std::string>& Args, std::string* pErr)
-{
-    std::vector<char*> Argv;
-    Argv.push_back(&Exe[0]);
-    std::vector<std::string> Copy = Args;
-    for (std::string& a : Copy) Argv.push_back(&a[0]);
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    char ErrName[] = "/tmp/kex-kxrc-err-XXXXXX";
-    const int ErrFd = pErr ? mkstemp(ErrName) : -1;
-    if (ErrFd >= 0) {
-        posix_spawn_file_actions_adddup2(&Actions, ErrFd, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t Pid;
-    int Status = -1;
-    if (posix_spawn(&Pid, Exe.c_str(), &Actions, nullptr, Argv.data(), environ) == 0) {
-        waitpid(Pid, &Status, 0);
-    }
-    posix_spawn_file_actions_destroy(&Actions);
-    if (ErrFd >= 0) {
-        close(ErrFd);
-        std::ifstream In(ErrName);
-        pErr->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-        unlink(ErrName);
-    }
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
-
 int RunKxrc(const std::vector<std::string>& Args, std::string* pErr = nullptr)
 {
-    return RunTool(KEX_KXRC_PATH, Args, pErr);
+    return restest::RunTool(KEX_KXRC_PATH, Args, pErr);
 }
 
 TEST_F(RoundTripTest, KxrcWritesTheWholeFileOrLeavesTheOldOne)
@@ -412,7 +375,7 @@ TEST_F(RoundTripTest, KxrdumpPrintsWhyTheLoaderRefusedAFile)
             mFiles.push_back(Path);
         }
         std::string Err;
-        EXPECT_EQ(RunTool(KEX_KXRDUMP_PATH, {Path}, &Err), 1) << c.Name;
+        EXPECT_EQ(restest::RunTool(KEX_KXRDUMP_PATH, {Path}, &Err), 1) << c.Name;
         EXPECT_EQ(Err.rfind("kxrdump: " + Path + ": ", 0), 0u) << Err;
         for (const std::string& s : c.Says) {
             EXPECT_NE(Err.find(s), std::string::npos) << "\"" << s << "\" not in: " << Err;

@@ -3,29 +3,46 @@
 
 #include "screendrv/KexBitmap.h"
 
-#include <fcntl.h>
+#include <errno.h>
 #include <png.h>
-#include <spawn.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace kexhost {
 
-RgbaImage ReadPng(const std::string& Path)
+void CheckImageSize(const std::string& What, uint64_t Width, uint64_t Height, const ImageLimits& Limits)
 {
-    png_image Image;
-    memset(&Image, 0, sizeof(Image));
-    Image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&Image, Path.c_str())) {
-        throw std::runtime_error(Path + ": not a readable PNG (" + Image.message + ")");
+    if (Width > Limits.MaxSide || Height > Limits.MaxSide || Width * Height > Limits.MaxPixels) {
+        throw std::runtime_error(What + " is " + std::to_string(Width) + "x" + std::to_string(Height) +
+                                 " pixels; an image may have at most " + std::to_string(Limits.MaxPixels) +
+                                 " pixels and " + std::to_string(Limits.MaxSide) + " on a side");
+    }
+}
+
+namespace {
+
+// Finishes reading a PNG whose header is in Image; checks the declared size
+// first, so that nothing is allocated for a size that is refused.
+RgbaImage FinishPng(const std::string& Name, png_image& Image, const ImageLimits* pLimits)
+{
+    if (pLimits) {
+        try {
+            CheckImageSize(Name + ": the PNG", Image.width, Image.height, *pLimits);
+        } catch (...) {
+            png_image_free(&Image);
+            throw;
+        }
     }
     Image.format = PNG_FORMAT_RGBA;
     RgbaImage Out;
@@ -35,9 +52,34 @@ RgbaImage ReadPng(const std::string& Path)
     if (!png_image_finish_read(&Image, nullptr, Out.Rgba.data(), 0, nullptr)) {
         std::string Message = Image.message;
         png_image_free(&Image);
-        throw std::runtime_error(Path + ": PNG cannot be decoded (" + Message + ")");
+        throw std::runtime_error(Name + ": PNG cannot be decoded (" + Message + ")");
     }
     return Out;
+}
+
+}  // namespace
+
+RgbaImage ReadPng(const std::string& Path, const ImageLimits* pLimits)
+{
+    png_image Image;
+    memset(&Image, 0, sizeof(Image));
+    Image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Image, Path.c_str())) {
+        throw std::runtime_error(Path + ": not a readable PNG (" + Image.message + ")");
+    }
+    return FinishPng(Path, Image, pLimits);
+}
+
+RgbaImage ReadPngBytes(const std::string& Name, const std::vector<uint8_t>& Bytes, const ImageLimits* pLimits)
+{
+    png_image Image;
+    memset(&Image, 0, sizeof(Image));
+    Image.version = PNG_IMAGE_VERSION;
+    if (Bytes.empty() || !png_image_begin_read_from_memory(&Image, Bytes.data(), Bytes.size())) {
+        throw std::runtime_error(Name + ": not a readable PNG (" +
+                                 (Bytes.empty() ? std::string("no data") : std::string(Image.message)) + ")");
+    }
+    return FinishPng(Name, Image, pLimits);
 }
 
 void WritePng(const std::string& Path, uint32_t Width, uint32_t Height,
@@ -61,63 +103,184 @@ void WritePng(const std::string& Path, uint32_t Width, uint32_t Height,
     }
 }
 
-RgbaImage RenderSvg(const std::string& Path, uint32_t Width, uint32_t Height)
+namespace {
+
+struct PngWriteState {
+    png_structp pPng = nullptr;
+    png_infop pInfo = nullptr;
+    char Message[128] = {};
+};
+
+void PngError(png_structp pPng, png_const_charp pMessage)
 {
-    const char* pTmpDir = getenv("TMPDIR");
-    std::string Template = std::string(pTmpDir && *pTmpDir ? pTmpDir : "/tmp") + "/kxrc-XXXXXX.png";
-    std::vector<char> Name(Template.begin(), Template.end());
-    Name.push_back(0);
-    int Fd = mkstemps(Name.data(), 4);
-    if (Fd < 0) {
-        throw std::runtime_error(Path + ": no temporary file for rendering the SVG");
+    PngWriteState* pState = static_cast<PngWriteState*>(png_get_error_ptr(pPng));
+    snprintf(pState->Message, sizeof(pState->Message), "%s", pMessage);
+    png_longjmp(pPng, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// The libpng calls of one write, between setjmp and the end: only libpng's
+// own state and plain buffers live here, so that a longjmp skips nothing
+// that needs destroying. False with State.Message on failure.
+bool WriteRows(PngWriteState& State, FILE* pFile, uint32_t Width, uint32_t Height,
+               const std::function<void(uint32_t, uint32_t*)>& Row, uint32_t* pArgb, uint8_t* pRgba)
+{
+    if (setjmp(png_jmpbuf(State.pPng))) {
+        return false;
     }
-    close(Fd);
-    const std::string Out(Name.data());
-    // The renderer's own messages go to a file and into our error text, so
-    // that they come after the caller's line, not before it.
-    const std::string Messages = Out + ".err";
+    png_init_io(State.pPng, pFile);
+    png_set_IHDR(State.pPng, State.pInfo, Width, Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(State.pPng, State.pInfo);
+    for (uint32_t y = 0; y < Height; y++) {
+        Row(y, pArgb);
+        for (uint32_t x = 0; x < Width; x++) {
+            pRgba[x * 4 + 0] = uint8_t(pArgb[x] >> 16);
+            pRgba[x * 4 + 1] = uint8_t(pArgb[x] >> 8);
+            pRgba[x * 4 + 2] = uint8_t(pArgb[x]);
+            pRgba[x * 4 + 3] = uint8_t(pArgb[x] >> 24);
+        }
+        png_write_row(State.pPng, pRgba);
+    }
+    png_write_end(State.pPng, State.pInfo);
+    return true;
+}
+
+}  // namespace
+
+void WritePngRows(FILE* pFile, const std::string& Name, uint32_t Width, uint32_t Height,
+                  const std::function<void(uint32_t y, uint32_t* pRow)>& Row)
+{
+    if (Width == 0 || Height == 0) {
+        throw std::runtime_error(Name + ": a PNG cannot have " + std::to_string(Width) + "x" +
+                                 std::to_string(Height) + " pixels");
+    }
+    std::vector<uint32_t> Argb(Width);
+    std::vector<uint8_t> Rgba(size_t(Width) * 4);
+    PngWriteState State;
+    State.pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &State, PngError, PngWarning);
+    State.pInfo = State.pPng ? png_create_info_struct(State.pPng) : nullptr;
+    const bool Ok = State.pInfo && WriteRows(State, pFile, Width, Height, Row, Argb.data(), Rgba.data());
+    png_destroy_write_struct(&State.pPng, &State.pInfo);
+    if (!Ok || fflush(pFile) != 0 || ferror(pFile)) {
+        throw std::runtime_error(Name + ": cannot write the PNG" +
+                                 (State.Message[0] ? std::string(" (") + State.Message + ")"
+                                                   : std::string(" (") + strerror(errno) + ")"));
+    }
+}
+
+namespace {
+
+// An anonymous file: it has no name, so nothing is left behind whatever
+// way the program ends.
+int AnonymousFile(const char* pWhat)
+{
+    const int Fd = memfd_create(pWhat, MFD_CLOEXEC);
+    if (Fd < 0) {
+        throw std::runtime_error(std::string("cannot make a file in memory: ") + strerror(errno));
+    }
+    return Fd;
+}
+
+std::vector<uint8_t> ReadWhole(int Fd)
+{
+    std::vector<uint8_t> Out;
+    if (lseek(Fd, 0, SEEK_SET) != 0) {
+        return Out;
+    }
+    uint8_t Buf[65536];
+    for (;;) {
+        const ssize_t n = read(Fd, Buf, sizeof(Buf));
+        if (n <= 0) {
+            break;
+        }
+        Out.insert(Out.end(), Buf, Buf + n);
+    }
+    return Out;
+}
+
+int64_t NowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+struct FdCloser {
+    int Fd;
+    ~FdCloser() { close(Fd); }
+};
+
+}  // namespace
+
+RgbaImage RenderSvg(const std::string& Path, uint32_t Width, uint32_t Height, uint32_t TimeoutMs)
+{
+    // The PNG comes on the renderer's standard output and its messages on
+    // its error output, both into anonymous files; they come after the
+    // caller's line, not before it.
+    const int Out = AnonymousFile("kxrc-svg-png");
+    FdCloser CloseOut{Out};
+    const int Said = AnonymousFile("kxrc-svg-messages");
+    FdCloser CloseSaid{Said};
     const std::string W = std::to_string(Width), H = std::to_string(Height);
     // An argument vector, no shell: file names are passed as they are.
-    const char* Argv[] = {"rsvg-convert", "-w", W.c_str(), "-h", H.c_str(), "-f", "png",
-                          "-o", Out.c_str(), "--", Path.c_str(), nullptr};
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 2, Messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t Child;
+    const char* Argv[] = {"rsvg-convert", "-w", W.c_str(), "-h", H.c_str(), "-f", "png", "--", Path.c_str(),
+                          nullptr};
+    const pid_t Parent = getpid();
+    const pid_t Child = fork();
+    if (Child < 0) {
+        throw std::runtime_error(Path + ": cannot start rsvg-convert: " + strerror(errno));
+    }
+    if (Child == 0) {
+        // The renderer ends with its parent, however the parent ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != Parent || dup2(Out, 1) < 0 || dup2(Said, 2) < 0) {
+            _exit(126);
+        }
+        execvp(Argv[0], const_cast<char* const*>(Argv));
+        _exit(127);
+    }
     int Status = 0;
-    int Err = posix_spawnp(&Child, "rsvg-convert", &Actions, nullptr,
-                           const_cast<char* const*>(Argv), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    const bool Failed = Err != 0 || waitpid(Child, &Status, 0) < 0 || !WIFEXITED(Status) ||
-                        WEXITSTATUS(Status) != 0;
-    std::string Said;
-    if (FILE* f = fopen(Messages.c_str(), "r")) {
-        char Buf[512];
-        size_t n = fread(Buf, 1, sizeof(Buf) - 1, f);
-        fclose(f);
-        Said.assign(Buf, n);
-        while (!Said.empty() && (Said.back() == '\n' || Said.back() == '\r' || Said.back() == ' ')) {
-            Said.pop_back();
+    bool TimedOut = false;
+    const int64_t Deadline = NowMs() + TimeoutMs;
+    for (int64_t Wait = 1;;) {
+        const pid_t Done = waitpid(Child, &Status, TimeoutMs ? WNOHANG : 0);
+        if (Done == Child || (Done < 0 && errno != EINTR)) {
+            break;
         }
-        for (char& c : Said) {
-            if (c == '\n') c = ' ';
+        if (TimeoutMs && NowMs() >= Deadline) {
+            kill(Child, SIGKILL);
+            while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+            }
+            TimedOut = true;
+            break;
         }
+        const timespec Nap = {0, long(Wait) * 1000000L};
+        nanosleep(&Nap, nullptr);
+        Wait = Wait < 20 ? Wait * 2 : 20;
     }
-    unlink(Messages.c_str());
-    if (Failed) {
-        unlink(Out.c_str());
+    if (TimedOut) {
+        char Limit[32];
+        snprintf(Limit, sizeof(Limit), "%g s", TimeoutMs / 1000.0);
+        throw RenderTimeout(Path + ": rsvg-convert did not finish rendering within " + Limit +
+                            " and was stopped");
+    }
+    const std::vector<uint8_t> SaidBytes = ReadWhole(Said);
+    std::string Text(SaidBytes.begin(), SaidBytes.begin() + std::min<size_t>(SaidBytes.size(), 511));
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ')) {
+        Text.pop_back();
+    }
+    for (char& c : Text) {
+        if (c == '\n') c = ' ';
+    }
+    const bool NotFound = WIFEXITED(Status) && WEXITSTATUS(Status) == 127;
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
         throw std::runtime_error(Path + ": rsvg-convert could not render the SVG" +
-                                 std::string(Err ? " (rsvg-convert not found)" : "") +
-                                 (Said.empty() ? std::string() : " (it said: " + Said + ")"));
+                                 std::string(NotFound ? " (rsvg-convert not found)" : "") +
+                                 (Text.empty() ? std::string() : " (it said: " + Text + ")"));
     }
-    RgbaImage Image;
-    try {
-        Image = ReadPng(Out);
-    } catch (...) {
-        unlink(Out.c_str());
-        throw;
-    }
-    unlink(Out.c_str());
+    RgbaImage Image = ReadPngBytes(Path + ": rsvg-convert's output", ReadWhole(Out));
     if (Image.Width != Width || Image.Height != Height) {
         throw std::runtime_error(Path + ": rsvg-convert gave " + std::to_string(Image.Width) + "x" +
                                  std::to_string(Image.Height) + " instead of " + W + "x" + H);
@@ -166,31 +329,42 @@ void Block(uint32_t H[8], const uint8_t* p)
 
 }  // namespace
 
-std::string Sha256Hex(const uint8_t* pData, size_t Size)
+Sha256::Sha256() : mH{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
 {
-    uint32_t H[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    size_t Full = Size / 64 * 64;
-    for (size_t i = 0; i < Full; i += 64) {
-        Block(H, pData + i);
+}
+
+void Sha256::Add(const uint8_t* pData, size_t Size)
+{
+    mTotal += Size;
+    while (Size) {
+        const size_t Part = std::min(Size, sizeof(mBlock) - mFill);
+        memcpy(mBlock + mFill, pData, Part);
+        mFill += Part;
+        pData += Part;
+        Size -= Part;
+        if (mFill == sizeof(mBlock)) {
+            Block(mH, mBlock);
+            mFill = 0;
+        }
     }
-    uint8_t Tail[128] = {};
-    size_t Rest = Size - Full;
-    if (Rest) {
-        memcpy(Tail, pData + Full, Rest);
+}
+
+std::string Sha256::Hex()
+{
+    const uint64_t Bits = mTotal * 8;
+    const uint8_t One = 0x80, Zero = 0;
+    Add(&One, 1);
+    while (mFill != 56) {
+        Add(&Zero, 1);
     }
-    Tail[Rest] = 0x80;
-    size_t TailLen = Rest + 1 + 8 <= 64 ? 64 : 128;
-    uint64_t Bits = uint64_t(Size) * 8;
+    uint8_t Length[8];
     for (int i = 0; i < 8; i++) {
-        Tail[TailLen - 1 - i] = uint8_t(Bits >> (8 * i));
+        Length[7 - i] = uint8_t(Bits >> (8 * i));
     }
-    for (size_t i = 0; i < TailLen; i += 64) {
-        Block(H, Tail + i);
-    }
+    Add(Length, 8);
     static const char kHex[] = "0123456789abcdef";
     std::string Out;
-    for (uint32_t v : H) {
+    for (uint32_t v : mH) {
         for (int s = 28; s >= 0; s -= 4) {
             Out.push_back(kHex[(v >> s) & 15]);
         }
@@ -198,45 +372,56 @@ std::string Sha256Hex(const uint8_t* pData, size_t Size)
     return Out;
 }
 
+std::string Sha256Hex(const uint8_t* pData, size_t Size)
+{
+    Sha256 Hash;
+    Hash.Add(pData, Size);
+    return Hash.Hex();
+}
+
 // ---------------------------------------------------------------------------
 // Bitmaps
 
-std::vector<uint32_t> DecodeBitmap(const KexBitmap& Map)
+BitmapRows::BitmapRows(const KexBitmap& Map) : mMap(Map), mRow(Map.Width) {}
+
+const uint32_t* BitmapRows::Next()
 {
-    const size_t Count = size_t(Map.Width) * Map.Height;
-    std::vector<uint32_t> Out(Count, 0);
-    const uint8_t* p = Map.pStart;
-    if (Count == 0) {
-        return Out;
-    }
-    if (Map.Flags & BITMAP_RLE) {
-        size_t Pos = 0, Word = 0;
-        auto Next = [&]() { uint32_t v; memcpy(&v, p + Word * 4, 4); Word++; return v; };
-        for (uint32_t Row = 0; Row < Map.Height; Row++) {
-            uint32_t x = 0;
-            while (x < Map.Width) {
-                uint32_t C = Next();
-                if (C & KEX_RLE_LITERAL) {
-                    uint32_t N = (C & KEX_RLE_COUNT_MASK) + 1;
-                    for (uint32_t i = 0; i < N; i++) {
-                        Out[Pos++] = Next();
-                    }
-                    x += N;
-                } else {
-                    uint32_t N = C + 1, P = Next();
-                    for (uint32_t i = 0; i < N; i++) {
-                        Out[Pos++] = P;
-                    }
-                    x += N;
+    const uint8_t* p = mMap.pStart;
+    const uint32_t W = mMap.Width;
+    if (mMap.Flags & BITMAP_RLE) {
+        auto Word = [&]() { uint32_t v; memcpy(&v, p + mWord * 4, 4); mWord++; return v; };
+        for (uint32_t x = 0; x < W;) {
+            const uint32_t C = Word();
+            if (C & KEX_RLE_LITERAL) {
+                for (uint32_t n = (C & KEX_RLE_COUNT_MASK) + 1; n; n--) {
+                    mRow[x++] = Word();
+                }
+            } else {
+                const uint32_t P = Word();
+                for (uint32_t n = C + 1; n; n--) {
+                    mRow[x++] = P;
                 }
             }
         }
-    } else if ((Map.Flags & BITMAP_ALPHA) && Map.BitsPix == 8) {
-        for (size_t i = 0; i < Count; i++) {
-            Out[i] = uint32_t(p[i]) << 24 | 0x00FFFFFFu;
+    } else if ((mMap.Flags & BITMAP_ALPHA) && mMap.BitsPix == 8) {
+        for (uint32_t x = 0; x < W; x++) {
+            mRow[x] = uint32_t(p[size_t(mY) * W + x]) << 24 | 0x00FFFFFFu;
         }
-    } else {
-        memcpy(Out.data(), p, Count * 4);
+    } else if (W) {
+        memcpy(mRow.data(), p + size_t(mY) * W * 4, size_t(W) * 4);
+    }
+    mY++;
+    return mRow.data();
+}
+
+std::vector<uint32_t> DecodeBitmap(const KexBitmap& Map)
+{
+    std::vector<uint32_t> Out;
+    Out.reserve(size_t(Map.Width) * Map.Height);
+    BitmapRows Rows(Map);
+    for (uint32_t y = 0; y < Map.Height; y++) {
+        const uint32_t* pRow = Rows.Next();
+        Out.insert(Out.end(), pRow, pRow + Map.Width);
     }
     return Out;
 }
@@ -257,19 +442,26 @@ static uint32_t TrueAlias(uint32_t Under, uint32_t Over, uint32_t Alpha)
     return Out;
 }
 
-std::vector<uint32_t> ComposeOnBlack(const KexBitmap& Map)
+uint32_t OnBlack(const KexBitmap& Map, uint32_t P)
 {
     const uint32_t Black = 0xFF000000u;
+    if ((Map.Flags & BITMAP_ALPHA) && Map.BitsPix == 8 && !(Map.Flags & BITMAP_RLE)) {
+        return TrueAlias(Black, 0xFFFFFFFFu, P >> 24);
+    }
+    if (Map.Flags & BITMAP_TRANSPARENT) {
+        return P == Map.TransColor ? Black : P;
+    }
+    if (Map.Flags & BITMAP_ALPHA) {
+        return TrueAlias(Black, P, P >> 24);
+    }
+    return P;
+}
+
+std::vector<uint32_t> ComposeOnBlack(const KexBitmap& Map)
+{
     std::vector<uint32_t> Px = DecodeBitmap(Map);
-    const bool AlphaMap = (Map.Flags & BITMAP_ALPHA) && Map.BitsPix == 8 && !(Map.Flags & BITMAP_RLE);
     for (uint32_t& P : Px) {
-        if (AlphaMap) {
-            P = TrueAlias(Black, 0xFFFFFFFFu, P >> 24);
-        } else if (Map.Flags & BITMAP_TRANSPARENT) {
-            P = P == Map.TransColor ? Black : P;
-        } else if (Map.Flags & BITMAP_ALPHA) {
-            P = TrueAlias(Black, P, P >> 24);
-        }
+        P = OnBlack(Map, P);
     }
     return Px;
 }

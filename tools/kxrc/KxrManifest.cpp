@@ -3,6 +3,7 @@
 
 #include "tools/kxrc/KxrFont.h"
 #include "tools/kxrc/KxrImage.h"
+#include "resources/KexResourceManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -115,6 +117,55 @@ uint32_t ColorValue(const json& v, const std::string& Where)
     Fail(Where, "a colour is written \"#rrggbb\" or \"#aarrggbb\"");
 }
 
+// Refuses a key given twice in one object: JSON keeps only the last of
+// them, so the first would vanish without a word.
+class DuplicateKeys {
+public:
+    bool operator()(int, json::parse_event_t Event, json& Parsed)
+    {
+        switch (Event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                mFrames.push_back({Event == json::parse_event_t::object_start, Inside(), {}, {}});
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!mFrames.empty()) mFrames.pop_back();
+                break;
+            case json::parse_event_t::key:
+                if (!mFrames.empty() && mFrames.back().IsObject) {
+                    Frame& f = mFrames.back();
+                    f.LastKey = Parsed.get<std::string>();
+                    if (!f.Keys.insert(f.LastKey).second && mFault.empty()) {
+                        mFault = "the key \"" + f.LastKey + "\" is given twice " +
+                                 (f.Where.empty() ? std::string("at the top level") : "in \"" + f.Where + "\"") +
+                                 "; JSON keeps only the last";
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    const std::string& Fault() const { return mFault; }
+
+private:
+    struct Frame {
+        bool IsObject;
+        std::string Where;    // the key the object or list stands under
+        std::string LastKey;  // objects: the key being read
+        std::set<std::string> Keys;
+    };
+    std::string Inside() const
+    {
+        if (mFrames.empty()) return std::string();
+        return mFrames.back().IsObject ? mFrames.back().LastKey : mFrames.back().Where;
+    }
+    std::vector<Frame> mFrames;
+    std::string mFault;
+};
+
 // Where names the file in errors; empty for the manifest itself, which the
 // reader names in front of every error.
 json ParseFile(const std::string& Path, const std::string& Where)
@@ -124,11 +175,17 @@ json ParseFile(const std::string& Path, const std::string& Where)
     if (!In) {
         throw EntryError(Prefix + "cannot open: " + strerror(errno));
     }
+    DuplicateKeys Keys;
+    json Parsed;
     try {
-        return json::parse(In);
+        Parsed = json::parse(In, std::ref(Keys));
     } catch (const json::parse_error& e) {
         throw EntryError(Prefix + "not valid JSON: " + e.what());
     }
+    if (!Keys.Fault().empty()) {
+        throw EntryError(Prefix + Keys.Fault());
+    }
+    return Parsed;
 }
 
 std::string EntryName(const json& Obj, const std::string& Where)
@@ -139,7 +196,8 @@ std::string EntryName(const json& Obj, const std::string& Where)
     return Where;
 }
 
-kexhost::RgbaImage LoadPicture(const std::string& Path, const json& Obj, const std::string& Where)
+kexhost::RgbaImage LoadPicture(const std::string& Path, const json& Obj, const std::string& Where,
+                               const ReadOptions& Opt)
 {
     const bool HasSize = Obj.contains("width") || Obj.contains("height");
     uint32_t W = 0, H = 0;
@@ -150,9 +208,14 @@ kexhost::RgbaImage LoadPicture(const std::string& Path, const json& Obj, const s
     try {
         if (EndsWith(Path, ".svg")) {
             if (!HasSize) Fail(Where, "an SVG source needs \"width\" and \"height\"");
-            return kexhost::RenderSvg(Path, W, H);
+            kexhost::CheckImageSize(Path + " at the entry's size", W, H, Opt.Limits);
+            try {
+                return kexhost::RenderSvg(Path, W, H, Opt.SvgTimeoutMs);
+            } catch (const kexhost::RenderTimeout& e) {
+                Fail(Where, std::string(e.what()) + " (kxrc --svg-timeout SECONDS gives it longer)");
+            }
         }
-        kexhost::RgbaImage Img = kexhost::ReadPng(Path);
+        kexhost::RgbaImage Img = kexhost::ReadPng(Path, &Opt.Limits);
         if (HasSize && (Img.Width != W || Img.Height != H)) {
             Fail(Where, Path + " is " + std::to_string(Img.Width) + "x" + std::to_string(Img.Height) +
                             ", the entry says " + std::to_string(W) + "x" + std::to_string(H));
@@ -165,7 +228,17 @@ kexhost::RgbaImage LoadPicture(const std::string& Path, const json& Obj, const s
     }
 }
 
-Image ReadImage(const json& Obj, const std::string& Base, const std::string& At, Manifest& M)
+// The entry's "name", when it has one, for the ids header.
+void NoteName(const json& Obj, IdKind Kind, uint32_t Id, const std::string& Where, Manifest& M)
+{
+    if (Obj.contains("name")) {
+        const std::string Name = Text(Obj, "name", Where, "");
+        if (!Name.empty()) M.Names.push_back({Kind, Name, Id, Where});
+    }
+}
+
+Image ReadImage(const json& Obj, const std::string& Base, const std::string& At, Manifest& M,
+                const ReadOptions& Read)
 {
     const std::string Where = EntryName(Obj, At);
     OnlyKeys(Obj, Where, {"id", "name", "source", "frames", "width", "height", "encoding",
@@ -173,6 +246,7 @@ Image ReadImage(const json& Obj, const std::string& Base, const std::string& At,
     Image Img;
     Img.Id = uint32_t(Unsigned(Obj, "id", Where, 1, 65535));
     Img.Zipped = Flag(Obj, "compress", Where);
+    NoteName(Obj, IdKind::Bitmap, Img.Id, Where, M);
 
     ImageOptions Opt;
     const std::string Enc = Text(Obj, "encoding", Where, "native");
@@ -214,8 +288,11 @@ Image ReadImage(const json& Obj, const std::string& Base, const std::string& At,
     for (size_t i = 0; i < Sources.size(); i++) {
         const std::string Path = Resolve(Base, Sources[i]);
         M.Inputs.push_back(Path);
+        if (!Read.Pictures) {
+            continue;
+        }
         const std::string FrameWhere = Sources.size() > 1 ? Where + " frame " + std::to_string(i) : Where;
-        kexhost::RgbaImage Pic = LoadPicture(Path, Obj, FrameWhere);
+        kexhost::RgbaImage Pic = LoadPicture(Path, Obj, FrameWhere, Read);
         try {
             Img.Frames.push_back(EncodeFrame(Pic, Opt));
         } catch (const std::exception& e) {
@@ -225,15 +302,17 @@ Image ReadImage(const json& Obj, const std::string& Base, const std::string& At,
     return Img;
 }
 
-Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, Manifest& M)
+Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, uint32_t FontId, Manifest& M,
+              const ReadOptions& Opt)
 {
     const std::string Where = EntryName(Obj, At);
     OnlyKeys(Obj, Where, {"name", "source", "pixel_size", "compress", "pages"});
     FontSpec Spec;
     Spec.Name = Text(Obj, "name", Where, "");
     if (Spec.Name.size() > 39) Fail(Where, "\"name\" is longer than 39 bytes");
+    NoteName(Obj, IdKind::Font, FontId, Where, M);
     Spec.Source = Resolve(Base, Text(Obj, "source", Where, "", true));
-    if (access(Spec.Source.c_str(), R_OK) != 0) {
+    if (Opt.Pictures && access(Spec.Source.c_str(), R_OK) != 0) {
         Fail(Where, Spec.Source + ": not found" +
                         (errno == ENOENT ? std::string() : std::string(" (") + strerror(errno) + ")"));
     }
@@ -270,6 +349,11 @@ Font ReadFont(const json& Obj, const std::string& Base, const std::string& At, M
         }
         Spec.Pages.push_back(p);
     }
+    if (!Opt.Pictures) {
+        Font Named;
+        Named.Name = Spec.Name;
+        return Named;
+    }
     try {
         return RenderFont(Spec);
     } catch (const std::exception& e) {
@@ -284,6 +368,7 @@ void ReadStrings(const json& Strings, const std::string& Where, size_t NumLangua
 {
     if (!Strings.is_object()) Fail(Where, "the strings must be an object of ids");
     std::map<uint32_t, std::vector<std::u16string>> ById;
+    std::map<uint32_t, std::string> KeyOf;  // the key each id was given as
     for (auto it = Strings.begin(); it != Strings.end(); ++it) {
         const std::string IdWhere = Where + " \"" + it.key() + "\"";
         if (it.key().empty() || it.key().find_first_not_of("0123456789") != std::string::npos ||
@@ -293,7 +378,12 @@ void ReadStrings(const json& Strings, const std::string& Where, size_t NumLangua
         const uint32_t Id = uint32_t(std::stoul(it.key()));
         if (Id < 100 || Id > 65634) Fail(IdWhere, "a string id is a number from 100 to 65634");
         const std::string EntryWhere = EntryName(it.value(), IdWhere);
+        if (!KeyOf.emplace(Id, it.key()).second) {
+            Fail(EntryWhere, "string id " + std::to_string(Id) + " is given twice (as \"" + KeyOf[Id] +
+                                 "\" and as \"" + it.key() + "\")");
+        }
         OnlyKeys(it.value(), EntryWhere, {"name", "text"});
+        NoteName(it.value(), IdKind::String, Id, EntryWhere, M);
         const json& Texts = it.value().contains("text") ? it.value()["text"] : json();
         if (!Texts.is_array()) Fail(EntryWhere, "\"text\" must be a list, one text per language");
         if (Texts.size() > NumLanguages) {
@@ -333,7 +423,8 @@ void ReadStrings(const json& Strings, const std::string& Where, size_t NumLangua
     }
 }
 
-void ReadTheme(const json& Obj, const std::string& Base, const std::string& Where, Manifest& M)
+void ReadTheme(const json& Obj, const std::string& Base, const std::string& Where, Manifest& M,
+               const ReadOptions& Opt)
 {
     OnlyKeys(Obj, Where, {"images", "fonts", "colors", "palette"});
     Theme T;
@@ -347,7 +438,7 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
     std::set<uint32_t> ImageIds;
     for (size_t i = 0; i < Images.size(); i++) {
         const std::string At = Where + ".images[" + std::to_string(i) + "]";
-        T.Images.push_back(ReadImage(Images[i], Base, At, M));
+        T.Images.push_back(ReadImage(Images[i], Base, At, M, Opt));
         if (!ImageIds.insert(T.Images.back().Id).second) {
             Fail(EntryName(Images[i], At), "image id " + std::to_string(T.Images.back().Id) +
                                                " is given twice; frames of one id go in \"frames\"");
@@ -355,7 +446,8 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
     }
     const json& Fonts = List("fonts");
     for (size_t i = 0; i < Fonts.size(); i++) {
-        T.Fonts.push_back(ReadFont(Fonts[i], Base, Where + ".fonts[" + std::to_string(i) + "]", M));
+        T.Fonts.push_back(ReadFont(Fonts[i], Base, Where + ".fonts[" + std::to_string(i) + "]",
+                                   uint32_t(FIRST_RES_FID + i), M, Opt));
     }
     const json& Colors = List("colors");
     std::set<uint32_t> Seen;
@@ -365,6 +457,7 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
         Color c;
         c.Id = uint32_t(Unsigned(Colors[i], "id", At, 1, 65535));
         if (!Seen.insert(c.Id).second) Fail(At, "colour id " + std::to_string(c.Id) + " is given twice");
+        NoteName(Colors[i], IdKind::Color, c.Id, At, M);
         if (!Colors[i].contains("value")) Fail(At, "\"value\" is missing");
         c.Value = ColorValue(Colors[i]["value"], At);
         T.Colors.push_back(c);
@@ -426,6 +519,14 @@ std::u16string Utf8To16(const std::string& Text)
 
 Manifest ReadManifest(const std::string& Path, ByteOrder Order)
 {
+    ReadOptions Opt;
+    Opt.Order = Order;
+    return ReadManifest(Path, Opt);
+}
+
+Manifest ReadManifest(const std::string& Path, const ReadOptions& Opt)
+{
+    const ByteOrder Order = Opt.Order;
     Manifest M;
     try {
         M.Inputs.push_back(Path);
@@ -477,7 +578,7 @@ Manifest ReadManifest(const std::string& Path, ByteOrder Order)
         const json& Themes = Root["themes"];
         if (Themes.size() > 0xFFFF) Fail("themes", "more than 65535 themes");
         for (size_t t = 0; t < Themes.size(); t++) {
-            ReadTheme(Themes[t], Base, "themes[" + std::to_string(t) + "]", M);
+            ReadTheme(Themes[t], Base, "themes[" + std::to_string(t) + "]", M, Opt);
         }
     } catch (const EntryError& e) {
         throw std::runtime_error(Path + ": " + e.what());

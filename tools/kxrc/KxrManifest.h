@@ -2,6 +2,7 @@
 #ifndef KEX_TOOLS_KXRC_KXRMANIFEST_H
 #define KEX_TOOLS_KXRC_KXRMANIFEST_H
 
+#include "tools/common/KexImageIo.h"
 #include "tools/kxrc/KxrFormat.h"
 
 #include <stdexcept>
@@ -12,14 +13,45 @@ namespace kxr {
 
 enum class ByteOrder { FromManifest, Little, Big };
 
+// The longest side of an image: coordinates on the board are 16-bit signed,
+// so no bitmap or surface can be longer.
+const uint32_t kMaxImageSide = 32767;
+// The most pixels an image may have unless the caller says otherwise: 64 MB
+// of 32-bit words, half the board's memory.
+const uint64_t kDefaultMaxImagePixels = 16ull * 1024 * 1024;
+// The most a caller may allow: the loader takes no block of 2 GB or more.
+const uint64_t kMaxImagePixels = 0x7FFFFFFFull / 4;
+
+struct ReadOptions {
+    ByteOrder Order = ByteOrder::FromManifest;
+    // False: the manifest's ids and names only; no picture is rendered or
+    // read and no font is drawn (File then holds no pixels or glyphs).
+    bool Pictures = true;
+    kexhost::ImageLimits Limits = {kDefaultMaxImagePixels, kMaxImageSide};
+    uint32_t SvgTimeoutMs = 30000;  // 0: no limit
+};
+
+// The kinds of ids, each with the prefix of its names in code.
+enum class IdKind { Bitmap, Font, Color, String };
+
+// An id the manifest names ("name" of an image, font, colour or string).
+struct NamedId {
+    IdKind Kind;
+    std::string Name;
+    uint32_t Id;
+    std::string Where;  // the entry, for messages
+};
+
 struct Manifest {
     ResourceFile File;
     std::vector<std::string> Inputs;    // every file read, for dependency lists
     std::vector<std::string> Warnings;  // what kxrc filled in, one line each
+    std::vector<NamedId> Names;         // in manifest order
 };
 
 // Throws std::runtime_error whose text names the manifest, the entry and
 // the fault, e.g. "assets/resources.json: themes[0].images[2] (BID_X): ...".
+Manifest ReadManifest(const std::string& Path, const ReadOptions& Options);
 Manifest ReadManifest(const std::string& Path, ByteOrder Order);
 
 // UTF-8 to 16-bit characters; throws for malformed text, U+0000 and

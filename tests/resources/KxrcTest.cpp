@@ -1,0 +1,327 @@
+// kxrc at its edges: manifests and command lines that would make it hang,
+// run out of memory, merge entries silently or write over its own inputs
+// are refused before anything is written; a renderer that never ends is
+// stopped; and the ids header it writes from the manifest's names.
+#include "ResTestUtil.h"
+#include "tools/common/KexImageIo.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+class KxrcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char Template[] = "/tmp/kex-kxrc-XXXXXX";
+        ASSERT_NE(mkdtemp(Template), nullptr);
+        mDir = Template;
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : Entries()) unlink((mDir + "/" + f).c_str());
+        rmdir(mDir.c_str());
+    }
+    std::string Write(const std::string& Name, const std::string& Text)
+    {
+        const std::string Path = mDir + "/" + Name;
+        std::ofstream(Path, std::ios::binary) << Text;
+        return Path;
+    }
+    std::string Read(const std::string& Name)
+    {
+        std::ifstream In(mDir + "/" + Name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& Name) { return access((mDir + "/" + Name).c_str(), F_OK) == 0; }
+    // The names in the folder, sorted.
+    std::vector<std::string> Entries()
+    {
+        std::vector<std::string> Names;
+        if (DIR* d = opendir(mDir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                if (e->d_name[0] != '.') Names.push_back(e->d_name);
+            }
+            closedir(d);
+        }
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+    int Kxrc(const std::vector<std::string>& Args, std::string* pErr = nullptr)
+    {
+        return restest::RunTool(KEX_KXRC_PATH, Args, pErr);
+    }
+    // A PNG of W x H pixels whose data holds only its first rows: small on
+    // disk whatever it declares.
+    std::string HugePng(const std::string& Name, uint32_t W, uint32_t H)
+    {
+        auto Be32 = [](std::string& s, uint32_t v) {
+            for (int i = 3; i >= 0; i--) s.push_back(char(v >> (8 * i)));
+        };
+        auto Chunk = [&](std::string& Png, const char* Type, const std::string& Data) {
+            Be32(Png, uint32_t(Data.size()));
+            const std::string Body = std::string(Type, 4) + Data;
+            Png += Body;
+            Be32(Png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(Body.data()), uInt(Body.size()))));
+        };
+        std::string Png = "\x89PNG\r\n\x1a\n", Header;
+        Be32(Header, W);
+        Be32(Header, H);
+        Header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+        Chunk(Png, "IHDR", Header);
+        std::string Rows(4096, '\0');
+        uLongf Size = compressBound(uLong(Rows.size()));
+        std::string Z(Size, '\0');
+        compress(reinterpret_cast<Bytef*>(&Z[0]), &Size, reinterpret_cast<const Bytef*>(Rows.data()), uLong(Rows.size()));
+        Z.resize(Size);
+        Chunk(Png, "IDAT", Z);
+        Chunk(Png, "IEND", "");
+        return Write(Name, Png);
+    }
+    std::string SmallPng(const std::string& Name, uint32_t W, uint32_t H)
+    {
+        const std::string Path = mDir + "/" + Name;
+        kexhost::WritePng(Path, W, H, std::vector<uint32_t>(size_t(W) * H, 0xFF336699u));
+        return Path;
+    }
+
+    std::string mDir;
+};
+
+// An SVG that rsvg-convert renders for far longer than any test waits.
+const char kEndlessSvg[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"><filter id=\"f\">"
+    "<feTurbulence baseFrequency=\"0.05\" numOctaves=\"1000000000\"/></filter>"
+    "<rect width=\"64\" height=\"64\" filter=\"url(#f)\"/></svg>";
+
+TEST_F(KxrcTest, RefusesBeforeWritingAnything)
+{
+    HugePng("huge.png", 65535, 65535);
+    SmallPng("pic.png", 37, 5);
+    Write("s.json", "{\"100\":{\"text\":[\"a\"]},\"100\":{\"text\":[\"b\"]}}");
+    const std::string Image = "{\"id\":64,\"name\":\"BID_PIC\",\"source\":\"pic.png\"}";
+    struct Case {
+        const char* What;
+        std::string Manifest;
+        std::vector<std::string> Args;  // after the manifest
+        std::vector<std::string> Says;
+    };
+    const Case Cases[] = {
+        {"a PNG that declares 65535 x 65535",
+         "{\"themes\":[{\"images\":[{\"id\":64,\"name\":\"BID_HUGE\",\"source\":\"huge.png\"}]}]}", {"-o", "out.kxr"},
+         {"themes[0].images[0] (BID_HUGE)", "huge.png: the PNG is 65535x65535 pixels", "32767 on a side"}},
+        {"a PNG over the given most pixels", "{\"themes\":[{\"images\":[" + Image + "]}]}",
+         {"-o", "out.kxr", "--max-image-pixels", "184"}, {"(BID_PIC)", "37x5", "at most 184 pixels"}},
+        {"an SVG wider than a coordinate reaches",
+         "{\"themes\":[{\"images\":[{\"id\":64,\"source\":\"none.svg\",\"width\":40000,\"height\":2}]}]}",
+         {"-o", "out.kxr"}, {"themes[0].images[0]", "none.svg at the entry's size is 40000x2"}},
+        {"a string key given twice", "{\"languages\":[\"E\"],\"strings\":{\"100\":{\"text\":[\"a\"]},"
+                                     "\"100\":{\"text\":[\"b\"]}},\"themes\":[]}",
+         {"-o", "out.kxr"}, {"the key \"100\" is given twice in \"strings\""}},
+        {"a string id given twice", "{\"languages\":[\"E\"],\"strings\":{\"0101\":{\"name\":\"SID_A\",\"text\":[\"a\"]},"
+                                    "\"101\":{\"text\":[\"b\"]}},\"themes\":[]}",
+         {"-o", "out.kxr"}, {"strings \"101\"", "string id 101 is given twice (as \"0101\" and as \"101\")"}},
+        {"a key given twice in a strings file", "{\"languages\":[\"E\"],\"strings\":\"s.json\",\"themes\":[]}",
+         {"--header", "ids.h"}, {"s.json: the key \"100\" is given twice at the top level"}},
+        {"a key given twice in an image",
+         "{\"themes\":[{\"images\":[{\"id\":64,\"id\":65,\"source\":\"pic.png\"}]}]}", {"-o", "out.kxr"},
+         {"the key \"id\" is given twice in \"images\""}},
+        {"the manifest as the output", "{\"themes\":[]}", {"-o", "m.json"},
+         {"m.json (-o): is one of kxrc's inputs"}},
+        {"an image source as the output", "{\"themes\":[{\"images\":[" + Image + "]}]}", {"-o", "pic.png"},
+         {"pic.png (-o): is one of kxrc's inputs"}},
+        {"the strings file as the header", "{\"languages\":[\"E\"],\"strings\":\"s2.json\",\"themes\":[]}",
+         {"--header", "s2.json"}, {"s2.json (--header): is one of kxrc's inputs"}},
+        {"the manifest as the depfile", "{\"themes\":[]}", {"-o", "out.kxr", "--depfile", "m.json"},
+         {"(--depfile): is one of kxrc's inputs"}},
+        {"one file for two outputs", "{\"themes\":[]}", {"-o", "out.kxr", "--header", "out.kxr"},
+         {"out.kxr (--header): is also the output of -o"}},
+        {"a depfile in a folder that does not exist", "{\"themes\":[]}",
+         {"-o", "out.kxr", "--depfile", "no-folder/out.d"}, {"no-folder/out.d (--depfile): the folder", "does not exist"}},
+        {"a header in a folder that does not exist", "{\"themes\":[]}",
+         {"-o", "out.kxr", "--header", "no-folder/ids.h"}, {"(--header): the folder", "does not exist"}},
+    };
+    Write("s2.json", "{\"100\":{\"text\":[\"a\"]}}");
+    for (const Case& c : Cases) {
+        const std::string Manifest = Write("m.json", c.Manifest);
+        std::vector<std::string> Args = {Manifest};
+        for (const std::string& a : c.Args) {
+            Args.push_back(a == "-o" || a[0] == '-' || isdigit((unsigned char)a[0]) ? a : mDir + "/" + a);
+        }
+        const std::vector<std::string> Before = Entries();
+        std::string Err;
+        EXPECT_EQ(Kxrc(Args, &Err), 1) << c.What;
+        EXPECT_EQ(Err.rfind("kxrc: error: ", 0), 0u) << c.What << ": " << Err;
+        for (const std::string& s : c.Says) {
+            EXPECT_NE(Err.find(s), std::string::npos) << c.What << ": \"" << s << "\" not in: " << Err;
+        }
+        EXPECT_EQ(Entries(), Before) << c.What << ": a file was written or left behind";
+        EXPECT_EQ(Read("m.json"), c.Manifest) << c.What;
+    }
+    // A size within the given most passes.
+    const std::string Manifest = Write("m.json", "{\"themes\":[{\"images\":[" + Image + "]}]}");
+    EXPECT_EQ(Kxrc({Manifest, "-o", mDir + "/out.kxr", "--max-image-pixels", "185"}), 0);
+}
+
+// Whether an rsvg-convert rendering the given file runs (by its command line).
+bool RendererRuns(const std::string& Svg)
+{
+    bool Found = false;
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            if (!isdigit((unsigned char)e->d_name[0])) continue;
+            std::ifstream In(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+            const std::string Line((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            Found = Found || (Line.rfind("rsvg-convert", 0) == 0 && Line.find(Svg) != std::string::npos);
+        }
+        closedir(d);
+    }
+    return Found;
+}
+
+// Polls Done every 10 ms, for at most a minute; true once it holds.
+bool Eventually(const std::function<bool()>& Done)
+{
+    for (int i = 0; i < 6000; i++) {
+        if (Done()) return true;
+        const timespec Nap = {0, 10 * 1000 * 1000};
+        nanosleep(&Nap, nullptr);
+    }
+    return Done();
+}
+
+TEST_F(KxrcTest, ARendererThatNeverEndsIsStoppedAndLeavesNothing)
+{
+    const std::string Svg = Write("endless.svg", kEndlessSvg);
+    const std::string Manifest = Write("m.json",
+        "{\"themes\":[{\"images\":[{\"id\":64,\"name\":\"BID_SLOW\",\"source\":\"endless.svg\",\"width\":64,\"height\":64}]}]}");
+    std::string Err;
+    EXPECT_EQ(Kxrc({Manifest, "-o", mDir + "/out.kxr", "--svg-timeout", "1"}, &Err), 1);
+    for (const char* s : {"themes[0].images[0] (BID_SLOW)", "endless.svg: rsvg-convert did not finish rendering within 1 s",
+                          "--svg-timeout"}) {
+        EXPECT_NE(Err.find(s), std::string::npos) << "\"" << s << "\" not in: " << Err;
+    }
+    EXPECT_FALSE(RendererRuns(Svg));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"endless.svg", "m.json"}));
+
+    // Stopped by a signal while the renderer runs: the renderer ends too.
+    for (int Signal : {SIGTERM, SIGKILL}) {
+        std::string Exe = KEX_KXRC_PATH, Out = mDir + "/out.kxr", Path = Manifest, O = "-o";
+        char* Argv[] = {&Exe[0], &Path[0], &O[0], &Out[0], nullptr};
+        pid_t Pid;
+        ASSERT_EQ(posix_spawn(&Pid, Exe.c_str(), nullptr, nullptr, Argv, environ), 0);
+        ASSERT_TRUE(Eventually([&] { return RendererRuns(Svg); })) << Signal;
+        kill(Pid, Signal);
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << Signal;
+        EXPECT_TRUE(Eventually([&] { return !RendererRuns(Svg); })) << Signal;
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"endless.svg", "m.json"})) << Signal;
+    }
+}
+
+TEST_F(KxrcTest, TheIdsHeaderNamesEveryIdTheManifestNames)
+{
+    Write("broken.svg", "<svg");
+    Write("s.json", "{\"100\":{\"name\":\"SID_BACK\",\"text\":[\"Back\",\"Zur\\u00fcck\"]},"
+                    "\"102\":{\"name\":\"Zur\\u00fcck!\",\"text\":[\"x\"]},\"103\":{\"text\":[\"no name\"]}}");
+    // Names as the code knows them, names to be turned into identifiers,
+    // names of system ids, and one id named in two themes.
+    const std::string Manifest = Write("demo.json",
+        "{\"languages\":[\"E\",\"D\"],\"strings\":\"s.json\",\"themes\":["
+        "{\"images\":[{\"id\":64,\"name\":\"BID_Null\",\"source\":\"broken.svg\",\"width\":4,\"height\":4},"
+        "{\"id\":3,\"name\":\"BID_CLOSE_BTN\",\"source\":\"broken.svg\",\"width\":4,\"height\":4},"
+        "{\"id\":65,\"name\":\"about bg\",\"source\":\"broken.svg\",\"width\":4,\"height\":4}],"
+        "\"fonts\":[{\"name\":\"FID_BODY\",\"source\":\"nofont.ttf\",\"pixel_size\":9,\"pages\":[{\"first\":32,\"last\":90,\"type\":\"aa4\"}]},"
+        "{\"name\":\"Big Title\",\"source\":\"nofont.ttf\",\"pixel_size\":9,\"pages\":[{\"first\":32,\"last\":90,\"type\":\"aa4\"}]}],"
+        "\"colors\":[{\"id\":90,\"name\":\"CID_BOARD\",\"value\":\"#102030\"},{\"id\":16,\"name\":\"CID_HIGHLIGHT\",\"value\":\"#ffffff\"}]},"
+        "{\"images\":[{\"id\":64,\"name\":\"BID_Null\",\"source\":\"broken.svg\",\"width\":4,\"height\":4}]}]}");
+    const std::string Header = mDir + "/demo_ids.h";
+    // Without -o only the names are read: the broken picture and the
+    // missing font do not matter.
+    std::string Err;
+    ASSERT_EQ(Kxrc({Manifest, "--header", Header, "--depfile", Header + ".d"}, &Err), 0) << Err;
+    const std::string Text = Read("demo_ids.h");
+    for (const char* s : {"#ifndef KEX_IDS_DEMO_IDS_H\n", "#include \"resources/KexResourceIds.h\"\n",
+                          "enum demo_BITMAP_IDS {\n    BID_Null = 64,\n    BID_about_bg = 65\n};\n",
+                          "enum demo_FONT_IDS {\n    FID_BODY = 32,\n    FID_Big_Title = 33\n};\n",
+                          "enum demo_COLOR_IDS {\n    CID_BOARD = 90\n};\n",
+                          "enum demo_STRING_IDS {\n    SID_BACK = 100,\n    SID_Zur_ck_ = 102\n};\n",
+                          "static_assert(BID_CLOSE_BTN == 3,", "static_assert(CID_HIGHLIGHT == 16,"}) {
+        EXPECT_NE(Text.find(s), std::string::npos) << "\"" << s << "\" not in:\n" << Text;
+    }
+    EXPECT_EQ(Text.find(mDir), std::string::npos) << "the header names a folder of this machine";
+    EXPECT_NE(Read("demo_ids.h.d").find("demo_ids.h: \\\n  " + Manifest + " \\\n  " + mDir + "/s.json"),
+              std::string::npos);
+
+    // Written only when its text changes.
+    const timeval Old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(Header.c_str(), Old), 0);
+    ASSERT_EQ(Kxrc({Manifest, "--header", Header}), 0);
+    struct stat St;
+    ASSERT_EQ(stat(Header.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mtime, 1000000000);
+    Write("s.json", "{\"100\":{\"name\":\"SID_BACK_TEXT\",\"text\":[\"Back\"]}}");
+    ASSERT_EQ(Kxrc({Manifest, "--header", Header}), 0);
+    ASSERT_EQ(stat(Header.c_str(), &St), 0);
+    EXPECT_NE(St.st_mtime, 1000000000);
+    EXPECT_NE(Read("demo_ids.h").find("    SID_BACK_TEXT = 100\n"), std::string::npos);
+
+    // One name for two ids is refused.
+    const std::string Twice = Write("twice.json",
+        "{\"themes\":[{\"colors\":[{\"id\":90,\"name\":\"CID_A\",\"value\":\"#000000\"},"
+        "{\"id\":91,\"name\":\"CID A\",\"value\":\"#000000\"}]}]}");
+    EXPECT_EQ(Kxrc({Twice, "--header", mDir + "/twice_ids.h"}, &Err), 1);
+    EXPECT_NE(Err.find("themes[0].colors[1] (CID A): the name CID_A stands for colour 91 here and for 90 at "
+                       "themes[0].colors[0] (CID_A)"), std::string::npos) << Err;
+    EXPECT_FALSE(Exists("twice_ids.h"));
+}
+
+// Compiles a file that includes the header; the compiler's messages go to
+// *pErr. True when it compiles.
+bool Compiles(const std::string& Dir, const std::string& Source, std::string* pErr)
+{
+    const std::string File = Dir + "/use.cpp";
+    std::ofstream(File) << Source;
+    const int Status = restest::RunTool(KEX_CXX_COMPILER, {"-std=c++17", "-fsyntax-only", "-I" KEX_SOURCE_DIR,
+                                                           "-I" + Dir, File}, pErr);
+    unlink(File.c_str());
+    return Status == 0;
+}
+
+TEST_F(KxrcTest, AHeaderWhoseNamesDisagreeWithTheSystemsIdsDoesNotCompile)
+{
+    const std::string Use = "#include \"m_ids.h\"\n"
+                            "static_assert(BID_APP == 64 && CID_APP == 85 && SID_APP == 100, \"\");\n";
+    struct Case { const char* What; const char* Image; bool Compiles; const char* Says; };
+    const Case Cases[] = {
+        {"the system's name", "{\"id\":3,\"name\":\"BID_CLOSE_BTN\"", true, ""},
+        {"another system id's name", "{\"id\":3,\"name\":\"BID_MAX_BTN\"",
+         false, "themes[0].images[0] (BID_MAX_BTN): the system's bitmap 3 is not BID_MAX_BTN"},
+        {"a name the system does not have", "{\"id\":3,\"name\":\"BID_MY_CLOSE\"", false, "BID_MY_CLOSE"},
+        {"a system name for an application id", "{\"id\":66,\"name\":\"BID_CHECK\"", false, "BID_CHECK"},
+    };
+    for (const Case& c : Cases) {
+        const std::string Manifest = Write("m.json",
+            std::string("{\"languages\":[\"E\"],\"strings\":{\"100\":{\"name\":\"SID_APP\",\"text\":[\"a\"]}},"
+                        "\"themes\":[{\"images\":[") + c.Image + ",\"source\":\"x.png\"},"
+            "{\"id\":64,\"name\":\"BID_APP\",\"source\":\"x.png\"}],"
+            "\"colors\":[{\"id\":85,\"name\":\"CID_APP\",\"value\":\"#000000\"}]}]}");
+        ASSERT_EQ(Kxrc({Manifest, "--header", mDir + "/m_ids.h"}), 0) << c.What;
+        std::string Err;
+        EXPECT_EQ(Compiles(mDir, Use, &Err), c.Compiles) << c.What << ":\n" << Err;
+        EXPECT_NE(Err.find(c.Says), std::string::npos) << c.What << ": \"" << c.Says << "\" not in:\n" << Err;
+    }
+}
+
+}  // namespace
