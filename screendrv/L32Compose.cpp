@@ -1,8 +1,7 @@
 // L32Screen: composition of the screen surfaces into a frame buffer.
 #include <string.h>
 
-#include "screendrv/KexPixels.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
 namespace {
@@ -78,16 +77,17 @@ void L32Screen::CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCom
     const KEXINT n = R.Width();
     KEXCOLOR* const* ppRows = pSurface->pScanPointers;
     const KEXINT yOff = pSurface->DrawOffsetY;
+    const KexRowLevel& Level = KexRowLevelInUse();
     // Rows as wide as both the frame and the surface are back to back in
     // both: the whole area is then one copy.
     if (n == mHRes && n == pSurface->pMap->Width) {
-        KexCopyRow((KEXCOLOR*)pComposite + R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
+        Level.Copy((KEXCOLOR*)pComposite + (size_t)R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
                    n * R.Height());
         return;
     }
-    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + (size_t)R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
-        KexCopyRow(pPut, ppRows[y - yOff] + R.Left, n);
+        Level.Copy(pPut, ppRows[y - yOff] + R.Left, n);
     }
 }
 
@@ -99,14 +99,14 @@ void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCo
         return;  // alpha 0 leaves every composite pixel as it is
     }
     const KEXINT n = R.Width();
-    const KexRowPaths& Rows = KexRows();
-    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    const KexRowLevel& Level = KexRowLevelInUse();
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + (size_t)R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
         const KEXCOLOR* pGet = pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left;
         if (Alpha < 255) {
-            Rows.Alias(pPut, pGet, n, (KEXULONG)Alpha);
+            Level.Alias(pPut, pGet, n, (KEXULONG)Alpha);
         } else {
-            Rows.Key(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
+            Level.Key(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
         }
     }
 }

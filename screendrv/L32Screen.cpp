@@ -7,7 +7,7 @@
 #include <new>
 
 #include "screendrv/KexPixels.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 
 // 0-15: the sixteen base colours; 16-231: a 6 x 6 x 6 cube (red fastest)
 // with levels 00, 33, 66, 99, CC, FF; 232-247: sixteen greys; 248-255: black.
@@ -142,27 +142,13 @@ KEXCOLOR L32Screen::BlendColors(KEXCOLOR Fore, KEXCOLOR Back)
 void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR Color,
                                KEXINT Width)
 {
-    const KEXINT N = XEnd - XStart + 1;
-    if (N <= 0) {
-        return;
-    }
-    if (N * Width >= 32) {
-        KexRows().FillRows(RowsFrom(YPos), XStart, Width, N, Color);
-        return;
-    }
-    for (KEXINT y = YPos; y < YPos + Width; ++y) {
-        KexFillRow(Row(y) + XStart, N, Color);
-    }
+    KexRowLevelInUse().FillRows(RowsFrom(YPos), XStart, Width, XEnd - XStart + 1, Color);
 }
 
 void L32Screen::VerticalLine(KEXINT YStart, KEXINT YEnd, KEXINT XPos, KEXCOLOR Color,
                              KEXINT Width)
 {
-    KEXCOLOR** ppRows = mpContext->pScanPointers;
-    const KEXINT yOff = mpContext->yDrawOffset;
-    for (KEXINT y = YStart; y <= YEnd; ++y) {
-        KexFillRow(ppRows[y - yOff] + XPos, Width, Color);
-    }
+    KexRowLevelInUse().FillRows(RowsFrom(YStart), XPos, YEnd - YStart + 1, Width, Color);
 }
 
 void L32Screen::BitmapView(KexPoint Where, const KexBitmap* Getmap, const KexRect& View)
@@ -219,9 +205,10 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     }
     pMap->Flags = 0;
     pMap->BitsPix = 32;
+    const KexRowLevel& Level = KexRowLevelInUse();
     KEXCOLOR* pPut = (KEXCOLOR*)pMap->pStart;
     for (KEXINT y = CaptureRect.Top; y <= CaptureRect.Bottom; ++y) {
-        memcpy(pPut, Row(y) + CaptureRect.Left, (size_t)Width * 4);
+        Level.Copy(pPut, Row(y) + CaptureRect.Left, Width);
         pPut += Width;
     }
     pInfo->SetValid(TRUE);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "screendrv/K70_TWRLCDScreen.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/KexSysFonts.h"
 #include "screendrv/L32Screen.h"
 #include "platform/mqx.h"
@@ -41,11 +41,11 @@ const int W = 480, H = 272;
 const bool g_LevelChosen = [] {
     const char* pWanted = std::getenv("KEX_ROW_LEVEL");
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     bool Found = false;
     for (KEXINT i = 0; pWanted != nullptr && i < Count; ++i) {
         if (std::strcmp(pLevels[i]->Name, pWanted) == 0) {
-            KexUseRowPaths(pLevels[i]);
+            KexUseRowLevel(pLevels[i]);
             Found = true;
         }
     }
@@ -56,7 +56,7 @@ const bool g_LevelChosen = [] {
         }
         std::fprintf(stderr, "\n");
     }
-    benchmark::AddCustomContext("kex_row_level", KexRows().Name);
+    benchmark::AddCustomContext("kex_row_level", KexRowLevelInUse().Name);
     return true;
 }();
 
