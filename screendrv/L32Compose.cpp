@@ -1,6 +1,7 @@
 // L32Screen: composition of the screen surfaces into a frame buffer.
 #include <string.h>
 
+#include "screendrv/KexGeometry.h"
 #include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
@@ -15,9 +16,9 @@ bool SurfaceArea(const DrawSurface* pSurface, const KexRect& Copy, KEXINT HRes, 
     if (pSurface->pMap == nullptr) {
         return false;  // a surface left without memory shows nothing
     }
-    R = KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
-                pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
-                pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+    R = KexClampRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                     (int64_t)pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                     (int64_t)pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
     R &= Copy;
     R &= KexRect(0, 0, HRes - 1, VRes - 1);
     return !R.IsEmpty() && pSurface->pMap->pStart != nullptr;

@@ -94,14 +94,15 @@ L32Screen::~L32Screen()
 
 KexBitmap* L32Screen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
 {
-    if (Width <= 0 || Height <= 0) {
+    // A size that cannot be had is refused like one that memory cannot hold.
+    const KEXULONG Bytes = KexPixelBytes(Width, Height, 4);
+    if (Bytes == 0) {
         return nullptr;
     }
     KexBitmap* pMap = new (std::nothrow) KexBitmap;
     if (pMap == nullptr) {
         return nullptr;
     }
-    const KEXULONG Bytes = (KEXULONG)Width * (KEXULONG)Height * 4u;
     pMap->pStart = new (std::nothrow) KEXUBYTE[Bytes];
     if (pMap->pStart == nullptr) {
         delete pMap;
@@ -195,10 +196,14 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     if (CaptureRect.IsEmpty()) {
         return;
     }
-    pInfo->SetPos(CaptureRect);
     const KEXINT Width = CaptureRect.Width();
     const KEXINT Height = CaptureRect.Height();
-    pInfo->Realloc((KEXLONG)Width * Height * 4);
+    const KEXULONG Bytes = KexPixelBytes(Width, Height, 4);
+    if (Bytes == 0) {
+        return;  // more than a bitmap can hold: nothing captured
+    }
+    pInfo->SetPos(CaptureRect);
+    pInfo->Realloc((KEXLONG)Bytes);
     KexBitmap* pMap = pInfo->Bitmap();
     if (pMap->pStart == nullptr) {
         return;  // no memory for the pixels: nothing captured
