@@ -117,6 +117,16 @@ const KEXINT WIDEST = 1 << 17;
 // exactly as it was.
 bool BringInFarEnds(KEXINT& x1, KEXINT& y1, KEXINT& x2, KEXINT& y2)
 {
+    // Coordinates beyond 2^30 either way are taken as 2^30: the products of
+    // the clipping below then stay within 64 bits.
+    auto Near = [](KEXINT& v) {
+        const KEXINT Most = 1 << 30;
+        v = v < -Most ? -Most : (v > Most ? Most : v);
+    };
+    Near(x1);
+    Near(y1);
+    Near(x2);
+    Near(y2);
     const int64_t Box[4] = {-FAR_END, -FAR_END, FAR_END, FAR_END};
     if (x1 >= Box[0] && x1 <= Box[2] && y1 >= Box[1] && y1 <= Box[3] && x2 >= Box[0] &&
         x2 <= Box[2] && y2 >= Box[1] && y2 <= Box[3]) {

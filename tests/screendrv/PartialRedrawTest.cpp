@@ -319,6 +319,11 @@ TEST(PartialRedraw, TheFaultsFoundStayMended)
          LineDrawing(46, -18, 1111, 2676, 0xFF2040C0u, 0, 0, 5),
          {KexRect(80, 72, 95, 87), KexRect(96, 72, 111, 87), KexRect(80, 88, 95, 103),
           KexRect(96, 88, 111, 103)}},
+        // Ends at the limits of 32-bit integers overflowed the clipping of
+        // far ends.
+        {"a line between the ends of the integers", Small,
+         LineDrawing(-2147483647 - 1, 2147483647, 2147483647, -2147483647 - 1, 0xFF2040C0u, 0, 0, 3),
+         {KexRect(0, 0, 23, 39), KexRect(24, 0, 47, 39)}},
         // The anti-aliased edges lie a pixel left of and above the line's
         // rectangle; a piece there alone lost them.
         {"an anti-aliased wide line, one row", Small,
