@@ -27,6 +27,10 @@
 #include "screendrv/KexGradient.h"
 #include "screendrv/KexPixels.h"
 #include "screendrv/KexSysFonts.h"
+#include "tests/support/RandomSplit.h"
+
+using kextest::EnvNumber;
+using kextest::RandomSplit;
 
 namespace {
 
@@ -198,33 +202,6 @@ std::string Compare(const Area& A, const std::vector<KEXCOLOR>& Whole,
         }
     }
     return Whole.size() == Part.size() ? "" : "canvases of different sizes";
-}
-
-// Splits R into n pieces (fewer when it is too small) by cutting a random
-// piece across, again and again.
-std::vector<KexRect> RandomSplit(std::mt19937& Rng, const KexRect& R, int n)
-{
-    std::vector<KexRect> Pieces = {R};
-    for (int Tries = 0; (int)Pieces.size() < n && Tries < 4 * n; ++Tries) {
-        KexRect& p = Pieces[Rng() % Pieces.size()];
-        const bool Across = Rng() % 2 == 0;
-        const KEXINT Size = Across ? p.Height() : p.Width();
-        if (Size < 2) {
-            continue;
-        }
-        const KEXINT Cut = 1 + (KEXINT)(Rng() % (KEXULONG)(Size - 1));
-        KexRect q = p;
-        if (Across) {
-            p.Bottom = (KEXSHORT)(p.Top + Cut - 1);
-            q.Top = (KEXSHORT)(p.Top + Cut);
-        } else {
-            p.Right = (KEXSHORT)(p.Left + Cut - 1);
-            q.Left = (KEXSHORT)(p.Left + Cut);
-        }
-        Pieces.push_back(q);
-    }
-    std::shuffle(Pieces.begin(), Pieces.end(), Rng);
-    return Pieces;
 }
 
 // Draws d whole and through pieces at every level; "" or what differs.
@@ -728,12 +705,6 @@ std::string CheckComposition(Generator& G)
         }
     }
     return "";
-}
-
-unsigned EnvNumber(const char* Name, unsigned Fallback)
-{
-    const char* v = std::getenv(Name);
-    return v && *v ? (unsigned)std::strtoul(v, nullptr, 10) : Fallback;
 }
 
 TEST(PartialRedraw, EveryPrimitiveAtEveryLevel)

@@ -14,45 +14,13 @@
 #include "gallery/gallery.h"
 #include "screendrv/KexRowLevels.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/RandomSplit.h"
 
 using namespace kextest;
 
 namespace {
 
 const KEXCOLOR kScribble = 0xFF123457;  // nothing in the gallery draws this colour
-
-unsigned EnvNumber(const char* Name, unsigned Fallback)
-{
-    const char* v = std::getenv(Name);
-    return v && *v ? (unsigned)std::strtoul(v, nullptr, 10) : Fallback;
-}
-
-// Splits R into n pieces (fewer when it is too small) by cutting a random
-// piece across, again and again.
-std::vector<KexRect> RandomSplit(std::mt19937& Rng, const KexRect& R, int n)
-{
-    std::vector<KexRect> Pieces = {R};
-    for (int Tries = 0; (int)Pieces.size() < n && Tries < 4 * n; ++Tries) {
-        KexRect& p = Pieces[Rng() % Pieces.size()];
-        const bool Across = Rng() % 2 == 0;
-        const KEXINT Size = Across ? p.Height() : p.Width();
-        if (Size < 2) {
-            continue;
-        }
-        const KEXINT Cut = 1 + (KEXINT)(Rng() % (KEXULONG)(Size - 1));
-        KexRect q = p;
-        if (Across) {
-            p.Bottom = (KEXSHORT)(p.Top + Cut - 1);
-            q.Top = (KEXSHORT)(p.Top + Cut);
-        } else {
-            p.Right = (KEXSHORT)(p.Left + Cut - 1);
-            q.Left = (KEXSHORT)(p.Left + Cut);
-        }
-        Pieces.push_back(q);
-    }
-    std::shuffle(Pieces.begin(), Pieces.end(), Rng);
-    return Pieces;
-}
 
 class GalleryInPieces : public WidgetFixture {
 protected:
