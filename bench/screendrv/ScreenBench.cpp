@@ -12,7 +12,7 @@
 // and read the medians. Text reports glyphs per second per font depth.
 //
 // The renderer runs the widest processor level of its row loops that the
-// processor has; KEX_ROW_LEVEL=baseline (or avx2, avx512) picks another
+// processor has; KEX_ROW_LEVEL=sse2 (or avx2, avx512) picks another
 // one, and the level in use is printed with the run's context.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
