@@ -46,6 +46,7 @@ class PixelScreen : public L32Screen {
     for (KEXINT i = 0; i < kW * kH; ++i) p[i] = c;
   }
   using L32Screen::HorizontalLine;
+  using L32Screen::VerticalLine;
 
  private:
   std::vector<KEXCOLOR> mFrame;
@@ -80,6 +81,20 @@ void MeasurePixels() {
     uint64_t start = RunningTaskInstructions();
     s.HorizontalLine(0, kW - 1, 0, 0xFF336699u, kH);
     PrintPerPixel("solid fill", RunningTaskInstructions() - start);
+  }
+  {
+    PixelScreen s;
+    uint64_t start = RunningTaskInstructions();
+    for (KEXINT x = 0; x < kW; ++x) s.VerticalLine(0, kH - 1, x, 0xFF336699u, 1);
+    PrintPerPixel("one-pixel vertical lines", RunningTaskInstructions() - start);
+  }
+  {
+    PixelScreen s;
+    uint64_t start = RunningTaskInstructions();
+    for (KEXINT y = 0; y < kH; ++y)
+      for (KEXINT x = 0, n = 1; x < kW; x += n, n = n % 16 + 1)
+        s.HorizontalLine(x, (x + n < kW ? x + n : kW) - 1, y, 0xFF336699u, 1);
+    PrintPerPixel("short spans of 1 to 16 pixels", RunningTaskInstructions() - start);
   }
   {
     PixelScreen s;

@@ -1,5 +1,5 @@
-// The renderer's Cortex-M4 row kernels against their portable twins, on the
-// processor itself. The blends are compared over every source channel,
+// The renderer's Cortex-M4 level (its row kernels, through the level's
+// table) against the portable twins, on the processor itself. The blends are compared over every source channel,
 // target channel and alpha: each row holds 256 targets, one per target
 // value, and the rows go through every source value and alpha, so each
 // colour channel meets all 2^24 combinations (the three channels take
@@ -12,6 +12,8 @@
 
 #include "qemu/report.h"
 #include "screendrv/KexPixels.h"
+#include "screendrv/KexPixelsDsp.h"
+#include "screendrv/KexRowLevels.h"
 
 #if defined(KEX_PIXELS_DSP)
 
@@ -74,7 +76,7 @@ bool Same(const char* routine, int n, KEXULONG alpha, int at, const KEXULONG* sr
   return true;
 }
 
-// A row of n pixels at word at: KexBlendRow with source channels s and
+// A row of n pixels at word at: the level's blend with source channels s and
 // source alphas from a on along the row (over the rows every pixel meets
 // every alpha: 0 keeps the target, 255 takes the source, and so does a
 // target of alpha 0).
@@ -82,11 +84,11 @@ bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
   for (int d = 0; d < n; ++d) g_rows.src[at + d] = (((a + static_cast<KEXULONG>(d)) & 0xFFu) << 24) | Channels(s);
   KexBlendRowPortable(g_rows.want + at, g_rows.src + at, n);
-  KexBlendRowDsp(g_rows.got + at, g_rows.src + at, n);
+  KexRowLevelInUse().Blend(g_rows.got + at, g_rows.src + at, n);
   return Same("KexBlendRowDsp", n, kOwnAlpha, at, g_rows.src, nullptr);
 }
 
-// KexAliasRow at alpha a (1..254): sources of channels s whose alpha byte
+// The level's alias blend at alpha a (1..254): sources of channels s whose alpha byte
 // varies along the row and is 0 at every third pixel, so that s = 0 puts
 // sources of 0 (left alone) at every place of the loops' blocks.
 bool AliasRow(int at, int n, KEXULONG a, KEXULONG s) {
@@ -94,18 +96,18 @@ bool AliasRow(int at, int n, KEXULONG a, KEXULONG s) {
   for (int d = 0; d < n; ++d)
     g_rows.src[at + d] = ((d % 3 ? static_cast<KEXULONG>(d) * 5u & 0xFFu : 0u) << 24) | Channels(s);
   KexAliasRowPortable(g_rows.want + at, g_rows.src + at, n, a);
-  KexAliasRowDsp(g_rows.got + at, g_rows.src + at, n, a);
+  KexRowLevelInUse().Alias(g_rows.got + at, g_rows.src + at, n, a);
   return Same("KexAliasRowDsp", n, a, at, g_rows.src, nullptr);
 }
 
-// KexCoverRow in colour Channels(s) with alpha byte s (s = 0: the colour 0,
+// The level's coverage blend in colour Channels(s) with alpha byte s (s = 0: the colour 0,
 // which draws nothing); the coverage runs from a along the row.
 bool CoverRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
   for (int d = 0; d < n; ++d) g_rows.cover[at + d] = static_cast<KEXUBYTE>(a + static_cast<KEXULONG>(d));
   const KEXCOLOR color = (s << 24) | Channels(s);
   KexCoverRowPortable(g_rows.want + at, g_rows.cover + at, n, color);
-  KexCoverRowDsp(g_rows.got + at, g_rows.cover + at, n, color);
+  KexRowLevelInUse().CoverRow(g_rows.got + at, g_rows.cover + at, n, color);
   return Same("KexCoverRowDsp", n, a, at, &color, g_rows.cover);
 }
 
@@ -128,9 +130,11 @@ bool Sweep(RowCheck check, KEXULONG a0, KEXULONG a1, KEXULONG step) {
   return true;
 }
 
-// KexKeyRow (keyed copy), KexCopyRow and KexFillRow against plain loops,
-// for every length up to 100 at two alignments.
+// The keyed copy, the copy and the fill of the level in use (this
+// processor's kernels) against plain loops, for every length up to 100 at
+// two alignments.
 bool Copies() {
+  const KexRowLevel& level = KexRowLevelInUse();
   static KEXULONG src[128];
   static KEXCOLOR want[128 + 2 * kSlack], got[128 + 2 * kSlack];
   for (int i = 0; i < 128; ++i) src[i] = (i % 3 == 1 || i % 11 == 0) ? 0x00FF00FFu : 0x01010101u * i;
@@ -142,15 +146,15 @@ bool Copies() {
         if (op == 0) {
           for (int i = 0; i < n; ++i)
             if (src[i] != 0x00FF00FFu) want[at + i] = src[i];
-          KexKeyRow(got + at, src, n, 0x00FF00FFu);
+          level.Key(got + at, src, n, 0x00FF00FFu);
         } else if (op == 1) {
           routine = "KexCopyRowDsp";
           for (int i = 0; i < n; ++i) want[at + i] = src[i];
-          KexCopyRow(got + at, src, n);
+          level.Copy(got + at, src, n);
         } else {
           routine = "KexFillRowDsp";
           KexFillRowStores(want + at, n, 0xFF336699u);
-          KexFillRow(got + at, n, 0xFF336699u);
+          level.Fill(got + at, n, 0xFF336699u);
         }
         for (int i = 0; i < 128 + 2 * kSlack; ++i) {
           if (got[i] != want[i]) {

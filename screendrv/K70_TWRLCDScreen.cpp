@@ -5,6 +5,7 @@
 
 #include "platform/mqx.h"
 #include "platform/regs.h"
+#include "screendrv/KexRowLevels.h"
 
 namespace {
 
@@ -156,14 +157,16 @@ void K70_TWRLCDScreen::CopyArea(const KexRect& Area, const KEXUBYTE* pFrom, KEXU
     if (W <= 0 || H <= 0) {
         return;
     }
-    const size_t Offset = ((size_t)Area.Top * mHRes + Area.Left) * 4;
+    const KexRowLevel& Level = KexRowLevelInUse();
+    const size_t Offset = (size_t)Area.Top * mHRes + Area.Left;
+    KEXCOLOR* pPut = (KEXCOLOR*)pTo + Offset;
+    const KEXCOLOR* pGet = (const KEXCOLOR*)pFrom + Offset;
     if (W == mHRes) {
-        memcpy(pTo + Offset, pFrom + Offset, (size_t)W * H * 4);  // whole rows: one block
+        Level.Copy(pPut, pGet, W * H);  // whole rows: one block
         return;
     }
-    for (KEXINT y = 0; y < H; ++y) {
-        const size_t Row = Offset + (size_t)y * mHRes * 4;
-        memcpy(pTo + Row, pFrom + Row, (size_t)W * 4);
+    for (KEXINT y = 0; y < H; ++y, pPut += mHRes, pGet += mHRes) {
+        Level.Copy(pPut, pGet, W);
     }
 }
 

@@ -28,6 +28,24 @@ struct KexBitmap
     KEXUBYTE* pStart;      // pixel data, owned by whoever created the bitmap
 };
 
+// The most bytes one pixel buffer may take, 256 MB: sixteen times the
+// memory of the largest board (an 8192 x 8192 surface), and far below what
+// a size computed in 32 bits could wrap at.
+const KEXULONG KEX_PIXEL_BYTES_MAX = 1u << 28;
+
+// Bytes of a buffer of Width x Height pixels of BytesPerPixel bytes, worked
+// out so that it cannot wrap; 0 when no such buffer can be had: a side below
+// 1 or above 65535 (the record's fields hold no more), or more bytes than
+// KEX_PIXEL_BYTES_MAX.
+inline KEXULONG KexPixelBytes(KEXINT Width, KEXINT Height, KEXINT BytesPerPixel)
+{
+    if (Width < 1 || Height < 1 || Width > 0xFFFF || Height > 0xFFFF || BytesPerPixel < 1) {
+        return 0;
+    }
+    const uint64_t Bytes = (uint64_t)Width * (uint64_t)Height * (uint64_t)BytesPerPixel;
+    return Bytes > KEX_PIXEL_BYTES_MAX ? 0 : (KEXULONG)Bytes;
+}
+
 // An 8-bit alpha map: Width x Height coverage bytes, drawn in a colour. Every
 // other bitmap without BITMAP_RLE is Width x Height 32-bit words, whatever
 // BitsPix says.

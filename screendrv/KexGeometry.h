@@ -10,6 +10,15 @@ extern const KEXUBYTE KexRootTable[256];
 // Entry i is sin(i degrees) * 1024.
 extern const KEXINT KexSinCosTable[91];
 
+// The rectangle (l, t, r, b) with each edge brought into the range of
+// screen coordinates, -32768..32767: a drawing whose far edge lies beyond
+// that range keeps the part inside it instead of wrapping around.
+inline KexRect KexClampRect(int64_t l, int64_t t, int64_t r, int64_t b)
+{
+    auto In = [](int64_t v) { return (KEXINT)(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
+    return KexRect(In(l), In(t), In(r), In(b));
+}
+
 // floor(sqrt(x)) for x >= 0; -1 for x < 0.
 KEXLONG KexSqRoot(KEXLONG x);
 // Sine and cosine of Angle degrees, scaled by 1024; each written only when

@@ -16,6 +16,14 @@ KexThing* Caller()
     return static_cast<KexThing*>(KexThing::Presentation());
 }
 
+// Where a gradient's surface lies: at 0, or, for a side longer than the
+// positive screen coordinates reach, at -32768, so that every one of its
+// pixels has a coordinate.
+KEXINT Origin(KEXINT Size)
+{
+    return Size > 32768 ? -32768 : 0;
+}
+
 }  // namespace
 
 KexGradient::KexGradient()
@@ -66,7 +74,10 @@ void KexGradient::Set(KEXINT Len)
     mStart = 0;
     KEXINT Total = 0;
     for (KEXINT i = 0; i + 1 < mGrad.NumColors; ++i) {
-        const KEXINT End = (Len * mGrad.Colors[i + 1].Pos) >> 8;
+        // In full integers: a stop far beyond the end must not wrap around.
+        int64_t Far = ((int64_t)Len * mGrad.Colors[i + 1].Pos) >> 8;
+        Far = Far < -(1 << 29) ? -(1 << 29) : (Far > (1 << 29) ? (1 << 29) : Far);
+        const KEXINT End = (KEXINT)Far;
         const KEXINT Segment = End - Total;
         Total = End;
         if (Segment != 0) {
@@ -128,10 +139,12 @@ void KexGradient::Set(KEXINT Height, KEXLONG First, KEXLONG Last)
         return (KEXLONG)(((mRCurr >> 8) << 16) | (mGCurr & ~0xFF) | (mBCurr >> 8));
     };
     Store(Current());
-    for (KEXINT i = 1; i < Height; ++i) {
+    // Entries past the end of the ramp are not stored: their colours need
+    // not be worked out.
+    for (KEXINT i = 1; i < Height && mStart < GRADIENT_RAMP_MAX; ++i) {
         if (Cosine) {
             KEXINT Cos = 0;
-            KexLookupSinCos((180 * i) / Height, nullptr, &Cos);
+            KexLookupSinCos((KEXINT)((180 * (int64_t)i) / Height), nullptr, &Cos);
             DoCosineInterpolate(Cos);
         } else {
             DoLinearInterpolate();
@@ -178,8 +191,13 @@ KEXINT KexGradient::Distance(KexPoint p1, KexPoint p2)
 KEXINT KexGradient::BeginSurface()
 {
     KexScreen* pScreen = KexThing::Screen();
-    const KEXINT Id = pScreen->CreateDrawSurface(0, mGrad.Width, mGrad.Height, 0, 0, -1, nullptr);
-    pScreen->BeginDraw(Caller(), KexRect(0, 0, mGrad.Width - 1, mGrad.Height - 1), Id);
+    const KEXINT x0 = Origin(mGrad.Width), y0 = Origin(mGrad.Height);
+    const KEXINT Id =
+        pScreen->CreateDrawSurface(0, mGrad.Width, mGrad.Height, x0, y0, -1, nullptr);
+    if (Id < 0) {
+        return Id;  // a size that cannot be had, or no memory: no bracket
+    }
+    pScreen->BeginDraw(Caller(), KexRect(x0, y0, x0 + mGrad.Width - 1, y0 + mGrad.Height - 1), Id);
     return Id;
 }
 
@@ -223,14 +241,22 @@ void KexGradient::DrawHorizGradient(KexThing* pCaller, KexRect Rect)
 KexBitmap* KexGradient::GetVertGradient()
 {
     const KEXINT Id = BeginSurface();
-    DrawVertGradient(Caller(), KexRect(0, 0, mGrad.Width - 1, mGrad.Height - 1));
+    if (Id < 0) {
+        return nullptr;
+    }
+    const KEXINT x0 = Origin(mGrad.Width), y0 = Origin(mGrad.Height);
+    DrawVertGradient(Caller(), KexRect(x0, y0, x0 + mGrad.Width - 1, y0 + mGrad.Height - 1));
     return EndSurface(Id);
 }
 
 KexBitmap* KexGradient::GetHorizGradient()
 {
     const KEXINT Id = BeginSurface();
-    DrawHorizGradient(Caller(), KexRect(0, 0, mGrad.Width - 1, mGrad.Height - 1));
+    if (Id < 0) {
+        return nullptr;
+    }
+    const KEXINT x0 = Origin(mGrad.Width), y0 = Origin(mGrad.Height);
+    DrawHorizGradient(Caller(), KexRect(x0, y0, x0 + mGrad.Width - 1, y0 + mGrad.Height - 1));
     return EndSurface(Id);
 }
 
@@ -239,11 +265,15 @@ KexBitmap* KexGradient::GetULtoLRGradient()
     const KEXINT W = mGrad.Width, H = mGrad.Height;
     const bool Reverse = (mGrad.Style & GRAD_REVERSE) != 0;
     const KEXINT Id = BeginSurface();
+    if (Id < 0) {
+        return nullptr;
+    }
+    const KEXINT x0 = Origin(W), y0 = Origin(H);
     KexScreen* pScreen = KexThing::Screen();
     Set(W + H - 1);
     for (KEXINT j = 0; j < H; ++j) {
         for (KEXINT i = 0; i < W; ++i) {
-            pScreen->PutPixel(i, j, Get(Reverse ? W + H - 2 - i - j : i + j));
+            pScreen->PutPixel(x0 + i, y0 + j, Get(Reverse ? W + H - 2 - i - j : i + j));
         }
     }
     return EndSurface(Id);
@@ -254,11 +284,15 @@ KexBitmap* KexGradient::GetLLtoURGradient()
     const KEXINT W = mGrad.Width, H = mGrad.Height;
     const bool Reverse = (mGrad.Style & GRAD_REVERSE) != 0;
     const KEXINT Id = BeginSurface();
+    if (Id < 0) {
+        return nullptr;
+    }
+    const KEXINT x0 = Origin(W), y0 = Origin(H);
     KexScreen* pScreen = KexThing::Screen();
     Set(W + H - 1);
     for (KEXINT j = 0; j < H; ++j) {
         for (KEXINT i = 0; i < W; ++i) {
-            pScreen->PutPixel(i, j, Get(Reverse ? W - 1 - i + j : i + H - 1 - j));
+            pScreen->PutPixel(x0 + i, y0 + j, Get(Reverse ? W - 1 - i + j : i + H - 1 - j));
         }
     }
     return EndSurface(Id);
@@ -269,13 +303,22 @@ KexBitmap* KexGradient::GetRadialGradient(KEXINT CenterX, KEXINT CenterY, KEXINT
     const KEXINT W = mGrad.Width, H = mGrad.Height;
     const KEXINT R = Radius < GRADIENT_RAMP_MAX ? Radius : GRADIENT_RAMP_MAX;
     const KEXINT Id = BeginSurface();
+    if (Id < 0) {
+        return nullptr;
+    }
+    const KEXINT x0 = Origin(W), y0 = Origin(H);
     KexScreen* pScreen = KexThing::Screen();
     Set(R);
-    const KexPoint Center(CenterX, CenterY);
     for (KEXINT j = 0; j < H; ++j) {
         for (KEXINT i = 0; i < W; ++i) {
-            const KEXINT d = Distance(KexPoint(i, j), Center);
-            pScreen->PutPixel(i, j, Get(d < R ? d : R - 1));
+            // A pixel R or more away on either axis is at least R away: only
+            // the others need the root, whose square then stays small.
+            const int64_t dx = (int64_t)i - CenterX, dy = (int64_t)j - CenterY;
+            KEXINT d = R;
+            if (dx > -R && dx < R && dy > -R && dy < R) {
+                d = (KEXINT)KexSqRoot((KEXLONG)(dx * dx + dy * dy));
+            }
+            pScreen->PutPixel(x0 + i, y0 + j, Get(d < R ? d : R - 1));
         }
     }
     return EndSurface(Id);

@@ -13,7 +13,7 @@ namespace {
 
 KexRect Spanned(KEXINT x1, KEXINT y1, KEXINT x2, KEXINT y2)
 {
-    return KexRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+    return KexClampRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
 }
 
 bool AntiAliased(const KexBrush& Brush)
@@ -22,138 +22,6 @@ bool AntiAliased(const KexBrush& Brush)
 }
 
 }  // namespace
-
-void KexScreen::Line(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
-{
-    if (mpContext->pScanPointers == nullptr || Brush.Width < 1) {
-        return;
-    }
-    if (XEnd < XStart) {
-        KEXINT t = XStart; XStart = XEnd; XEnd = t;
-        t = YStart; YStart = YEnd; YEnd = t;
-    }
-    const KEXINT W = Brush.Width;
-    if (W == 1) {
-        if (AntiAliased(Brush)) {
-            AALine(XStart, YStart, XEnd, YEnd, Brush);
-        } else if (Brush.Style & BRUSH_PATTERN) {
-            PatternLine(XStart, YStart, XEnd, YEnd, Brush);
-        } else {
-            KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
-            if (!ClipRect(R)) {
-                return;
-            }
-            KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
-                LineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
-            });
-        }
-        return;
-    }
-    if (XStart == XEnd) {
-        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
-        KEXINT x = XStart;
-        if (Brush.Style & BRUSH_CENTERED) {
-            x = XStart - (W - 1) / 2 - 1;
-        }
-        FastWideVLine(YStart, YEnd, x, W, Brush.LineColor);
-    } else if (YStart == YEnd) {
-        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
-        KEXINT y = YStart;
-        if (Brush.Style & BRUSH_CENTERED) {
-            y -= W / 2;
-        }
-        if (W & 1) {
-            y -= 1;
-        }
-        FastWideHLine(XStart, XEnd, y, W, Brush.LineColor);
-    } else {
-        BoxLine(XStart, YStart, XEnd, YEnd, Brush);
-        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
-    }
-}
-
-void KexScreen::PatternLine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
-                            KexBrush& Brush)
-{
-    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
-    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
-        return;
-    }
-    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
-        PatternLineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
-    });
-}
-
-void KexScreen::PatternLineView(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
-                                KexRect& Rect, KexBrush& Brush)
-{
-    KEXCOLOR** ppRows = mpContext->pScanPointers;
-    const KEXINT yOff = mpContext->yDrawOffset;
-    const KEXCOLOR Color = Brush.LineColor;
-    const KEXULONG Pattern = Brush.Pattern;
-    const KEXINT Half = Brush.Width / 2;
-    const KexRect View = Rect;
-    KEXULONG Mask = 1;
-    // A run across the line at one of its points, each pixel inside the view.
-    auto Run = [&](KEXINT x, KEXINT y, bool XMajor) {
-        for (KEXINT k = -Half; k <= Half; ++k) {
-            const KEXINT px = XMajor ? x : x + k;
-            const KEXINT py = XMajor ? y + k : y;
-            if (View.Contains(px, py)) {
-                ppRows[py - yOff][px] = Color;
-            }
-        }
-    };
-    KexWalkLine(XStart, YStart, XEnd, YEnd, 0,
-                [&](KEXINT cx, KEXINT cy, KEXINT nx, KEXINT ny, KEXINT, KEXINT, KEXINT,
-                    bool XMajor) {
-                    Mask = (Mask == 1) ? 0x80000000u : Mask >> 1;
-                    if (Pattern & Mask) {
-                        Run(cx, cy, XMajor);
-                        Run(nx, ny, XMajor);
-                    }
-                });
-}
-
-void KexScreen::AALine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
-{
-    if (mpContext->pScanPointers == nullptr || Brush.Width != 1) {
-        return;
-    }
-    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
-    if (!ClipRect(R)) {
-        return;
-    }
-    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
-        AALineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
-    });
-}
-
-void KexScreen::FastWideHLine(KEXINT xStart, KEXINT xEnd, KEXINT yVal, KEXINT Width,
-                              KEXCOLOR LineColor)
-{
-    KexRect R(xStart < xEnd ? xStart : xEnd, yVal, xStart < xEnd ? xEnd : xStart,
-              yVal + Width - 1);
-    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
-        return;
-    }
-    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
-        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
-    });
-}
-
-void KexScreen::FastWideVLine(KEXINT yStart, KEXINT yEnd, KEXINT xVal, KEXINT Width,
-                              KEXCOLOR LineColor)
-{
-    KexRect R(xVal, yStart < yEnd ? yStart : yEnd, xVal + Width - 1,
-              yStart < yEnd ? yEnd : yStart);
-    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
-        return;
-    }
-    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
-        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
-    });
-}
 
 namespace {
 
@@ -231,11 +99,211 @@ bool ClipEnds(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const int64_t 
     return Code(x1, y1) == 0 && Code(x2, y2) == 0;
 }
 
-// How far beyond the clip (plus the line's width) the ends of a wide line
-// may lie before they are brought in.
-const KEXINT FAR_END = 1024;
+// Line ends are kept inside this box, the same for every clip: far beyond
+// every screen coordinate (a surface lies within -32768..32767), yet small
+// enough for the fixed-point corners of a wide line. An end outside it is
+// brought in along the line; the part of the line that any surface can show
+// is then drawn the same whatever clip it is drawn through.
+const KEXINT FAR_END = 1 << 17;
+
+// Wide lines are at most this wide: more covers every screen coordinate on
+// both sides of any line that passes through them, and keeps the corner
+// offsets inside fixed point.
+const KEXINT WIDEST = 1 << 17;
+
+// Brings the ends of a line that lie outside the box in along the line (see
+// FAR_END); false when no part of the line lies in it. Ends on the line's
+// own whole-pixel points, where those lie close together, keep the line
+// exactly as it was.
+bool BringInFarEnds(KEXINT& x1, KEXINT& y1, KEXINT& x2, KEXINT& y2)
+{
+    // Coordinates beyond 2^30 either way are taken as 2^30: the products of
+    // the clipping below then stay within 64 bits.
+    auto Near = [](KEXINT& v) {
+        const KEXINT Most = 1 << 30;
+        v = v < -Most ? -Most : (v > Most ? Most : v);
+    };
+    Near(x1);
+    Near(y1);
+    Near(x2);
+    Near(y2);
+    const int64_t Box[4] = {-FAR_END, -FAR_END, FAR_END, FAR_END};
+    if (x1 >= Box[0] && x1 <= Box[2] && y1 >= Box[1] && y1 <= Box[3] && x2 >= Box[0] &&
+        x2 <= Box[2] && y2 >= Box[1] && y2 <= Box[3]) {
+        return true;
+    }
+    int64_t a1 = x1, b1 = y1, a2 = x2, b2 = y2;
+    if (!ClipEnds(a1, b1, a2, b2, Box)) {
+        return false;
+    }
+    const int64_t dx = (int64_t)x2 - x1, dy = (int64_t)y2 - y1;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx != 0 && ady != 0) {
+        // The line's own whole-pixel points lie a step (sx, sy) apart; where
+        // that step is short, the new ends move onto them.
+        int64_t g = adx, h = ady;
+        while (h != 0) {
+            const int64_t r = g % h;
+            g = h;
+            h = r;
+        }
+        const int64_t sx = dx / g, sy = dy / g;
+        if (adx / g <= 512 && ady / g <= 512) {
+            const bool XMajor = adx >= ady;
+            auto Snap = [&](int64_t& x, int64_t& y) {
+                const int64_t m = XMajor ? RoundDiv(x - x1, sx) : RoundDiv(y - y1, sy);
+                x = x1 + m * sx;
+                y = y1 + m * sy;
+            };
+            Snap(a1, b1);
+            Snap(a2, b2);
+        }
+    }
+    x1 = (KEXINT)a1;
+    y1 = (KEXINT)b1;
+    x2 = (KEXINT)a2;
+    y2 = (KEXINT)b2;
+    return true;
+}
 
 }  // namespace
+
+void KexScreen::Line(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
+{
+    if (mpContext->pScanPointers == nullptr || Brush.Width < 1) {
+        return;
+    }
+    if (!BringInFarEnds(XStart, YStart, XEnd, YEnd)) {
+        return;
+    }
+    if (XEnd < XStart) {
+        KEXINT t = XStart; XStart = XEnd; XEnd = t;
+        t = YStart; YStart = YEnd; YEnd = t;
+    }
+    const KEXINT W = Brush.Width;
+    if (W == 1) {
+        if (AntiAliased(Brush)) {
+            AALine(XStart, YStart, XEnd, YEnd, Brush);
+        } else if (Brush.Style & BRUSH_PATTERN) {
+            PatternLine(XStart, YStart, XEnd, YEnd, Brush);
+        } else {
+            KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+            if (!ClipRect(R)) {
+                return;
+            }
+            KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+                LineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+            });
+        }
+        return;
+    }
+    if (XStart == XEnd) {
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+        const KEXINT w = W < WIDEST ? W : WIDEST;
+        KEXINT x = XStart;
+        if (Brush.Style & BRUSH_CENTERED) {
+            x = XStart - (w - 1) / 2 - 1;
+        }
+        FastWideVLine(YStart, YEnd, x, w, Brush.LineColor);
+    } else if (YStart == YEnd) {
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+        const KEXINT w = W < WIDEST ? W : WIDEST;
+        KEXINT y = YStart;
+        if (Brush.Style & BRUSH_CENTERED) {
+            y -= w / 2;
+        }
+        if (w & 1) {
+            y -= 1;
+        }
+        FastWideHLine(XStart, XEnd, y, w, Brush.LineColor);
+    } else {
+        BoxLine(XStart, YStart, XEnd, YEnd, Brush);
+        DrawLineEnds(XStart, YStart, XEnd, YEnd, Brush);
+    }
+}
+
+void KexScreen::PatternLine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
+                            KexBrush& Brush)
+{
+    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+    if (mpContext->pScanPointers == nullptr || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        PatternLineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+    });
+}
+
+void KexScreen::PatternLineView(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd,
+                                KexRect& Rect, KexBrush& Brush)
+{
+    KEXCOLOR** ppRows = mpContext->pScanPointers;
+    const KEXINT yOff = mpContext->yDrawOffset;
+    const KEXCOLOR Color = Brush.LineColor;
+    const KEXULONG Pattern = Brush.Pattern;
+    const KEXINT Half = Brush.Width / 2;
+    const KexRect View = Rect;
+    KEXULONG Mask = 1;
+    // A run across the line at one of its points, each pixel inside the view.
+    auto Run = [&](KEXINT x, KEXINT y, bool XMajor) {
+        for (KEXINT k = -Half; k <= Half; ++k) {
+            const KEXINT px = XMajor ? x : x + k;
+            const KEXINT py = XMajor ? y + k : y;
+            if (View.Contains(px, py)) {
+                ppRows[py - yOff][px] = Color;
+            }
+        }
+    };
+    KexWalkLine(XStart, YStart, XEnd, YEnd, 0,
+                [&](KEXINT cx, KEXINT cy, KEXINT nx, KEXINT ny, KEXINT, KEXINT, KEXINT,
+                    bool XMajor) {
+                    Mask = (Mask == 1) ? 0x80000000u : Mask >> 1;
+                    if (Pattern & Mask) {
+                        Run(cx, cy, XMajor);
+                        Run(nx, ny, XMajor);
+                    }
+                });
+}
+
+void KexScreen::AALine(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT YEnd, KexBrush& Brush)
+{
+    if (mpContext->pScanPointers == nullptr || Brush.Width != 1) {
+        return;
+    }
+    KexRect R = Spanned(XStart, YStart, XEnd, YEnd);
+    if (!ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        AALineView(XStart, YStart, XEnd, YEnd, Piece, Brush);
+    });
+}
+
+void KexScreen::FastWideHLine(KEXINT xStart, KEXINT xEnd, KEXINT yVal, KEXINT Width,
+                              KEXCOLOR LineColor)
+{
+    KexRect R = KexClampRect(xStart < xEnd ? xStart : xEnd, yVal, xStart < xEnd ? xEnd : xStart,
+                             (int64_t)yVal + Width - 1);
+    if (mpContext->pScanPointers == nullptr || Width < 1 || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
+    });
+}
+
+void KexScreen::FastWideVLine(KEXINT yStart, KEXINT yEnd, KEXINT xVal, KEXINT Width,
+                              KEXCOLOR LineColor)
+{
+    KexRect R = KexClampRect(xVal, yStart < yEnd ? yStart : yEnd, (int64_t)xVal + Width - 1,
+                             yStart < yEnd ? yEnd : yStart);
+    if (mpContext->pScanPointers == nullptr || Width < 1 || !ClipRect(R)) {
+        return;
+    }
+    KexWalkViewports(mpContext, R, [&](KexRect& Piece) {
+        HorizontalLine(Piece.Left, Piece.Right, Piece.Top, LineColor, Piece.Height());
+    });
+}
 
 void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, KexBrush& Brush)
 {
@@ -245,53 +313,15 @@ void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, 
     if (dx == 0 || dy == 0 || Brush.Width < 1) {
         return;  // Line draws horizontal and vertical lines as blocks
     }
-    // The corner offsets come from the whole line, so that bringing far ends
-    // in below does not turn it.
+    // Line has kept the ends within FAR_END, and the width is kept within
+    // WIDEST: the fixed-point corners stay below 2^31.
     const KEXLONG Len = LineLength(dx, dy);
-    const int64_t H = (int64_t)Brush.Width * 1024 / 2;
+    const int64_t H = (int64_t)(Brush.Width < WIDEST ? Brush.Width : WIDEST) * 1024 / 2;
     const KEXINT xsign = (xEnd - xStart) / dx;
     const KEXINT ysign = (yEnd - yStart) / dy;
     const KexFixed d2x = xsign * (KexFixed)(((int64_t)dy * H) / Len);
     const KexFixed d2y = ysign * (KexFixed)(((int64_t)dx * H) / Len);
     const bool Down = yEnd > yStart;
-
-    // Ends far outside the clip are brought in along the line, so that the
-    // quadrilateral stays small and its fixed-point corners cannot overflow.
-    const KexRect& Clip = mpContext->Clip;
-    const int64_t Margin = (int64_t)FAR_END + Brush.Width;
-    const int64_t Box[4] = {Clip.Left - Margin, Clip.Top - Margin, Clip.Right + Margin,
-                            Clip.Bottom + Margin};
-    if (xStart < Box[0] || xStart > Box[2] || yStart < Box[1] || yStart > Box[3] ||
-        xEnd < Box[0] || xEnd > Box[2] || yEnd < Box[1] || yEnd > Box[3]) {
-        int64_t x1 = xStart, y1 = yStart, x2 = xEnd, y2 = yEnd;
-        if (!ClipEnds(x1, y1, x2, y2, Box)) {
-            return;
-        }
-        // The line's own whole-pixel points lie a step (sx, sy) apart; where
-        // that step is short, the new ends move onto them, so that the
-        // shortened line is exactly the old one.
-        int64_t a = dx, b = dy;
-        while (b != 0) {
-            const int64_t r = a % b;
-            a = b;
-            b = r;
-        }
-        const int64_t sx = (xEnd - xStart) / a, sy = (yEnd - yStart) / a;
-        if (dx / a <= FAR_END / 2 && dy / a <= FAR_END / 2) {
-            const bool XMajor = dx >= dy;
-            auto Snap = [&](int64_t& x, int64_t& y) {
-                const int64_t m = XMajor ? RoundDiv(x - xStart, sx) : RoundDiv(y - yStart, sy);
-                x = xStart + m * sx;
-                y = yStart + m * sy;
-            };
-            Snap(x1, y1);
-            Snap(x2, y2);
-        }
-        xStart = (KEXINT)x1;
-        yStart = (KEXINT)y1;
-        xEnd = (KEXINT)x2;
-        yEnd = (KEXINT)y2;
-    }
 
     static const int Forward[4] = {0, 1, 2, 3};
     static const int Backward[4] = {0, 3, 2, 1};
@@ -307,37 +337,45 @@ void KexScreen::BoxLine(KEXINT xStart, KEXINT yStart, KEXINT xEnd, KEXINT yEnd, 
     c[Order[3]].y = yEnd * 1024 + d2y;
     c[4] = c[0];
 
-    KexRect LineRect(c[0].x >> 10, c[1].y >> 10, c[2].x >> 10, c[3].y >> 10);
+    const KEXINT Left = c[0].x >> 10, Top = c[1].y >> 10, Right = c[2].x >> 10,
+                 Bottom = c[3].y >> 10;
+    if (AntiAliased(Brush)) {
+        // The anti-aliased edges lie up to a pixel left of and above the
+        // quadrilateral: whether any of them is drawn is decided on that
+        // larger rectangle, not on the quadrilateral's own.
+        KexRect EdgeRect = KexClampRect((int64_t)Left - 1, (int64_t)Top - 1, Right, Bottom);
+        if (ClipRect(EdgeRect)) {
+            const KEXINT SavedWidth = Brush.Width;
+            Brush.Width = 1;
+            KEXINT x[4], y[4];
+            for (int i = 0; i < 4; ++i) {
+                x[i] = c[i].x >> 10;
+                y[i] = c[i].y >> 10;
+            }
+            // Edge i runs from corner i to corner i + 1; sx/sy shift both ends.
+            auto Edge = [&](int i, KEXINT sx, KEXINT sy) {
+                const int j = (i + 1) & 3;
+                AALine(x[i] + sx, y[i] + sy, x[j] + sx, y[j] + sy, Brush);
+            };
+            if (dx >= dy) {
+                if (Down) {
+                    Edge(0, -1, 0); Edge(3, 0, 0); Edge(1, 0, -1); Edge(2, 0, 0);
+                } else {
+                    Edge(0, 0, -1); Edge(3, -1, 0); Edge(1, 0, 0); Edge(2, 0, 0);
+                }
+            } else {
+                if (Down) {
+                    Edge(0, 0, -1); Edge(1, 0, 0); Edge(2, 0, 0); Edge(3, -1, 0);
+                } else {
+                    Edge(0, -1, 0); Edge(1, 0, -1); Edge(2, 0, 0); Edge(3, 0, 0);
+                }
+            }
+            Brush.Width = SavedWidth;
+        }
+    }
+    KexRect LineRect = KexClampRect(Left, Top, Right, Bottom);
     if (!ClipRect(LineRect)) {
         return;
-    }
-    if (AntiAliased(Brush)) {
-        const KEXINT SavedWidth = Brush.Width;
-        Brush.Width = 1;
-        KEXINT x[4], y[4];
-        for (int i = 0; i < 4; ++i) {
-            x[i] = c[i].x >> 10;
-            y[i] = c[i].y >> 10;
-        }
-        // Edge i runs from corner i to corner i + 1; sx/sy shift both ends.
-        auto Edge = [&](int i, KEXINT sx, KEXINT sy) {
-            const int j = (i + 1) & 3;
-            AALine(x[i] + sx, y[i] + sy, x[j] + sx, y[j] + sy, Brush);
-        };
-        if (dx >= dy) {
-            if (Down) {
-                Edge(0, -1, 0); Edge(3, 0, 0); Edge(1, 0, -1); Edge(2, 0, 0);
-            } else {
-                Edge(0, 0, -1); Edge(3, -1, 0); Edge(1, 0, 0); Edge(2, 0, 0);
-            }
-        } else {
-            if (Down) {
-                Edge(0, 0, -1); Edge(1, 0, 0); Edge(2, 0, 0); Edge(3, -1, 0);
-            } else {
-                Edge(0, -1, 0); Edge(1, 0, -1); Edge(2, 0, 0); Edge(3, 0, 0);
-            }
-        }
-        Brush.Width = SavedWidth;
     }
     KexWalkViewports(mpContext, LineRect, [&](KexRect& Piece) { BoxLineView(Piece, c, Brush); });
 }
@@ -347,8 +385,10 @@ void KexScreen::BoxLineView(const KexRect& LimitRect, KexFixedPoint* pPoints, Ke
     struct Span {
         KEXINT Min, Max;
     };
-    const KEXINT MinY = pPoints[1].y >> 10;
-    const KEXINT Height = ((pPoints[3].y + 1023) >> 10) - MinY + 1;
+    // Only the rows of the piece are kept: the row table holds at most
+    // 65536 rows, however long the line.
+    const KEXINT MinY = LimitRect.Top;
+    const KEXINT Height = LimitRect.Bottom - LimitRect.Top + 1;
     if (Height < 1) {
         return;
     }
@@ -376,18 +416,14 @@ void KexScreen::BoxLineView(const KexRect& LimitRect, KexFixedPoint* pPoints, Ke
                         Mark(nx, ny);
                     });
     }
-    for (KEXINT y = LimitRect.Top; y <= LimitRect.Bottom; ++y) {
-        const KEXINT i = y - MinY;
-        if (i < 0 || i >= Height) {
-            continue;
-        }
+    for (KEXINT i = 0; i < Height; ++i) {
         if (pSpans[i].Max < pSpans[i].Min) {
             continue;
         }
         KEXINT Lo = pSpans[i].Min < LimitRect.Left ? LimitRect.Left : pSpans[i].Min;
         KEXINT Hi = pSpans[i].Max > LimitRect.Right ? LimitRect.Right : pSpans[i].Max;
         if (Hi >= Lo) {
-            HorizontalLine(Lo, Hi, y, Brush.LineColor, 1);
+            HorizontalLine(Lo, Hi, MinY + i, Brush.LineColor, 1);
         }
     }
     delete[] pSpans;
@@ -406,8 +442,12 @@ void KexScreen::DrawLineEnds(KEXINT XStart, KEXINT YStart, KEXINT XEnd, KEXINT Y
     }
     const KEXINT Ends[2][2] = {{XStart, YStart}, {XEnd, YEnd}};
     for (const auto& End : Ends) {
-        const KexPoint Corner(((End[0] * 1024) - (pPen->Width * 1024) / 2) >> 10,
-                              ((End[1] * 1024) - (pPen->Width * 1024) / 2) >> 10);
+        const KEXINT x = ((End[0] * 1024) - (pPen->Width * 1024) / 2) >> 10;
+        const KEXINT y = ((End[1] * 1024) - (pPen->Width * 1024) / 2) >> 10;
+        if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+            continue;  // a cap whose corner lies beyond the screen's coordinates is left out
+        }
+        const KexPoint Corner(x, y);
         if (AntiAliased(Brush)) {
             DrawAliasMap(Corner, pPen, Brush);
         } else {
@@ -423,27 +463,40 @@ void KexScreen::Rectangle(const KexRect& InRect, KexBrush& InBrush)
     if (mpContext->pScanPointers == nullptr) {
         return;
     }
-    const KEXINT W = B.Width;
-    if (W >= 2) {
-        if (B.Style & BRUSH_CENTERED) {
-            Rect += (W - 1) / 2;
-        }
-        FastWideHLine(Rect.Left, Rect.Right, Rect.Top, W, B.LineColor);
-        FastWideHLine(Rect.Left, Rect.Right, Rect.Bottom - W + 1, W, B.LineColor);
-        FastWideVLine(Rect.Top, Rect.Bottom, Rect.Left, W, B.LineColor);
-        FastWideVLine(Rect.Top, Rect.Bottom, Rect.Right - W + 1, W, B.LineColor);
-        Rect -= W;
+    if (B.Width >= 2) {
+        // The frame and what it leaves inside in full integers (the sides
+        // clip themselves): a frame at the edge of the coordinates, or wider
+        // than they are, does not wrap around.
+        const KEXINT W = B.Width < WIDEST ? B.Width : WIDEST;
+        const KEXINT Grow = (B.Style & BRUSH_CENTERED) ? (W - 1) / 2 : 0;
+        KEXINT l = InRect.Left - Grow, t = InRect.Top - Grow;
+        KEXINT r = InRect.Right + Grow, b = InRect.Bottom + Grow;
+        FastWideHLine(l, r, t, W, B.LineColor);
+        FastWideHLine(l, r, b - W + 1, W, B.LineColor);
+        FastWideVLine(t, b, l, W, B.LineColor);
+        FastWideVLine(t, b, r - W + 1, W, B.LineColor);
         if (!(B.Style & (BRUSH_FILL | BRUSH_BITMAP_FILL))) {
             return;
         }
+        // Shrunk by the width, never inside out.
+        l += W;
+        t += W;
+        r -= W;
+        b -= W;
+        if (r < l) r = l;
+        if (b < t) b = t;
+        Rect = KexClampRect(l, t, r, b);
         B.Width = 0;
     }
+    // The tiles start at the rectangle's own corner, not at the corner of
+    // the part the clip leaves: a piece shows the tiles the whole shows.
+    KexRect Tiled = Rect;
     if (!ClipRect(Rect)) {
         return;
     }
     if (B.Style & BRUSH_BITMAP_FILL) {
         if (B.pBitmap != nullptr) {
-            BitmapFill(Rect, B.pBitmap);
+            BitmapFill(Tiled, B.pBitmap);
         }
         return;
     }
@@ -452,30 +505,30 @@ void KexScreen::Rectangle(const KexRect& InRect, KexBrush& InBrush)
 
 void KexScreen::RectangleView(const KexRect& InRect, KexRect& Rect, KexBrush& Brush)
 {
+    // The piece's edges in full integers: an edge moved past the last
+    // screen coordinate must not wrap around to the first.
+    KEXINT Left = Rect.Left, Top = Rect.Top, Right = Rect.Right, Bottom = Rect.Bottom;
     const KEXCOLOR Line = Brush.LineColor;
     if (Brush.Width == 1) {
-        if (Rect.Top == InRect.Top) {
-            HorizontalLine(Rect.Left, Rect.Right, Rect.Top, Line, 1);
-            Rect.Top++;
+        if (Top == InRect.Top) {
+            HorizontalLine(Left, Right, Top, Line, 1);
+            Top++;
         }
-        if (Rect.Bottom == InRect.Bottom) {
-            HorizontalLine(Rect.Left, Rect.Right, Rect.Bottom, Line, 1);
-            Rect.Bottom--;
+        if (Bottom == InRect.Bottom) {
+            HorizontalLine(Left, Right, Bottom, Line, 1);
+            Bottom--;
         }
-        if (Rect.Left == InRect.Left) {
-            VerticalLine(Rect.Top, Rect.Bottom, Rect.Left, Line, 1);
-            Rect.Left++;
+        if (Left == InRect.Left) {
+            VerticalLine(Top, Bottom, Left, Line, 1);
+            Left++;
         }
-        if (Rect.Right == InRect.Right) {
-            VerticalLine(Rect.Top, Rect.Bottom, Rect.Right, Line, 1);
-            Rect.Right--;
+        if (Right == InRect.Right) {
+            VerticalLine(Top, Bottom, Right, Line, 1);
+            Right--;
         }
     }
-    if ((Brush.Style & BRUSH_FILL) && Rect.Right >= Rect.Left) {
-        const KEXINT Height = Rect.Bottom - Rect.Top + 1;
-        if (Height > 0) {
-            HorizontalLine(Rect.Left, Rect.Right, Rect.Top, Brush.FillColor, Height);
-        }
+    if ((Brush.Style & BRUSH_FILL) && Right >= Left && Bottom >= Top) {
+        HorizontalLine(Left, Right, Top, Brush.FillColor, Bottom - Top + 1);
     }
 }
 

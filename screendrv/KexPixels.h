@@ -1,19 +1,14 @@
-// Pixel kernels shared by the 32-bit renderer: blending and row fills.
-// Everything here works on rows that the caller has already clipped.
+// Pixel kernels shared by the 32-bit renderer: the per-pixel blends and the
+// portable forms of the row operations. Everything here works on rows that
+// the caller has already clipped. The renderer draws rows only through the
+// processor level in use (KexRowLevels.h), which is built from these
+// kernels or from faster twins that give exactly their pixels.
 #ifndef KEX_SCREENDRV_KEXPIXELS_H
 #define KEX_SCREENDRV_KEXPIXELS_H
 
 #include <string.h>
 
 #include "core/KexTypes.h"
-
-// Microcontroller cores with the DSP instructions (the Cortex-M4) have row
-// kernels of their own in Thumb-2 assembly.
-#if defined(__ARM_FEATURE_DSP) && defined(__thumb2__) && defined(__ARM_ARCH_PROFILE) && \
-    __ARM_ARCH_PROFILE == 'M'
-#define KEX_PIXELS_DSP 1
-#include "screendrv/KexPixelsDsp.h"
-#endif
 
 // The per-pixel helpers are always inlined: in a size-optimised build a call
 // per pixel would cost more than the mix itself.
@@ -78,8 +73,8 @@ KEX_PIXEL_INLINE KEXCOLOR KexBlendColors(KEXCOLOR Fore, KEXCOLOR Back)
 }
 
 // ---- portable row kernels ---------------------------------------------------
-// These are the reference forms of the row operations; the vector paths
-// below must give exactly their pixels.
+// These are the reference forms of the row operations; every processor
+// level must give exactly their pixels.
 
 // KexBlendColors over a row, written without branches: an Over of 0 has
 // alpha 0, and the mix at alpha 0 is Under, so only "never written" and
@@ -124,29 +119,20 @@ inline void KexCoverRowPortable(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n
 
 // Copies a row except the pixels equal to Key, which leave the target. The
 // target is read and written back whole, so the loop has no branch.
-inline void KexKeyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
+inline void KexKeyRowPortable(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)
 {
-#if defined(KEX_PIXELS_DSP)
-    KexKeyRowDsp(pPut, pGet, n, Key);  // stores only the pixels that are not the key
-    return;
-#endif
     for (KEXINT i = 0; i < n; ++i) {
         const KEXCOLOR p = pGet[i];
         pPut[i] = p == Key ? pPut[i] : p;
     }
 }
 
-// Copies n words. Short rows (run-length literals, narrow views) are copied
-// inline 16 bytes at a time, where a call of the library copy would cost
-// more than the copy; long rows go to the library copy.
-inline void KexCopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+// Copies n words (n at least 1). Short rows (run-length literals,
+// narrow views) are copied inline 16 bytes at a time, where a call of the
+// library copy would cost more than the copy; long rows go to the library
+// copy.
+inline void KexCopyRowPortable(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
-#if defined(KEX_PIXELS_DSP)
-    if (n >= 16) {
-        KexCopyRowDsp(pPut, pGet, n);  // eight words per multiple load and store
-        return;
-    }
-#endif
     if (n >= 64) {
         memcpy(pPut, pGet, (size_t)n * 4);
         return;
@@ -206,70 +192,7 @@ inline void KexFillRowCopies(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
     }
 }
 
-#if defined(__SSE2__)
-#include "screendrv/KexPixelsSse2.h"
-#endif
-
-// ---- the row kernels the renderer uses -----------------------------------------
-
-inline void KexBlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
-{
-#if defined(__SSE2__)
-    KexBlendRowSse2(pPut, pGet, n);
-#elif defined(KEX_PIXELS_DSP)
-    KexBlendRowDsp(pPut, pGet, n);
-#else
-    KexBlendRowPortable(pPut, pGet, n);
-#endif
-}
-
-inline void KexAliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
-{
-#if defined(__SSE2__)
-    KexAliasRowSse2(pPut, pGet, n, Alpha);
-#elif defined(KEX_PIXELS_DSP)
-    KexAliasRowDsp(pPut, pGet, n, Alpha);
-#else
-    KexAliasRowPortable(pPut, pGet, n, Alpha);
-#endif
-}
-
-inline void KexCoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
-{
-#if defined(__SSE2__)
-    KexCoverRowSse2(pPut, pCover, n, Color);
-#elif defined(KEX_PIXELS_DSP)
-    KexCoverRowDsp(pPut, pCover, n, Color);
-#else
-    KexCoverRowPortable(pPut, pCover, n, Color);
-#endif
-}
-
 // Rows at least this long are filled by copying on cached processors.
 const KEXINT KEX_FILL_COPY_MIN = 256;
-
-// Stores Color into n pixels from p (nothing for n <= 0). Microcontroller
-// cores store a block of registers per cycle and have no write-allocating
-// cache, so there plain stores are the fastest fill at any length.
-inline void KexFillRow(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
-{
-#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
-#if defined(KEX_PIXELS_DSP)
-    // Eight pixels per multiple store; short rows stay inline, where the
-    // call would cost more than the stores.
-    if (n >= 16) {
-        KexFillRowDsp(p, n, Color);
-        return;
-    }
-#endif
-    KexFillRowStores(p, n, Color);
-#else
-    if (n >= KEX_FILL_COPY_MIN) {
-        KexFillRowCopies(p, n, Color);
-    } else {
-        KexFillRowStores(p, n, Color);
-    }
-#endif
-}
 
 #endif  // KEX_SCREENDRV_KEXPIXELS_H

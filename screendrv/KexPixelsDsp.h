@@ -27,6 +27,14 @@
 #ifndef KEX_SCREENDRV_KEXPIXELSDSP_H
 #define KEX_SCREENDRV_KEXPIXELSDSP_H
 
+#include "core/KexTypes.h"
+
+// Only microcontroller cores with the DSP instructions (the Cortex-M4) have
+// these kernels; KEX_PIXELS_DSP says that the build has them.
+#if defined(__ARM_FEATURE_DSP) && defined(__thumb2__) && defined(__ARM_ARCH_PROFILE) && \
+    __ARM_ARCH_PROFILE == 'M'
+#define KEX_PIXELS_DSP 1
+
 #define KEX_DSP_KERNEL inline __attribute__((naked, noinline))
 
 // GE flags 1010: SEL picks bytes 3 and 1 from its first operand.
@@ -73,7 +81,7 @@
     KEX_DSP_TAKE("r4", V, 11) KEX_DSP_TAKE("r5", V, 12) KEX_DSP_TAKE("r6", V, 13)        \
     KEX_DSP_TAKE("r7", V, 14) KEX_DSP_TAKE("r4", V, 15)
 
-// KexBlendRow on one pixel: U target, replaced by the result; the source
+// KexBlendRowPortable on one pixel: U target, replaced by the result; the source
 // is loaded from [r1], r1 advanced; uses r3, r8-r12 and lr. Where the target
 // was never written (alpha 0) or the source is opaque, the result is the
 // source: the branch to local label L goes out of line (KEX_DSP_TAKES),
@@ -109,7 +117,7 @@ KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT 
         KEX_DSP_TAKES("r8"));
 }
 
-// KexAliasRow on one pixel: U target, replaced by the result; the source
+// KexAliasRowPortable on one pixel: U target, replaced by the result; the source
 // is loaded from [r1] into r4, r1 advanced; r3 alpha, r5 256 - alpha, r6
 // alpha in both halves; uses r7, r12 and lr. A source of 0 leaves the
 // target: the pixel ends at local label L.
@@ -140,7 +148,7 @@ KEX_DSP_KERNEL void KexAliasRowDsp(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT 
         KEX_DSP_FOUR_AT_A_TIME(KEX_DSP_ALIAS_PIXEL, "r8", "r9", "r10", "r11", "r8-r11"));
 }
 
-// KexCoverRow on one pixel: U target, replaced by the result; the coverage
+// KexCoverRowPortable on one pixel: U target, replaced by the result; the coverage
 // is loaded from [r1], r1 advanced; r3 the colour, r8 its red and blue in
 // 16-bit lanes, r9 minus its green; uses r10-r12 and lr. Full coverage
 // branches to local label L (KEX_DSP_TAKES: the colour).
@@ -175,7 +183,7 @@ KEX_DSP_KERNEL void KexCoverRowDsp(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXIN
         KEX_DSP_TAKES("r3"));
 }
 
-// KexKeyRow's pixels: r0 target, r1 source, r2 count, r3 key. Eight source
+// KexKeyRowPortable's pixels: r0 target, r1 source, r2 count, r3 key. Eight source
 // pixels per load; a pixel equal to the key is not stored.
 #define KEX_DSP_KEY_PIXEL(P, OFF) \
     "cmp " P ", r3\n"             \
@@ -312,5 +320,7 @@ KEX_DSP_KERNEL void KexCopyRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n
         "pop {r4-r10}\n"
         "bx lr\n");
 }
+
+#endif  // KEX_PIXELS_DSP
 
 #endif  // KEX_SCREENDRV_KEXPIXELSDSP_H

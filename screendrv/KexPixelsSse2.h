@@ -10,6 +10,10 @@
 #ifndef KEX_SCREENDRV_KEXPIXELSSSE2_H
 #define KEX_SCREENDRV_KEXPIXELSSSE2_H
 
+#include "screendrv/KexPixels.h"
+
+// Every x86-64 processor has SSE2; other builds have no such kernels.
+#if defined(__SSE2__)
 #include <emmintrin.h>
 
 // Mixes channels held in 16-bit lanes; a2 holds each lane's alpha << 1.
@@ -106,5 +110,7 @@ inline void KexCoverRowSse2(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KE
     }
     KexCoverRowPortable(pPut + i, pCover + i, n - i, Color);
 }
+
+#endif  // __SSE2__
 
 #endif  // KEX_SCREENDRV_KEXPIXELSSSE2_H

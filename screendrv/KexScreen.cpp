@@ -3,9 +3,12 @@
 // metrics, pixel moves, pens, and the brush and capture records.
 #include "screendrv/KexScreen.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "core/KexPresentationManager.h"
+#include "screendrv/KexGeometry.h"
 #include "rtos/KexRtos.h"
 
 // ---------------------------------------------------------------------------
@@ -183,9 +186,9 @@ KEXINT KexScreen::BeginDraw(KexThing* pCaller, const KexRect& Invalid, KEXINT Su
         // Nothing drawn into a surface lands outside its own pixels, whatever
         // the caller's clip and viewports say.
         if (pSurface->pMap != NULL) {
-            pContext->Clip &= KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
-                                      pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
-                                      pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+            pContext->Clip &= KexClampRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                                           (int64_t)pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                                           (int64_t)pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
         }
         pSurface->DrawCount++;
         if (pSurface->DrawCount == 1) {
@@ -297,7 +300,8 @@ void KexScreen::Bitmap(KexPoint Where, const KexBitmap* pGetmap)
         DrawAliasMap(Where, pGetmap, Brush);
         return;
     }
-    KexRect R(Where.x, Where.y, Where.x + pGetmap->Width - 1, Where.y + pGetmap->Height - 1);
+    const KexRect R = KexClampRect(Where.x, Where.y, Where.x + pGetmap->Width - 1,
+                                   Where.y + pGetmap->Height - 1);
     WalkViewports(this, R, [&](KexRect& Piece) { BitmapView(Where, pGetmap, Piece); });
 }
 
@@ -306,7 +310,8 @@ void KexScreen::DrawAliasMap(KexPoint Where, const KexBitmap* pMap, KexBrush& Br
     if (!pMap) {
         return;
     }
-    KexRect R(Where.x, Where.y, Where.x + pMap->Width - 1, Where.y + pMap->Height - 1);
+    const KexRect R =
+        KexClampRect(Where.x, Where.y, Where.x + pMap->Width - 1, Where.y + pMap->Height - 1);
     WalkViewports(this, R, [&](KexRect& Piece) { DrawAliasMapView(Where, pMap, Brush, Piece); });
 }
 
@@ -317,19 +322,18 @@ void KexScreen::BitmapFill(KexRect& InRect, const KexBitmap* pGetmap)
     }
     KexRect Saved = mpContext->Clip;
     mpContext->Clip &= InRect;
-    KexPoint Put(InRect.Left, InRect.Top);
-    for (;;) {
-        Bitmap(Put, pGetmap);
-        KEXINT x = Put.x + pGetmap->Width;
-        if (x <= InRect.Right) {
-            Put.x = (KEXSHORT)x;
-            continue;
+    const KexRect& C = mpContext->Clip;
+    // The tiles lie on a grid from InRect's corner; only those the clip
+    // reaches are drawn.
+    const KEXINT W = pGetmap->Width, H = pGetmap->Height;
+    if (!C.IsEmpty()) {
+        const KEXINT Left = InRect.Left + (C.Left - InRect.Left) / W * W;
+        const KEXINT Top = InRect.Top + (C.Top - InRect.Top) / H * H;
+        for (KEXINT y = Top; y <= C.Bottom; y += H) {
+            for (KEXINT x = Left; x <= C.Right; x += W) {
+                Bitmap(KexPoint(x, y), pGetmap);
+            }
         }
-        KEXINT y = Put.y + pGetmap->Height;
-        if (y > InRect.Bottom) {
-            break;
-        }
-        Put.Set(InRect.Left, y);
     }
     mpContext->Clip = Saved;
 }
@@ -341,7 +345,8 @@ void KexScreen::DrawText(KexPoint Where, const KEXCHAR* Text, KexBrush& Brush,
         return;
     }
     const KEXINT Width = TextWidth(Text, pFont, -1);
-    KexRect R(Where.x, Where.y, Where.x + Width - 1, Where.y + TextHeight(pFont) - 1);
+    const KexRect R = KexClampRect(Where.x, Where.y, (int64_t)Where.x + Width - 1,
+                                   Where.y + TextHeight(pFont) - 1);
     WalkViewports(this, R, [&](KexRect& Piece) {
         DrawTextView(Where, Text, Brush, pFont, Count, Piece);
         if (Brush.Style & BRUSH_UNDERLINE) {
@@ -418,7 +423,9 @@ KEXBOOL KexScreen::RectMove(KexRect MoveRect, KexRect ClipTo, KEXINT xShift, KEX
 
 KexBitmap* KexScreen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
 {
-    if (Width <= 0 || Height <= 0) {
+    // A size that cannot be had is refused like one that memory cannot hold.
+    const KEXULONG Bytes = KexPixelBytes(Width, Height, 1);
+    if (Bytes == 0) {
         return NULL;
     }
     KexBitmap* pMap = new (std::nothrow) KexBitmap;
@@ -430,14 +437,12 @@ KexBitmap* KexScreen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
     pMap->Width = (KEXUSHORT)Width;
     pMap->Height = (KEXUSHORT)Height;
     pMap->TransColor = 0;
-    pMap->pStart = new (std::nothrow) KEXUBYTE[Width * Height];
+    pMap->pStart = new (std::nothrow) KEXUBYTE[Bytes];
     if (!pMap->pStart) {
         delete pMap;
         return NULL;
     }
-    for (KEXINT i = 0; i < Width * Height; i++) {
-        pMap->pStart[i] = 0;
-    }
+    memset(pMap->pStart, 0, Bytes);
     return pMap;
 }
 
@@ -499,7 +504,11 @@ void KexScreen::PrepareBrush(KexBrush& Brush)
         return;
     }
     if (Brush.Style & BRUSH_ANTIALIAS) {
-        // A disc supersampled three times, then averaged 3 x 3.
+        // A disc supersampled three times, then averaged 3 x 3; no pen when
+        // the big map would be wider than a bitmap can be.
+        if (D > (0xFFFF - 1) / 3) {
+            return;
+        }
         const KEXINT S = 3 * D;
         const KEXINT P = S + 1;
         KexBitmap* pBig = KexScreen::CreateBitmap(P, P, BITMAP_ALPHA);

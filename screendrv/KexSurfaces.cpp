@@ -6,6 +6,7 @@
 #include "core/KexPresentationManager.h"
 #include "core/KexThing.h"
 #include "core/KexViewport.h"
+#include "screendrv/KexGeometry.h"
 #include "screendrv/KexScreen.h"
 
 namespace {
@@ -22,13 +23,17 @@ void FillScanPointers(DrawSurface* pSurface)
     }
 }
 
-// The surface's rectangle on the screen; empty for a surface without pixels.
+// The surface's rectangle on the screen, within the screen's coordinates;
+// empty for a surface without pixels.
 KexRect DrawRect(const DrawSurface* pSurface)
 {
     const KEXINT W = pSurface->pMap != nullptr ? pSurface->pMap->Width : 0;
     const KEXINT H = pSurface->pMap != nullptr ? pSurface->pMap->Height : 0;
-    return KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY, pSurface->DrawOffsetX + W - 1,
-                   pSurface->DrawOffsetY + H - 1);
+    if (W == 0 || H == 0) {
+        return KexRect(0, 0, -1, -1);
+    }
+    return KexClampRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                        (int64_t)pSurface->DrawOffsetX + W - 1, (int64_t)pSurface->DrawOffsetY + H - 1);
 }
 
 void FreeSurface(DrawSurface* pSurface);

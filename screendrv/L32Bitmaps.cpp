@@ -1,6 +1,6 @@
 // L32Screen: native and run-length encoded 32-bit bitmaps, 8-bit alpha maps.
 #include "screendrv/KexRle.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
 namespace {
@@ -39,8 +39,9 @@ void L32Screen::DrawNativeBitmap(KexPoint Where, const KexBitmap* Getmap, const 
     }
     const KEXULONG* pGet = (const KEXULONG*)Getmap->pStart +
                            ((View.Top - Where.y) * W + (View.Left - Where.x));
-    KexRows().Native[ModeOf(Getmap)](RowsFrom(View.Top), View.Left, View.Bottom - View.Top + 1,
-                                     pGet, W, n, Getmap->TransColor);
+    KexRowLevelInUse().Native[ModeOf(Getmap)](RowsFrom(View.Top), View.Left,
+                                              View.Bottom - View.Top + 1, pGet, W, n,
+                                              Getmap->TransColor);
 }
 
 void L32Screen::Draw32BitRleBitmap(KexPoint Where, const KexBitmap* Getmap, const KexRect& View)
@@ -56,9 +57,9 @@ void L32Screen::Draw32BitRleBitmap(KexPoint Where, const KexBitmap* Getmap, cons
     if (pGet == nullptr) {
         return;
     }
-    KexRows().Rle[ModeOf(Getmap)](pGet, Getmap->Width, RowsFrom(View.Top),
-                                  View.Bottom - View.Top + 1, Where.x, View.Left, View.Right,
-                                  Trans);
+    KexRowLevelInUse().Rle[ModeOf(Getmap)](pGet, Getmap->Width, RowsFrom(View.Top),
+                                           View.Bottom - View.Top + 1, Where.x, View.Left,
+                                           View.Right, Trans);
 }
 
 void L32Screen::DrawAliasMapView(KexPoint Where, const KexBitmap* pMap, KexBrush& Brush,
@@ -70,6 +71,6 @@ void L32Screen::DrawAliasMapView(KexPoint Where, const KexBitmap* pMap, KexBrush
     const KEXCOLOR Color = Brush.LineColor;
     const KEXINT n = View.Right - View.Left + 1;
     const KEXUBYTE* pGet = pMap->pStart + (View.Top - Where.y) * pMap->Width + (View.Left - Where.x);
-    KexRows().Cover(RowsFrom(View.Top), View.Left,
-                    View.Bottom - View.Top + 1, pGet, pMap->Width, n, Color);
+    KexRowLevelInUse().Cover(RowsFrom(View.Top), View.Left, View.Bottom - View.Top + 1, pGet,
+                             pMap->Width, n, Color);
 }

@@ -1,8 +1,8 @@
 // L32Screen: composition of the screen surfaces into a frame buffer.
 #include <string.h>
 
-#include "screendrv/KexPixels.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexGeometry.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
 namespace {
@@ -16,9 +16,9 @@ bool SurfaceArea(const DrawSurface* pSurface, const KexRect& Copy, KEXINT HRes, 
     if (pSurface->pMap == nullptr) {
         return false;  // a surface left without memory shows nothing
     }
-    R = KexRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
-                pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
-                pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
+    R = KexClampRect(pSurface->DrawOffsetX, pSurface->DrawOffsetY,
+                     (int64_t)pSurface->DrawOffsetX + pSurface->pMap->Width - 1,
+                     (int64_t)pSurface->DrawOffsetY + pSurface->pMap->Height - 1);
     R &= Copy;
     R &= KexRect(0, 0, HRes - 1, VRes - 1);
     return !R.IsEmpty() && pSurface->pMap->pStart != nullptr;
@@ -78,16 +78,17 @@ void L32Screen::CopySurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCom
     const KEXINT n = R.Width();
     KEXCOLOR* const* ppRows = pSurface->pScanPointers;
     const KEXINT yOff = pSurface->DrawOffsetY;
+    const KexRowLevel& Level = KexRowLevelInUse();
     // Rows as wide as both the frame and the surface are back to back in
     // both: the whole area is then one copy.
     if (n == mHRes && n == pSurface->pMap->Width) {
-        KexCopyRow((KEXCOLOR*)pComposite + R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
+        Level.Copy((KEXCOLOR*)pComposite + (size_t)R.Top * mHRes, ppRows[R.Top - yOff] + R.Left,
                    n * R.Height());
         return;
     }
-    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + (size_t)R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
-        KexCopyRow(pPut, ppRows[y - yOff] + R.Left, n);
+        Level.Copy(pPut, ppRows[y - yOff] + R.Left, n);
     }
 }
 
@@ -99,14 +100,14 @@ void L32Screen::BlendSurface(DrawSurface* pSurface, KexRect& Copy, KEXUBYTE* pCo
         return;  // alpha 0 leaves every composite pixel as it is
     }
     const KEXINT n = R.Width();
-    const KexRowPaths& Rows = KexRows();
-    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + R.Top * mHRes + R.Left;
+    const KexRowLevel& Level = KexRowLevelInUse();
+    KEXCOLOR* pPut = (KEXCOLOR*)pComposite + (size_t)R.Top * mHRes + R.Left;
     for (KEXINT y = R.Top; y <= R.Bottom; ++y, pPut += mHRes) {
         const KEXCOLOR* pGet = pSurface->pScanPointers[y - pSurface->DrawOffsetY] + R.Left;
         if (Alpha < 255) {
-            Rows.Alias(pPut, pGet, n, (KEXULONG)Alpha);
+            Level.Alias(pPut, pGet, n, (KEXULONG)Alpha);
         } else {
-            Rows.Key(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
+            Level.Key(pPut, pGet, n, 0);  // alpha 255: every pixel but 0 is copied
         }
     }
 }

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "screendrv/KexPixels.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 
 // 0-15: the sixteen base colours; 16-231: a 6 x 6 x 6 cube (red fastest)
 // with levels 00, 33, 66, 99, CC, FF; 232-247: sixteen greys; 248-255: black.
@@ -94,14 +94,15 @@ L32Screen::~L32Screen()
 
 KexBitmap* L32Screen::CreateBitmap(KEXINT Width, KEXINT Height, KEXINT Style)
 {
-    if (Width <= 0 || Height <= 0) {
+    // A size that cannot be had is refused like one that memory cannot hold.
+    const KEXULONG Bytes = KexPixelBytes(Width, Height, 4);
+    if (Bytes == 0) {
         return nullptr;
     }
     KexBitmap* pMap = new (std::nothrow) KexBitmap;
     if (pMap == nullptr) {
         return nullptr;
     }
-    const KEXULONG Bytes = (KEXULONG)Width * (KEXULONG)Height * 4u;
     pMap->pStart = new (std::nothrow) KEXUBYTE[Bytes];
     if (pMap->pStart == nullptr) {
         delete pMap;
@@ -142,27 +143,13 @@ KEXCOLOR L32Screen::BlendColors(KEXCOLOR Fore, KEXCOLOR Back)
 void L32Screen::HorizontalLine(KEXINT XStart, KEXINT XEnd, KEXINT YPos, KEXCOLOR Color,
                                KEXINT Width)
 {
-    const KEXINT N = XEnd - XStart + 1;
-    if (N <= 0) {
-        return;
-    }
-    if (N * Width >= 32) {
-        KexRows().FillRows(RowsFrom(YPos), XStart, Width, N, Color);
-        return;
-    }
-    for (KEXINT y = YPos; y < YPos + Width; ++y) {
-        KexFillRow(Row(y) + XStart, N, Color);
-    }
+    KexRowLevelInUse().FillRows(RowsFrom(YPos), XStart, Width, XEnd - XStart + 1, Color);
 }
 
 void L32Screen::VerticalLine(KEXINT YStart, KEXINT YEnd, KEXINT XPos, KEXCOLOR Color,
                              KEXINT Width)
 {
-    KEXCOLOR** ppRows = mpContext->pScanPointers;
-    const KEXINT yOff = mpContext->yDrawOffset;
-    for (KEXINT y = YStart; y <= YEnd; ++y) {
-        KexFillRow(ppRows[y - yOff] + XPos, Width, Color);
-    }
+    KexRowLevelInUse().FillRows(RowsFrom(YStart), XPos, YEnd - YStart + 1, Width, Color);
 }
 
 void L32Screen::BitmapView(KexPoint Where, const KexBitmap* Getmap, const KexRect& View)
@@ -209,19 +196,24 @@ void L32Screen::Capture(KexCapture* pInfo, KexRect& CaptureRect)
     if (CaptureRect.IsEmpty()) {
         return;
     }
-    pInfo->SetPos(CaptureRect);
     const KEXINT Width = CaptureRect.Width();
     const KEXINT Height = CaptureRect.Height();
-    pInfo->Realloc((KEXLONG)Width * Height * 4);
+    const KEXULONG Bytes = KexPixelBytes(Width, Height, 4);
+    if (Bytes == 0) {
+        return;  // more than a bitmap can hold: nothing captured
+    }
+    pInfo->SetPos(CaptureRect);
+    pInfo->Realloc((KEXLONG)Bytes);
     KexBitmap* pMap = pInfo->Bitmap();
     if (pMap->pStart == nullptr) {
         return;  // no memory for the pixels: nothing captured
     }
     pMap->Flags = 0;
     pMap->BitsPix = 32;
+    const KexRowLevel& Level = KexRowLevelInUse();
     KEXCOLOR* pPut = (KEXCOLOR*)pMap->pStart;
     for (KEXINT y = CaptureRect.Top; y <= CaptureRect.Bottom; ++y) {
-        memcpy(pPut, Row(y) + CaptureRect.Left, (size_t)Width * 4);
+        Level.Copy(pPut, Row(y) + CaptureRect.Left, Width);
         pPut += Width;
     }
     pInfo->SetValid(TRUE);

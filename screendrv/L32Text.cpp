@@ -145,13 +145,14 @@ struct AlphaMapRule {
 // the page's CharHeight x BytesPerLine strip, and pixels are written only
 // inside Rect, also for pages with broken offset tables: a glyph whose end
 // offset is below its start is taken as empty, and one that runs past the
-// strip is cut at its end.
+// strip is cut at its end. A glyph covers the rows of its own page from the
+// top of the cell: the rows below a shorter page's glyphs stay as they are,
+// in a piece of the text as in the whole of it.
 template <int Bits, class Rule>
 void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* pText,
               const KexFont* pFont, KEXINT Count, const KexRect& Rect, const Rule& Put)
 {
     KEXINT x = Where.x;
-    const KEXINT RectHeight = Rect.Bottom - Rect.Top + 1;
     while (*pText != 0 && x <= Rect.Right && Count != 0) {
         const KEXCHAR c = *pText++;
         if (Count > 0) {
@@ -177,8 +178,9 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
         // Columns left of the view are skipped; their glyph data is unused.
         const KEXINT First = x < Rect.Left ? Rect.Left - x : 0;
         const KEXINT Height = pPage->CharHeight;
-        const KEXINT LastY = Height < RectHeight ? Rect.Top + Height - 1 : Rect.Bottom;
-        if (First < W) {
+        const KEXINT FirstRow = Rect.Top > Where.y ? Rect.Top - Where.y : 0;
+        const KEXINT LastRow = Rect.Bottom - Where.y < Height - 1 ? Rect.Bottom - Where.y : Height - 1;
+        if (First < W && FirstRow <= LastRow) {
             const bool SkipZero = Put.SkipZero();
             const KEXINT PerByte = 8 / Bits;
             const KEXINT Column = o + First;  // strip column of the first pixel drawn
@@ -187,16 +189,10 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
             const KEXINT Stride = pPage->BytesPerLine;
             // The glyph's first byte in strip row 0; row r is r strides on.
             const KEXUBYTE* const pGlyph = pPage->pData + Column / PerByte;
-            KEXCOLOR** ppRow = ppRows + (Rect.Top - yOffset);
-            for (KEXINT r = Rect.Top - Where.y; r <= LastY - Where.y; ++r, ++ppRow) {
+            KEXCOLOR** ppRow = ppRows + (Where.y + FirstRow - yOffset);
+            for (KEXINT r = FirstRow; r <= LastRow; ++r, ++ppRow) {
                 // pPut[k] is the pixel of glyph column First + k.
                 KEXCOLOR* pPut = *ppRow + (x + First);
-                if (r < 0 || r >= Height) {
-                    for (KEXINT k = 0; k < n && !SkipZero; ++k) {
-                        Put(pPut[k], 0);
-                    }
-                    continue;
-                }
                 DrawGlyphRow<Bits>(pPut, pGlyph + r * Stride, Lead, n, Put, SkipZero);
             }
         }

@@ -33,6 +33,11 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
                 mBlendSurface = 0;
                 return TRUE;
             }
+            // Lists made for where the window drew before are not its own
+            // surface's: they are made again.
+            if (Presentation()) {
+                Presentation()->FreeViewports(this);
+            }
             mSurface = mBlendSurface;
             SurfaceChange();
         }
@@ -105,10 +110,23 @@ void KexWindow::SurfaceChange()
 
 void KexWindow::PlaceBlendSurface()
 {
-    if (mBlendMode && mBlendSurface > 0 &&
-        !Screen()->SetSurfaceSize(mBlendSurface, mReal.Width(), mReal.Height(), mReal.Left,
+    if (!mBlendMode || mBlendSurface <= 0) {
+        return;
+    }
+    if (!Screen()->SetSurfaceSize(mBlendSurface, mReal.Width(), mReal.Height(), mReal.Left,
                                   mReal.Top)) {
         SetBlendMode(BLEND_MODE_NONE, 0);
+        return;
+    }
+    // The window's own viewports lie on its own surface, where regenerating
+    // its parent's does not renew them (and placing the surface has already
+    // regenerated what was pending): they go, and are made again at the new
+    // place and size before the next drawing. A new size leaves the surface
+    // cleared, so the whole window is drawn again.
+    if (Presentation() && StatusIs(STAT_VISIBLE)) {
+        Presentation()->FreeViewports(this);
+        Presentation()->ViewportChange(this);
+        Invalidate();
     }
 }
 

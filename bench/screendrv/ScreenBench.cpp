@@ -12,11 +12,12 @@
 // and read the medians. Text reports glyphs per second per font depth.
 //
 // The renderer runs the widest processor level of its row loops that the
-// processor has; KEX_ROW_LEVEL=baseline (or avx2, avx512) picks another
+// processor has; KEX_ROW_LEVEL=sse2 (or avx2, avx512) picks another
 // one, and the level in use is printed with the run's context.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@
 #include <vector>
 
 #include "screendrv/K70_TWRLCDScreen.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/KexSysFonts.h"
 #include "screendrv/L32Screen.h"
 #include "platform/mqx.h"
@@ -40,11 +41,11 @@ const int W = 480, H = 272;
 const bool g_LevelChosen = [] {
     const char* pWanted = std::getenv("KEX_ROW_LEVEL");
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     bool Found = false;
     for (KEXINT i = 0; pWanted != nullptr && i < Count; ++i) {
         if (std::strcmp(pLevels[i]->Name, pWanted) == 0) {
-            KexUseRowPaths(pLevels[i]);
+            KexUseRowLevel(pLevels[i]);
             Found = true;
         }
     }
@@ -55,7 +56,7 @@ const bool g_LevelChosen = [] {
         }
         std::fprintf(stderr, "\n");
     }
-    benchmark::AddCustomContext("kex_row_level", KexRows().Name);
+    benchmark::AddCustomContext("kex_row_level", KexRowLevelInUse().Name);
     return true;
 }();
 
@@ -73,6 +74,7 @@ public:
     void MemoryToScreen() override {}
     KEXCOLOR* Pixels() { return (KEXCOLOR*)FindSurface(mTarget)->pMap->pStart; }
     using L32Screen::HorizontalLine;
+    using L32Screen::VerticalLine;
 
     std::vector<KEXCOLOR> mFrame;
     KEXINT mTarget;
@@ -163,6 +165,41 @@ void Fill_Frame_vs_memset(benchmark::State& State) { Fill(State, true, false); }
 void Fill_Frame_vs_pixman(benchmark::State& State) { Fill(State, true, true); }
 void Fill_Rect100_vs_memset(benchmark::State& State) { Fill(State, false, false); }
 void Fill_Rect100_vs_pixman(benchmark::State& State) { Fill(State, false, true); }
+
+// The frame in one-pixel vertical lines, as outlines and borders draw them,
+// against a plain store per pixel, column by column.
+void Fill_VerticalLines_vs_stores(benchmark::State& State)
+{
+    BenchScreen s;
+    KEXCOLOR* f = s.Pixels();
+    Paired(
+        State, [&] { for (int x = 0; x < W; ++x) s.VerticalLine(0, H - 1, x, 0xFF336699, 1); },
+        [&] {
+            for (int x = 0; x < W; ++x)
+                for (int y = 0; y < H; ++y) ((volatile KEXCOLOR*)f)[y * W + x] = 0xFF336699;
+        });
+}
+
+// The frame in short one-row spans of 1 to 16 pixels, as text underlines,
+// rectangle sides in narrow pieces and round pens draw them, against plain
+// stores of the same spans.
+void Fill_ShortSpans_vs_stores(benchmark::State& State)
+{
+    BenchScreen s;
+    KEXCOLOR* f = s.Pixels();
+    Paired(
+        State,
+        [&] {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0, n = 1; x < W; x += n, n = n % 16 + 1)
+                    s.HorizontalLine(x, std::min(W, x + n) - 1, y, 0xFF336699, 1);
+        },
+        [&] {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0, n = 1; x < W; x += n, n = n % 16 + 1)
+                    for (int k = x; k < std::min(W, x + n); ++k) ((volatile KEXCOLOR*)f)[y * W + k] = 0xFF336699;
+        });
+}
 
 // ---- 32-bit bitmaps over the whole frame -------------------------------------
 
@@ -501,6 +538,8 @@ BENCHMARK(Fill_Frame_vs_memset);
 BENCHMARK(Fill_Frame_vs_pixman);
 BENCHMARK(Fill_Rect100_vs_memset);
 BENCHMARK(Fill_Rect100_vs_pixman);
+BENCHMARK(Fill_VerticalLines_vs_stores);
+BENCHMARK(Fill_ShortSpans_vs_stores);
 BENCHMARK(Opaque_vs_memcpy);
 BENCHMARK(Opaque_vs_pixmanSRC);
 BENCHMARK(Transparent_vs_memcpy);

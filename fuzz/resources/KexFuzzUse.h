@@ -10,7 +10,7 @@
 
 #include "resources/KexFile.h"
 #include "resources/KexResourceManager.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
 #include <stddef.h>
@@ -91,11 +91,11 @@ inline void DrawBitmap(Screen& S, const KexBitmap& Map)
 inline void DrawBitmapAtEveryLevel(Screen& S, const KexBitmap& Map)
 {
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     for (KEXINT i = 0; i < Count; ++i) {
-        const KexRowPaths* pOld = KexUseRowPaths(pLevels[i]);
+        const KexRowLevel* pOld = KexUseRowLevel(pLevels[i]);
         DrawBitmap(S, Map);
-        KexUseRowPaths(pOld);
+        KexUseRowLevel(pOld);
     }
 }
 

@@ -1,7 +1,7 @@
 // The blending row kernels against the blend formula for every target
 // channel, source channel and alpha (2^24 cases), on every code path: the
-// portable twins, the inline kernels the renderer uses for short rows, and
-// the kernels of every processor level this processor runs.
+// portable twins and the kernels of every processor level this processor
+// runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screendrv/KexPixels.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 
 namespace {
 
@@ -57,13 +57,13 @@ struct Path {
     Fn Row;
 };
 
-// The portable twin, the inline kernel, then each level's kernel.
+// The portable twin, then each level's kernel.
 template <class Fn>
-std::vector<Path<Fn>> Paths(Fn Portable, Fn Inline, Fn KexRowPaths::*Level)
+std::vector<Path<Fn>> Paths(Fn Portable, Fn KexRowLevel::*Level)
 {
-    std::vector<Path<Fn>> List = {{"portable", Portable}, {"inline", Inline}};
+    std::vector<Path<Fn>> List = {{"portable twin", Portable}};
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     for (KEXINT i = 0; i < Count; ++i) {
         List.push_back({pLevels[i]->Name, pLevels[i]->*Level});
     }
@@ -71,11 +71,11 @@ std::vector<Path<Fn>> Paths(Fn Portable, Fn Inline, Fn KexRowPaths::*Level)
 }
 
 const std::vector<Path<BlendRowFn>> BlendPaths =
-    Paths<BlendRowFn>(KexBlendRowPortable, KexBlendRow, &KexRowPaths::Blend);
+    Paths<BlendRowFn>(KexBlendRowPortable, &KexRowLevel::Blend);
 const std::vector<Path<AliasRowFn>> AliasPaths =
-    Paths<AliasRowFn>(KexAliasRowPortable, KexAliasRow, &KexRowPaths::Alias);
+    Paths<AliasRowFn>(KexAliasRowPortable, &KexRowLevel::Alias);
 const std::vector<Path<CoverRowFn>> CoverPaths =
-    Paths<CoverRowFn>(KexCoverRowPortable, KexCoverRow, &KexRowPaths::CoverRow);
+    Paths<CoverRowFn>(KexCoverRowPortable, &KexRowLevel::CoverRow);
 
 // A source pixel with alpha a over a written target (alpha never 0): the
 // blend of a bitmap with per-pixel alpha.

@@ -8,7 +8,7 @@
 #include "ScreenFixture.h"
 #include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ TEST(Spans, HorizontalAndVerticalBlocks)
 TEST(Spans, FillRowsWriteExactlyTheirPixels)
 {
     using FillFn = void (*)(KEXCOLOR*, KEXINT, KEXCOLOR);
-    std::vector<FillFn> Fills = {KexFillRow, KexFillRowStores, KexFillRowCopies};
+    std::vector<FillFn> Fills = {KexFillRowStores, KexFillRowCopies};
     KEXINT Levels = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Levels);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Levels);
     for (KEXINT i = 0; i < Levels; ++i) {
         Fills.push_back(pLevels[i]->Fill);
     }
@@ -61,6 +61,28 @@ TEST(Spans, FillRowsWriteExactlyTheirPixels)
                     const bool Inside = i >= Start && i < Start + n;
                     ASSERT_EQ(Row[i], Inside ? 0xFF336699u : 0x12345678u)
                         << "n " << n << " start " << Start << " at " << i;
+                }
+            }
+        }
+    }
+    // Blocks of three rows at every level: rows with gaps between them, and
+    // rows back to back (a surface as wide as the block), which go in one.
+    for (KEXINT Level = 0; Level < Levels; ++Level) {
+        for (KEXINT n : Lengths) {
+            for (KEXINT Gap : {0, 5}) {
+                for (KEXINT Start = 0; Start < 16; Start += 5) {
+                    const KEXINT Stride = std::max<KEXINT>(n, 0) + Gap;
+                    std::vector<KEXCOLOR> Block((size_t)Stride * 3 + 32, 0x12345678u);
+                    KEXCOLOR* Rows[3];
+                    for (int r = 0; r < 3; ++r) Rows[r] = Block.data() + r * Stride;
+                    pLevels[Level]->FillRows(Rows, Start, 3, n, 0xFF336699u);
+                    for (KEXINT i = 0; i < (KEXINT)Block.size(); ++i) {
+                        const KEXINT r = Stride > 0 ? (i - Start) / Stride : 0;
+                        const bool Inside = n > 0 && i >= Start && r < 3 && (i - Start) % Stride < n;
+                        ASSERT_EQ(Block[i], Inside ? 0xFF336699u : 0x12345678u)
+                            << pLevels[Level]->Name << " rows of " << n << " gap " << Gap
+                            << " start " << Start << " at " << i;
+                    }
                 }
             }
         }
@@ -130,16 +152,23 @@ TEST(Blending, RowKernelsEqualThePerPixelPrimitives)
     }
     Src.push_back(0);
     Dst.push_back(0xFF445566);
-    std::vector<KEXCOLOR> Row = Dst;
-    KexBlendRow(Row.data(), Src.data(), (KEXINT)Row.size());
-    for (size_t i = 0; i < Row.size(); ++i) {
-        ASSERT_EQ(Row[i], KexBlendColors(Src[i], Dst[i])) << std::hex << Src[i] << " over " << Dst[i];
-    }
-    for (KEXULONG Alpha = 1; Alpha < 255; ++Alpha) {
-        Row = Dst;
-        KexAliasRow(Row.data(), Src.data(), (KEXINT)Row.size(), Alpha);
+    KEXINT Levels = 0;
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Levels);
+    for (KEXINT Level = 0; Level < Levels; ++Level) {
+        const KexRowLevel& P = *pLevels[Level];
+        std::vector<KEXCOLOR> Row = Dst;
+        P.Blend(Row.data(), Src.data(), (KEXINT)Row.size());
         for (size_t i = 0; i < Row.size(); ++i) {
-            ASSERT_EQ(Row[i], KexTrueAlias(Dst[i], Src[i], (KEXINT)Alpha)) << Alpha << " " << i;
+            ASSERT_EQ(Row[i], KexBlendColors(Src[i], Dst[i]))
+                << P.Name << " " << std::hex << Src[i] << " over " << Dst[i];
+        }
+        for (KEXULONG Alpha = 1; Alpha < 255; ++Alpha) {
+            Row = Dst;
+            P.Alias(Row.data(), Src.data(), (KEXINT)Row.size(), Alpha);
+            for (size_t i = 0; i < Row.size(); ++i) {
+                ASSERT_EQ(Row[i], KexTrueAlias(Dst[i], Src[i], (KEXINT)Alpha))
+                    << P.Name << " " << Alpha << " " << i;
+            }
         }
     }
 }
@@ -404,24 +433,26 @@ TEST(L32Screen, PaletteAndCreateBitmap)
 // path, what the per-pixel primitives say: bitmaps in both encodings and
 // every mode, alias maps, fills and the composition of a surface, at random
 // widths (blocks, tails and long rows) and random views.
-TEST(RowPaths, EveryLevelDrawsWhatThePixelModelSays)
+TEST(RowLevels, EveryLevelDrawsWhatThePixelModelSays)
 {
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     ASSERT_GE(Count, 1);
-    EXPECT_STREQ(pLevels[0]->Name, "baseline");
+#if defined(__x86_64__)
+    EXPECT_STREQ(pLevels[0]->Name, "sse2");  // what every x86-64 processor has
+#endif
     // The widest level is in use from the start, and null goes back to it.
-    EXPECT_EQ(&KexRows(), pLevels[Count - 1]);
-    EXPECT_EQ(KexUseRowPaths(pLevels[0]), pLevels[Count - 1]);
-    EXPECT_EQ(KexUseRowPaths(nullptr), pLevels[0]);
-    EXPECT_EQ(&KexRows(), pLevels[Count - 1]);
+    EXPECT_EQ(&KexRowLevelInUse(), pLevels[Count - 1]);
+    EXPECT_EQ(KexUseRowLevel(pLevels[0]), pLevels[Count - 1]);
+    EXPECT_EQ(KexUseRowLevel(nullptr), pLevels[0]);
+    EXPECT_EQ(&KexRowLevelInUse(), pLevels[Count - 1]);
     const int CW = 160, CH = 12;
     for (KEXINT Level = 0; Level < Count; ++Level) {
         LevelScope Use(pLevels[Level]);
         const std::string Name = pLevels[Level]->Name;
         {
             // Empty and negative rows write nothing.
-            const KexRowPaths& P = *pLevels[Level];
+            const KexRowLevel& P = *pLevels[Level];
             std::vector<KEXCOLOR> Row(48, 0x12345678u);
             const std::vector<KEXULONG> Src(48, 0x80FF0000u);
             const std::vector<KEXUBYTE> Cover(48, 128);

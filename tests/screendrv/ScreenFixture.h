@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/KexViewport.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 #include "screendrv/L32Screen.h"
 
 // L32Screen with the protected view operations opened up and a plain frame
@@ -124,13 +124,13 @@ private:
 // Makes one processor level of the row loops the one in use for its life.
 class LevelScope {
 public:
-    explicit LevelScope(const KexRowPaths* pLevel) : mpOld(KexUseRowPaths(pLevel)) {}
-    ~LevelScope() { KexUseRowPaths(mpOld); }
+    explicit LevelScope(const KexRowLevel* pLevel) : mpOld(KexUseRowLevel(pLevel)) {}
+    ~LevelScope() { KexUseRowLevel(mpOld); }
     LevelScope(const LevelScope&) = delete;
     LevelScope& operator=(const LevelScope&) = delete;
 
 private:
-    const KexRowPaths* mpOld;
+    const KexRowLevel* mpOld;
 };
 
 // A 32-bit bitmap record over caller-owned pixels or run-length words.

@@ -200,6 +200,51 @@ TEST_F(Transitions, BlendingChildFollowsItsParentsMove)
     EXPECT_EQ(fw.Screen()->Pixel(200, 60), 0xFF000000u);
 }
 
+// After it or its parent moves, and after it grows, a blending window
+// redraws at its new place and size: its viewports follow its surface.
+TEST_F(Transitions, ABlendingWindowRedrawsWhereItIsNow)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFFFFFFFF);
+    KexResourceManager::AddResource(CID_DESKTOP, 0xFF000000);
+    const KEXCOLOR RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    for (KEXUBYTE Mode : {BLEND_MODE_OVERLAY, BLEND_MODE_ALPHA}) {
+        KexWindow* Parent = new KexWindow(KexRect(100, 50, 299, 199));
+        fw.PM()->Add(Parent, TRUE);
+        Painted* Child = new Painted(KexRect(120, 70, 169, 119), RED);
+        Parent->Add(Child, TRUE);
+        Child->SetBlendMode(Mode, 255);
+        fw.Pump();
+        Redraw();
+        // The child moves, then repaints itself.
+        Child->Resize(KexRect(140, 90, 189, 139));
+        Child->mColor = GREEN;
+        Child->Invalidate();
+        fw.Pump();
+        Redraw();
+        EXPECT_EQ(fw.Screen()->Pixel(185, 135), GREEN) << (int)Mode;
+        EXPECT_EQ(fw.Screen()->Pixel(145, 95), GREEN) << (int)Mode;
+        // Its parent moves it along, then it repaints itself.
+        KexMessage Size(Parent, PM_SIZE);
+        Size.Rect = KexRect(200, 100, 399, 249);
+        Parent->Message(Size);
+        Child->mColor = BLUE;
+        Child->Invalidate();
+        fw.Pump();
+        Redraw();
+        EXPECT_EQ(Child->GetReal(), KexRect(240, 140, 289, 189));
+        EXPECT_EQ(fw.Screen()->Pixel(288, 188), BLUE) << (int)Mode;
+        // It grows: the new strip is painted, not composed as cleared pixels.
+        Child->Resize(KexRect(240, 140, 329, 219));
+        fw.Pump();
+        Redraw();
+        EXPECT_EQ(fw.Screen()->Pixel(320, 210), BLUE) << (int)Mode;
+        EXPECT_EQ(fw.Screen()->Pixel(245, 145), BLUE) << (int)Mode;
+        fw.PM()->Destroy(Parent);
+        fw.Pump();
+        Redraw();
+    }
+}
+
 TEST_F(Transitions, SuppliedSurfaceIsUsedAndLeftInPlace)
 {
     KEXINT Hard = fw.Screen()->CreateDrawSurface(SURF_SCREEN | SURF_OVERLAY, 100, 100, 100, 50, -1, NULL);

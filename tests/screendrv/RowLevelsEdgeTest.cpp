@@ -19,7 +19,7 @@
 #include "ScreenFixture.h"
 #include "screendrv/KexPixels.h"
 #include "screendrv/KexRle.h"
-#include "screendrv/KexRowPaths.h"
+#include "screendrv/KexRowLevels.h"
 
 namespace {
 
@@ -71,10 +71,10 @@ KEXCOLOR Model(KEXUBYTE Flags, KEXULONG p, KEXCOLOR d, KEXCOLOR Trans)
 // their doubles) and 1 to 3 high, native and run-length, in each mode,
 // drawn with Bitmap across every side of the canvas and just outside it,
 // their pixels fenced.
-TEST(RowPathsAtTheEdges, BitmapsReadOnlyTheirOwnPixels)
+TEST(RowLevelsAtTheEdges, BitmapsReadOnlyTheirOwnPixels)
 {
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     const int CW = 48, CH = 6;
     const KEXCOLOR Trans = 0xFF336699;
     std::mt19937 Rng(99);
@@ -135,10 +135,10 @@ TEST(RowPathsAtTheEdges, BitmapsReadOnlyTheirOwnPixels)
 // per pixel (no stream can make the decoder read further) ending at the
 // fence: at every level, inside and across the canvas, nothing outside the
 // bitmap's rectangle changes.
-TEST(RowPathsAtTheEdges, MalformedRunLengthStreamsStayInsideTheirWords)
+TEST(RowLevelsAtTheEdges, MalformedRunLengthStreamsStayInsideTheirWords)
 {
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     const int CW = 40, CH = 8;
     for (KEXINT Level = 0; Level < Count; ++Level) {
         LevelScope Use(pLevels[Level]);
@@ -176,10 +176,10 @@ TEST(RowPathsAtTheEdges, MalformedRunLengthStreamsStayInsideTheirWords)
 
 // Overlays 1 to 70 pixels wide across every side of the screen, composed by
 // MemoryToScreen over the base at alphas 0, 1, 128, 254 and 255.
-TEST(RowPathsAtTheEdges, OverlaysAcrossTheScreenEdgesCompose)
+TEST(RowLevelsAtTheEdges, OverlaysAcrossTheScreenEdgesCompose)
 {
     KEXINT Count = 0;
-    const KexRowPaths* const* pLevels = KexRowPathList(&Count);
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
     const int SW = 40, SH = 6, H = 3;
     std::mt19937 Rng(5);
     for (KEXINT Level = 0; Level < Count; ++Level) {

@@ -1,13 +1,20 @@
-// The renderer's row loops, compiled once per processor level and chosen
-// once for the processor the renderer runs on.
+// The renderer's row operations at each processor level, and the choice of
+// the level in use.
 //
-// Every level gives exactly the pixels of the portable row kernels of
-// KexPixels.h; they differ only in the vector width the compiler may use.
-// A microcontroller build has one level, "baseline". An x86-64 host build
-// has "baseline" (SSE2), "avx2" and "avx512"; the widest one the processor
-// has is taken before the first drawing.
-#ifndef KEX_SCREENDRV_KEXROWPATHS_H
-#define KEX_SCREENDRV_KEXROWPATHS_H
+// A level is one complete set of every row operation the renderer draws
+// with: bitmaps in each encoding and mode, alias maps, fills, copies and
+// the blends of composition. Nothing in the renderer touches a row of
+// pixels but through the level in use, so the tests of a level cover all
+// that is drawn at it. Every level gives exactly the pixels of the portable
+// kernels of KexPixels.h.
+//
+// The first level of a build is what every processor it runs on has:
+// "sse2" on x86-64, "cortex-m4-dsp" (Thumb-2 kernels on the DSP
+// instructions, KexPixelsDsp.h) on the Cortex-M4, "portable" elsewhere.
+// An x86-64 build adds "avx2" and "avx512"; the widest level the processor
+// runs is taken before the program's first drawing.
+#ifndef KEX_SCREENDRV_KEXROWLEVELS_H
+#define KEX_SCREENDRV_KEXROWLEVELS_H
 
 #include "core/KexTypes.h"
 
@@ -19,12 +26,13 @@ enum KexPixelMode {
     KEX_PIXEL_MODES
 };
 
-struct KexRowPaths {
+struct KexRowLevel {
     const char* Name;
 
-    // Rows of an uncompressed bitmap in the key or blend mode (the copy
-    // mode is a plain copy): Rows rows of n pixels, target row r at
-    // ppRows[r] + Left, source rows Stride words apart from pGet.
+    // ---- blocks of rows: target row r at ppRows[r] + Left ----
+
+    // Rows rows of n pixels of an uncompressed bitmap in a mode, source rows
+    // Stride words apart from pGet.
     void (*Native[KEX_PIXEL_MODES])(KEXCOLOR* const* ppRows, KEXINT Left, KEXINT Rows,
                                     const KEXULONG* pGet, KEXINT Stride, KEXINT n,
                                     KEXCOLOR Trans);
@@ -41,29 +49,35 @@ struct KexRowPaths {
     void (*Cover)(KEXCOLOR* const* ppRows, KEXINT Left, KEXINT Rows, const KEXUBYTE* pGet,
                   KEXINT Stride, KEXINT n, KEXCOLOR Color);
 
-    // Rows rows of n pixels filled with Color, target row r at
-    // ppRows[r] + Left.
+    // Rows rows of n pixels filled with Color (nothing for n <= 0).
     void (*FillRows)(KEXCOLOR* const* ppRows, KEXINT Left, KEXINT Rows, KEXINT n,
                      KEXCOLOR Color);
 
-    // Single rows: the kernels of KexPixels.h at this level.
+    // ---- single rows of n pixels; nothing for n <= 0 ----
+
+    void (*Copy)(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n);
     void (*Key)(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans);
     void (*Blend)(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n);
+    // KexTrueAlias at one alpha of 1..254 (composition of a surface).
     void (*Alias)(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha);
     void (*CoverRow)(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color);
     void (*Fill)(KEXCOLOR* p, KEXINT n, KEXCOLOR Color);
 };
 
 // The level in use.
-const KexRowPaths& KexRows();
+extern const KexRowLevel* gpKexRowLevel;
+inline const KexRowLevel& KexRowLevelInUse()
+{
+    return *gpKexRowLevel;
+}
 
-// Every level this build has that the processor can run, baseline first;
-// *pCount receives their number.
-const KexRowPaths* const* KexRowPathList(KEXINT* pCount);
+// Every level this build has that the processor can run, the first level
+// first; *pCount receives their number.
+const KexRowLevel* const* KexRowLevelList(KEXINT* pCount);
 
-// Makes Paths (one of the list) the level in use and returns the one it
+// Makes Level (one of the list) the level in use and returns the one it
 // replaces: benchmarks and tests compare the levels with it. Null goes back
 // to the widest level, the one in use from the start.
-const KexRowPaths* KexUseRowPaths(const KexRowPaths* pPaths);
+const KexRowLevel* KexUseRowLevel(const KexRowLevel* pLevel);
 
-#endif  // KEX_SCREENDRV_KEXROWPATHS_H
+#endif  // KEX_SCREENDRV_KEXROWLEVELS_H

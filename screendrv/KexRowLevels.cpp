@@ -1,10 +1,13 @@
-// The renderer's row loops at each processor level, and the choice of the
-// level in use.
-#include "screendrv/KexRowPaths.h"
+// The renderer's row operations at each processor level, and the choice of
+// the level in use.
+#include "screendrv/KexRowLevels.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "screendrv/KexPixels.h"
+#include "screendrv/KexPixelsDsp.h"
+#include "screendrv/KexPixelsSse2.h"
 #include "screendrv/KexRle.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -12,41 +15,171 @@
 #include <immintrin.h>
 #endif
 
-// ---- baseline: what every processor of the build runs ------------------------
+// ---- the first level: what every processor of the build runs --------------------
 
 namespace {
-namespace base {
+namespace first {
 
-#define KEX_ROW_LEVEL "baseline"
+#if defined(KEX_PIXELS_DSP)
+
+// The Cortex-M4's kernels on its DSP instructions and multiple loads and
+// stores. Short copies and fills stay inline, where the call would cost
+// more than the stores.
+#define KEX_ROW_LEVEL "cortex-m4-dsp"
+
+inline void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    KexBlendRowDsp(pPut, pGet, n);
+}
+
+inline void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+    KexAliasRowDsp(pPut, pGet, n, Alpha);
+}
+
+inline void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+    KexCoverRowDsp(pPut, pCover, n, Color);
+}
+
+inline void CopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    if (n >= 16) {
+        KexCopyRowDsp(pPut, pGet, n);  // eight words per multiple load and store
+    } else {
+        KexCopyRowPortable(pPut, pGet, n);
+    }
+}
+
+// No write-allocating cache: plain stores are the fastest fill at any length.
+inline void FillRun(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    if (n >= 16) {
+        KexFillRowDsp(p, n, Color);  // eight pixels per multiple store
+    } else {
+        KexFillRowStores(p, n, Color);
+    }
+}
+
+// A column or a short span (0 to 15 pixels): stores of 8, 4, 2 and 1
+// pixels by the bits of n, in pairs of words.
+KEX_PIXEL_INLINE void FillShort(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    if (n & 8) {
+        p[0] = p[1] = p[2] = p[3] = p[4] = p[5] = p[6] = p[7] = Color;
+        p += 8;
+    }
+    if (n & 4) {
+        p[0] = p[1] = p[2] = p[3] = Color;
+        p += 4;
+    }
+    if (n & 2) {
+        p[0] = p[1] = Color;
+        p += 2;
+    }
+    if (n & 1) {
+        p[0] = Color;
+    }
+}
+
+// Stores only the pixels that are not the key.
+inline void Key(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
+{
+    KexKeyRowDsp(pPut, pGet, n, Trans);
+}
+
+#elif defined(__SSE2__)
+
+// Four pixels per vector: the SSE2 blends of KexPixelsSse2.h, and copies,
+// fills and keys on 16-byte vectors.
+#define KEX_ROW_LEVEL "sse2"
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 16
 #define KEX_ROW_WIDE 0
 #define KEX_ROW_MASKED 0
 
-void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+inline void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
-    KexBlendRow(pPut, pGet, n);
+    KexBlendRowSse2(pPut, pGet, n);
 }
 
-void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+inline void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
 {
-    KexAliasRow(pPut, pGet, n, Alpha);
+    KexAliasRowSse2(pPut, pGet, n, Alpha);
 }
 
-void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+inline void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 {
-    KexCoverRow(pPut, pCover, n, Color);
+    KexCoverRowSse2(pPut, pCover, n, Color);
 }
 
-#include "screendrv/KexRowKernels.inc"
+#include "screendrv/KexRowRuns.inc"
 
-#undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
 #undef KEX_ROW_WIDE
 #undef KEX_ROW_MASKED
 
-}  // namespace base
+#else
+
+// The portable kernels themselves.
+#define KEX_ROW_LEVEL "portable"
+
+inline void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    KexBlendRowPortable(pPut, pGet, n);
+}
+
+inline void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
+{
+    KexAliasRowPortable(pPut, pGet, n, Alpha);
+}
+
+inline void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
+{
+    KexCoverRowPortable(pPut, pCover, n, Color);
+}
+
+inline void CopyRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
+{
+    KexCopyRowPortable(pPut, pGet, n);
+}
+
+// Microcontroller cores store a block of registers per cycle and have no
+// write-allocating cache, so there plain stores are the fastest fill at any
+// length; cached processors copy a stored block onto long rows.
+inline void FillRun(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+    KexFillRowStores(p, n, Color);
+#else
+    if (n >= KEX_FILL_COPY_MIN) {
+        KexFillRowCopies(p, n, Color);
+    } else {
+        KexFillRowStores(p, n, Color);
+    }
+#endif
+}
+
+KEX_PIXEL_INLINE void FillShort(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
+{
+    for (KEXINT k = 0; k < n; ++k) {
+        p[k] = Color;
+    }
+}
+
+inline void Key(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
+{
+    KexKeyRowPortable(pPut, pGet, n, Trans);
+}
+
+#endif
+
+#include "screendrv/KexRowKernels.inc"
+
+#undef KEX_ROW_LEVEL
+
+}  // namespace first
 }  // namespace
 
 #if KEX_ROW_LEVELS_X86
@@ -121,7 +254,7 @@ void BlendRow(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
         SpreadAlpha(a, Lo, Hi);
         Store(pPut + i, _mm256_blendv_epi8(Mix8(b, f, Lo, Hi), f, Take));
     }
-    KexBlendRow(pPut + i, pGet + i, n - i);
+    KexBlendRowSse2(pPut + i, pGet + i, n - i);
 }
 
 void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
@@ -135,7 +268,7 @@ void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Alpha)
         const __m256i u = Load(pPut + i);
         Store(pPut + i, _mm256_blendv_epi8(Mix8(u, o, Lo, Hi), u, _mm256_cmpeq_epi32(o, z)));
     }
-    KexAliasRow(pPut + i, pGet + i, n - i, Alpha);
+    KexAliasRowSse2(pPut + i, pGet + i, n - i, Alpha);
 }
 
 void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
@@ -153,7 +286,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
         SpreadAlpha(a, Lo, Hi);
         Store(pPut + i, _mm256_blendv_epi8(Mix8(u, c, Lo, Hi), c, _mm256_cmpeq_epi32(a, ff)));
     }
-    KexCoverRow(pPut + i, pCover + i, n - i, Color);
+    KexCoverRowSse2(pPut + i, pCover + i, n - i, Color);
 }
 
 #define KEX_ROW_LEVEL "avx2"
@@ -161,6 +294,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #define KEX_ROW_VECTOR 32
 #define KEX_ROW_WIDE 1
 #define KEX_ROW_MASKED 0
+#include "screendrv/KexRowRuns.inc"
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
@@ -187,6 +321,7 @@ using avx2::CoverRow;
 #define KEX_ROW_VECTOR 64
 #define KEX_ROW_WIDE 1
 #define KEX_ROW_MASKED 1
+#include "screendrv/KexRowRuns.inc"
 #include "screendrv/KexRowKernels.inc"
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
@@ -202,50 +337,45 @@ KEX_TARGET_POP
 
 // ---- the choice ------------------------------------------------------------------
 
+const KexRowLevel* gpKexRowLevel = &first::Level;
+
 namespace {
 
-const KexRowPaths* g_pRows = &base::Paths;
-
 #if KEX_ROW_LEVELS_X86
-const KexRowPaths* g_List[3] = {&base::Paths, nullptr, nullptr};
+const KexRowLevel* g_List[3] = {&first::Level, nullptr, nullptr};
 KEXINT g_Count = 1;
 
 // Finds the levels this processor runs before the program's static objects
 // are made, so none of them draws with a level that is not yet chosen; a
-// processor without the wider levels keeps the baseline.
-__attribute__((constructor(101))) void ChooseRowPaths()
+// processor without the wider levels keeps the first.
+__attribute__((constructor(101))) void ChooseRowLevel()
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
-        g_List[g_Count++] = &avx2::Paths;
+        g_List[g_Count++] = &avx2::Level;
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2")) {
-            g_List[g_Count++] = &avx512::Paths;
+            g_List[g_Count++] = &avx512::Level;
         }
     }
-    g_pRows = g_List[g_Count - 1];
+    gpKexRowLevel = g_List[g_Count - 1];
 }
 #else
-const KexRowPaths* const g_List[1] = {&base::Paths};
+const KexRowLevel* const g_List[1] = {&first::Level};
 const KEXINT g_Count = 1;
 #endif
 
 }  // namespace
 
-const KexRowPaths& KexRows()
-{
-    return *g_pRows;
-}
-
-const KexRowPaths* const* KexRowPathList(KEXINT* pCount)
+const KexRowLevel* const* KexRowLevelList(KEXINT* pCount)
 {
     *pCount = g_Count;
     return g_List;
 }
 
-const KexRowPaths* KexUseRowPaths(const KexRowPaths* pPaths)
+const KexRowLevel* KexUseRowLevel(const KexRowLevel* pLevel)
 {
-    const KexRowPaths* pOld = g_pRows;
-    g_pRows = pPaths != nullptr ? pPaths : g_List[g_Count - 1];
+    const KexRowLevel* pOld = gpKexRowLevel;
+    gpKexRowLevel = pLevel != nullptr ? pLevel : g_List[g_Count - 1];
     return pOld;
 }
