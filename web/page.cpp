@@ -26,7 +26,7 @@
 // no choice of language it is null, and the page offers none either.
 void KexSetStartLanguage(const char* pName) __attribute__((weak));
 
-// The run ended: why (a stop reason's name), its code, the virtual time and
+// The run ended: why (a stop reason's name, or "bad script"), its code, the virtual time and
 // the message (a deadlock report, a fatal error, a screenshot that failed).
 EM_JS(void, kexweb_ended, (const char* reason, int code, double time_ms, const char* message), {
   if (typeof Module["kexEnded"] === "function")
@@ -89,14 +89,14 @@ EMSCRIPTEN_KEEPALIVE void kexweb_start(int fast, int auto_calibrate, const char*
                                        const char* language) {
   Session& s = S();
   if (s.kernel) {
-    Ended("Fatal", kexsim::kExitFatal, 0, "the board runs once: reload the page to run again");
+    Ended("fatal error", kexsim::kExitFatal, 0, "the board runs once: reload the page to run again");
     return;
   }
   kexsim::Script script;
   std::string error;
   const bool scripted = script_text && *script_text;
   if (scripted && !kexsim::ParseScript(script_text, "script", &script, &error)) {
-    Ended("Usage", kexsim::kExitUsage, 0, error);
+    Ended("bad script", kexsim::kExitUsage, 0, error);
     return;
   }
   kexweb::SetFastClock(fast != 0);
