@@ -6,7 +6,8 @@ Chromium (selenium and chromedriver), and its port in node.
                        the host's golden image, bit for bit
   web_test.py pointer  calibration and a tic-tac-toe move clicked with real
                        pointer events in real time: the final frame equals the
-                       host's after the same steps (kexsim headless)
+                       host's after the same steps (kexsim headless), and kexsim
+                       replaying the page's recording of the session ends on it too
   web_test.py port     the checks every board's port passes, in node
 
 Options: --site DIR (the built page), --golden DIR, --scripts DIR,
@@ -151,6 +152,24 @@ def test_pointer(args, server, browser):
     if state["ended"]:
         raise Failed("the run ended: %s" % state["result"])
     print("the final frame equals the host's after the same steps (virtual %d ms)" % state["virtualMs"])
+
+    # What the page recorded, replayed by kexsim: the same presses at the
+    # same virtual times give the same frame.
+    recording = browser.run("return Kex.recording();")
+    if recording.count("\ndown ") != 6 or recording.count("\nup\n") != 6:
+        raise Failed("the recording does not hold the six clicks:\n" + recording)
+    replay = os.path.join(args.out, "replay.kexsim")
+    with open(replay, "w") as f:
+        f.write(recording.replace("\nquit\n", "\nshot replay.png\nquit\n"))
+    run = subprocess.run([args.kexsim, "--headless", "--quiet", "--sdcard", args.sdcard, "--script", replay,
+                          "--screenshot-dir", args.out],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+    if run.returncode != 0:
+        raise Failed("kexsim replaying the page's recording ended with status %d:\n%s" % (run.returncode, run.stdout))
+    what = difference(pngfile.read_rgb(os.path.join(args.out, "replay.png"))[2], reference)
+    if what:
+        raise Failed("kexsim replaying the page's recording (%s) ends on another frame: %s" % (replay, what))
+    print("kexsim replaying the page's recording ends on the same frame")
 
 
 def test_port(args):

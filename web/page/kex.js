@@ -19,6 +19,7 @@
 //   Kex.state()                 {started, ended, fast, result, frames, virtualMs,
 //                                firstTargetMs (page time when a target was first shown)}
 //   Kex.console()               what the board printed
+//   Kex.recording()             what the person did so far, as a kexsim script
 "use strict";
 (function () {
   const W = 480, H = 272;
@@ -294,7 +295,9 @@
     deviceTilt = { x: clamp(t.x - baseline.x), y: clamp(t.y - baseline.y) };
     sendTilt();
   }
-  if ("DeviceOrientationEvent" in window) orientationButton.hidden = false;
+  // Offered where the page runs on a device held in the hand (a touch screen).
+  if ("DeviceOrientationEvent" in window && matchMedia("(any-pointer: coarse)").matches)
+    orientationButton.hidden = false;
   orientationButton.addEventListener("click", async () => {
     if (orientationButton.getAttribute("aria-pressed") === "true") {
       window.removeEventListener("deviceorientation", onOrientation);
@@ -330,7 +333,7 @@
 
   $("recording").addEventListener("click", () => {
     if (!started) return;
-    const text = board.UTF8ToString(board._kexweb_recording());
+    const text = window.Kex.recording();
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
     a.download = "session.kexsim";
@@ -430,6 +433,7 @@
       firstTargetMs,
     }),
     console: () => consoleText,
+    recording: () => (board && started ? board.UTF8ToString(board._kexweb_recording()) : ""),
   };
 
   // ---- what the address asks for -----------------------------------------------------
