@@ -113,9 +113,13 @@ EMSCRIPTEN_KEEPALIVE void kexweb_start(int fast, int auto_calibrate, const char*
   if (scripted) kexsim::ScheduleScript(k, script, "", &s.shot_error);
   s.auto_calibrate = auto_calibrate != 0;
   if (s.auto_calibrate) kexsim::StartAutoCalibrate(k);
-  if (language && *language && KexSetStartLanguage) {
-    s.language = language;
-    KexSetStartLanguage(s.language.c_str());
+  if (language && *language) {
+    if (KexSetStartLanguage) {
+      s.language = language;
+      KexSetStartLanguage(s.language.c_str());
+    } else {
+      std::printf("kexweb: this demo offers no choice of language; it starts as it always does\n");
+    }
   }
   s.rgba.assign(static_cast<size_t>(Display::kWidth) * Display::kHeight * 4, 0);
   Kernel* kp = &k;

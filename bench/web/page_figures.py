@@ -71,7 +71,10 @@ def main():
         for _ in range(args.runs):
             browser.open_page(server.url + "index.html?fast")
             r = browser.run_async("const done = arguments[arguments.length - 1];"
-                                  "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done);", tour)
+                                  "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done, e => done("
+                                  "{reason: 'page error', code: -1, message: String(e)}));", tour)
+            if r["reason"] != "stopped" or r["code"] != 0:
+                raise RuntimeError("the tour ended with %s: %s" % (r["reason"], r["message"]))
             virtual_ms = r["timeMs"]
             page_rates.append(r["timeMs"] / r["wallMs"])
         kexsim_rates = []

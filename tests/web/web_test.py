@@ -70,7 +70,8 @@ def test_tour(args, server, browser):
     page(args, server, browser, "?fast")
     result = browser.run_async(
         "const done = arguments[arguments.length - 1];"
-        "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done);", tour)
+        "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done, e => done("
+        "{reason: 'page error', code: -1, timeMs: 0, wallMs: 1, message: String(e), shots: []}));", tour)
     print("fast mode: %s at %d virtual ms in %d wall ms" %
           (result["reason"], result["timeMs"], result["wallMs"]))
     if result["reason"] != "stopped" or result["code"] != 0:

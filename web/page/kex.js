@@ -65,10 +65,7 @@
     board = await KexBoard({
       print: (line) => addConsole(line + "\n"),
       printErr: (line) => addConsole(line + "\n"),
-      onAbort: (what) => {
-        ended = true;
-        say("The board stopped: " + what + " (see the console)", true);
-      },
+      onAbort: (what) => finish("aborted", -1, String(what)),
     });
     board.kexShot = addShot;
     board.kexEnded = onEnded;
@@ -101,7 +98,12 @@
     const language = cString(options.language || "");
     say(fast ? "Fast mode: running the script..." : "Running in real time");
     // Returns whenever the run waits; its end comes through onEnded.
-    board._kexweb_start(fast ? 1 : 0, options.autoCalibrate ? 1 : 0, script, language);
+    try {
+      board._kexweb_start(fast ? 1 : 0, options.autoCalibrate ? 1 : 0, script, language);
+    } catch (e) {
+      finish("aborted", -1, String(e));
+      return;
+    }
     board._free(script);
     board._free(language);
     setControls();
@@ -121,6 +123,12 @@
     setControls();
     draw();
     endWaiters.splice(0).forEach((f) => f(result));
+  }
+
+  // The board stopped for good (a fault that aborted it), or could not start.
+  function finish(reason, code, message) {
+    if (ended) return;
+    onEnded(reason, code, started ? board._kexweb_now_ms() : 0, message + " (see the console)");
   }
 
   function live() {
@@ -414,6 +422,7 @@
     ready,
     runScript(text, options = {}) {
       return ready.then(() => new Promise((resolve) => {
+        if (started) throw new Error("the board runs once: reload the page to run again");
         endWaiters.push(resolve);
         start({ fast: true, script: text, autoCalibrate: !!options.autoCalibrate,
                 language: options.language || "" });
