@@ -21,11 +21,24 @@ namespace port {
 // Kernel::Run, whose stacks are the program's own).
 struct Context {
   emscripten_fiber_t fiber;
-  char* block = nullptr;       // the allocation: the C stack, then the unwind stack
+  char* block = nullptr;       // the allocation: the red zone, the C stack, the unwind stack
   uint32_t* stack = nullptr;   // lowest word of the C stack: the guard words
   size_t stack_size = 0;
   size_t unwind_size = 0;
 };
+
+// The C stack a task gets for the stack_bytes its template asks for: a
+// template's size is the Cortex-M4's, where every local lives; here most
+// locals are WebAssembly locals, kept on the unwind stack while the task is
+// switched out. Room is added for the C library's calls made on it
+// (formatted output, files). Its lowest kStackGuardWords words are a guard,
+// and so are the kRedZoneBytes below it: an overrun is found at the next
+// switch before it reaches other memory.
+constexpr size_t CStackBytes(size_t stack_bytes) {
+  return (stack_bytes * 2 + 16 * 1024 + 15) & ~static_cast<size_t>(15);
+}
+constexpr size_t kStackGuardWords = 16;
+constexpr size_t kRedZoneBytes = 1024;
 
 struct CoreState {
   Context idle;

@@ -3,8 +3,9 @@
 // running call chain into the context's unwind stack and rewinds the other
 // one's (Asyncify). Each task has a C stack of its own for what does not
 // live in WebAssembly locals (arrays, objects whose address is taken), with
-// guard words at its lowest addresses that every switch checks: a task that
-// overran its stack stops the program with its name.
+// guard words at its lowest addresses and in a red zone below it that every
+// switch checks: a task that overran its stack stops the program with its
+// name.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,17 +16,11 @@ namespace port {
 
 namespace {
 
-// What a template asks for is sized for the Cortex-M4's stack, where every
-// local lives; here most locals are WebAssembly locals, kept on the unwind
-// stack while the task is switched out. Both stacks get room for the C
-// library's calls made on them (formatted output, files).
-constexpr size_t kStackFactor = 2;
-constexpr size_t kStackMargin = 16 * 1024;
+// Where a switched-out context keeps its call chain's WebAssembly locals.
 constexpr size_t kUnwindBytes = 64 * 1024;
 constexpr size_t kIdleUnwindBytes = 64 * 1024;
 
 constexpr uint32_t kStackGuard = 0x4B535447u;  // "KSTG"
-constexpr size_t kGuardWords = 16;             // the lowest 64 bytes of a C stack
 
 Context* Of(Core& core, Task* t) { return t ? t->context : &State(core).idle; }
 
@@ -35,8 +30,10 @@ void FiberMain(void* arg) { TaskStarts(static_cast<Task*>(arg)); }
 
 void CheckGuard(const Task* t) {
   if (!t || !t->context || !t->context->stack) return;
-  for (size_t i = 0; i < kGuardWords; ++i) {
-    if (t->context->stack[i] != kStackGuard) {
+  // The red zone below the stack, then the stack's own lowest words.
+  const uint32_t* zone = reinterpret_cast<const uint32_t*>(t->context->block);
+  for (size_t i = 0; i < kRedZoneBytes / 4 + kStackGuardWords; ++i) {
+    if (zone[i] != kStackGuard) {
       std::fprintf(stderr,
                    "kexweb: fatal: task \"%s\" overran its stack of %zu bytes (%zu asked for)\n",
                    t->name, t->context->stack_size, t->stack_bytes);
@@ -50,17 +47,19 @@ size_t BodyStackBytes() { return 16 * 1024; }
 
 bool MakeContext(Core&, Task* t) {
   KernelScope scope;
-  size_t stack = (t->stack_bytes * kStackFactor + kStackMargin + 15) & ~static_cast<size_t>(15);
-  char* block = static_cast<char*>(std::malloc(stack + kUnwindBytes));
+  const size_t stack = CStackBytes(t->stack_bytes);
+  char* block = static_cast<char*>(std::malloc(kRedZoneBytes + stack + kUnwindBytes));
   if (!block) return false;
   if (!t->context) t->context = new Context();
   Context& c = *t->context;
   c.block = block;
-  c.stack = reinterpret_cast<uint32_t*>(block);
+  c.stack = reinterpret_cast<uint32_t*>(block + kRedZoneBytes);
   c.stack_size = stack;
   c.unwind_size = kUnwindBytes;
-  for (size_t i = 0; i < kGuardWords; ++i) c.stack[i] = kStackGuard;
-  emscripten_fiber_init(&c.fiber, FiberMain, t, block, stack, block + stack, kUnwindBytes);
+  uint32_t* zone = reinterpret_cast<uint32_t*>(block);
+  for (size_t i = 0; i < kRedZoneBytes / 4 + kStackGuardWords; ++i) zone[i] = kStackGuard;
+  char* lowest = block + kRedZoneBytes;
+  emscripten_fiber_init(&c.fiber, FiberMain, t, lowest, stack, lowest + stack, kUnwindBytes);
   return true;
 }
 

@@ -8,7 +8,8 @@ Chromium (selenium and chromedriver), and its port in node.
                        pointer events in real time: the final frame equals the
                        host's after the same steps (kexsim headless), and kexsim
                        replaying the page's recording of the session ends on it too
-  web_test.py port     the checks every board's port passes, in node
+  web_test.py port     the checks every board's port passes, in node, and a
+                       task that overruns its stack is stopped by name
 
 Options: --site DIR (the built page), --golden DIR, --scripts DIR,
 --kexsim PATH, --sdcard DIR, --out DIR, --port-checks FILE.js.
@@ -182,8 +183,16 @@ def test_port(args):
     run = subprocess.run([node, "--no-experimental-fetch", args.port_checks], stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True, timeout=300)
     print(run.stdout, end="")
-    if run.returncode != 0 or "port: ok" not in run.stdout:
+    if run.returncode != 0 or "port: ok" not in run.stdout or "port: FAILED" in run.stdout:
         raise Failed("the port checks ended with status %d" % run.returncode)
+    # A task whose frame reaches below its stack stops the program, named.
+    run = subprocess.run([node, "--no-experimental-fetch", args.port_checks, "--overrun-test"],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+    said = "\n".join(line for line in run.stdout.splitlines() if len(line) < 300)
+    if run.returncode == 0 or 'kexweb: fatal: task "Overrun" overran its stack' not in said:
+        raise Failed("a task that overran its stack was not stopped by name (status %d):\n%s"
+                     % (run.returncode, said))
+    print("a task that overran its stack stopped the program: %s" % said.splitlines()[0])
 
 
 def main():
