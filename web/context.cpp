@@ -16,8 +16,10 @@ namespace port {
 
 namespace {
 
-// Where a switched-out context keeps its call chain's WebAssembly locals.
-constexpr size_t kUnwindBytes = 64 * 1024;
+// Where a switched-out context keeps its call chain's WebAssembly locals: the
+// demo's scripts keep at most 444 bytes there (measured in the tour, a maze
+// won and a drawn Connect Four).
+constexpr size_t kUnwindBytes = 16 * 1024;
 constexpr size_t kIdleUnwindBytes = 64 * 1024;
 
 constexpr uint32_t kStackGuard = 0x4B535447u;  // "KSTG"
