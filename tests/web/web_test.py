@@ -2,8 +2,8 @@
 """The browser board's page, served on localhost and opened in headless
 Chromium (selenium and chromedriver), and its port in node.
 
-  web_test.py tour     the tour script in fast mode: every screenshot equals
-                       the host's golden image, bit for bit
+  web_test.py tour     the tour script and each game's endings in fast mode:
+                       every screenshot equals the host's golden image, bit for bit
   web_test.py pointer  calibration and a tic-tac-toe move clicked with real
                        pointer events in real time: the final frame equals the
                        host's after the same steps (kexsim headless), and kexsim
@@ -65,33 +65,54 @@ def page(args, server, browser, query):
     browser.open_page(server.url + "index.html" + query)
 
 
-def test_tour(args, server, browser):
-    with open(os.path.join(args.scripts, "tour.kexsim")) as f:
-        tour = f.read()
-    page(args, server, browser, "?fast")
+def run_fast(browser, server, text):
+    """Runs a script in fast mode on a fresh page (the board runs once)."""
+    browser.open_page(server.url + "index.html?fast")
     result = browser.run_async(
         "const done = arguments[arguments.length - 1];"
         "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done, e => done("
-        "{reason: 'page error', code: -1, timeMs: 0, wallMs: 1, message: String(e), shots: []}));", tour)
-    print("fast mode: %s at %d virtual ms in %d wall ms" %
-          (result["reason"], result["timeMs"], result["wallMs"]))
+        "{reason: 'page error', code: -1, timeMs: 0, wallMs: 1, message: String(e), shots: []}));", text)
     if result["reason"] != "stopped" or result["code"] != 0:
-        raise Failed("the tour ended with %s (%d): %s\n%s" % (result["reason"], result["code"],
+        raise Failed("the script ended with %s (%d): %s\n%s" % (result["reason"], result["code"],
                      result["message"], browser.run("return Kex.console();")))
-    if result["shots"] != [shot for shot, _ in TOUR_SHOTS]:
-        raise Failed("the tour's screenshots are %s, not %s" % (result["shots"], [s for s, _ in TOUR_SHOTS]))
+    return result
+
+
+def compare_shots(args, browser, shots):
+    """The faults of the page's screenshots against their golden images."""
     faults = []
-    for shot, name in TOUR_SHOTS:
-        rgb = base64.b64decode(browser.run("return Kex.shotRgb(arguments[0]);", shot))
+    for shot, name in shots:
+        rgb = base64.b64decode(browser.run("return Kex.shotRgb(arguments[0]) || '';", shot))
         what = difference(rgb, golden(args, name))
         if what:
-            kept = os.path.join(args.out, shot)
-            pngfile.write_rgb(kept, W, H, rgb)
+            kept = os.path.join(args.out, shot.replace("/", "_"))
+            if len(rgb) == W * H * 3:
+                pngfile.write_rgb(kept, W, H, rgb)
             faults.append("%s against golden %s.png: %s (the page's picture: %s)" % (shot, name, what, kept))
-        else:
-            print("%s equals golden %s.png" % (shot, name))
+    return faults
+
+
+def test_tour(args, server, browser):
+    """The tour, then each game played to each of its endings (the scripts of
+    the host's tests), in fast mode."""
+    with open(os.path.join(args.scripts, "tour.kexsim")) as f:
+        result = run_fast(browser, server, f.read())
+    print("fast mode: the tour, %d virtual ms in %d wall ms" % (result["timeMs"], result["wallMs"]))
+    if result["shots"] != [shot for shot, _ in TOUR_SHOTS]:
+        raise Failed("the tour's screenshots are %s, not %s" % (result["shots"], [s for s, _ in TOUR_SHOTS]))
+    faults = compare_shots(args, browser, TOUR_SHOTS)
+    endings = sorted(n[:-len(".kexsim")] for n in os.listdir(os.path.join(args.scripts, "endings"))
+                     if n.endswith(".kexsim"))
+    if not endings:
+        raise Failed("no ending scripts in %s/endings" % args.scripts)
+    for name in endings:
+        with open(os.path.join(args.scripts, "endings", name + ".kexsim")) as f:
+            result = run_fast(browser, server, f.read())
+        faults += compare_shots(args, browser, [(name + ".png", "endings/" + name)])
     if faults:
         raise Failed("\n".join(faults))
+    print("the tour's %d screenshots and the %d endings equal the host's golden images"
+          % (len(TOUR_SHOTS), len(endings)))
 
 
 def frame(browser):
