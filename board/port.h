@@ -1,7 +1,7 @@
 // The port: what a board supplies so that the kernel (kernel.cpp), the device
 // models and the front end in this folder run on it. Everything here is
 // declared once and defined by exactly one board folder (sim/ for the Linux
-// host, qemu/ for the emulated Cortex-M4); a board differs from the others
+// host, qemu/ for the emulated Cortex-M4, web/ for the browser); a board differs from the others
 // only here and in its own start-up and front end. Each item says what the
 // board guarantees; the kernel relies on nothing else.
 //

@@ -1,7 +1,7 @@
 // Animated GIF recordings of the panel (kexsim --gif FILE): one frame per
 // screen update, each shown for the virtual time until the next update.
 // The host board writes them (sim/frontend/gif.cpp); a board that cannot
-// says so (qemu/gif_none.cpp).
+// says so (gif_none.cpp).
 #ifndef KEX_BOARD_FRONTEND_GIF_H
 #define KEX_BOARD_FRONTEND_GIF_H
 

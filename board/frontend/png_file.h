@@ -1,6 +1,7 @@
 // PNG files of 0xAARRGGBB pixels. Each board writes them its own way (the
 // host with libpng, sim/frontend/png.cpp; the emulated board with zlib through
-// semihosting, qemu/png.cpp).
+// semihosting, qemu/png.cpp; the browser board hands the picture to the page,
+// which keeps its pixels and saves it as PNG, web/shots.cpp).
 #ifndef KEX_BOARD_FRONTEND_PNG_FILE_H
 #define KEX_BOARD_FRONTEND_PNG_FILE_H
 

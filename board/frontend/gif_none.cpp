@@ -1,6 +1,9 @@
-// The emulated board writes no GIF recordings: a --gif run says so and the
-// session ends with the recording's failure status.
+// A board that writes no GIF recordings (only the host's kexsim does): a
+// --gif run says so and the session ends with the recording's failure status.
+#include <string>
+
 #include "board/frontend/gif.h"
+#include "board/port.h"
 
 namespace kexsim {
 
@@ -10,7 +13,8 @@ GifRecorder::GifRecorder() = default;
 GifRecorder::~GifRecorder() = default;
 
 bool GifRecorder::Open(const std::string&, int, int, std::string* error) {
-  *error = "GIF recordings are made by kexsim on the host, not on the emulated board";
+  *error = std::string("GIF recordings are made by kexsim on the host, not by ") +
+           port::ProgramName();
   return false;
 }
 void GifRecorder::Add(const std::vector<uint32_t>&, uint64_t) {}
