@@ -200,8 +200,8 @@ struct AutoCal {
 // to below that target: both the middle and the window's former title bar
 // look different then.
 bool CheckTargetShown(const std::vector<uint32_t>& before, const std::vector<uint32_t>& now) {
-  const int W = Display::kWidth, H = Display::kHeight;
-  auto at = [W](const std::vector<uint32_t>& f, int x, int y) {
+  constexpr int W = Display::kWidth, H = Display::kHeight;
+  auto at = [](const std::vector<uint32_t>& f, int x, int y) {
     return f[static_cast<size_t>(y) * W + x] & 0xFFFFFFu;
   };
   return at(before, W / 2, H / 2) != at(now, W / 2, H / 2) &&

@@ -65,13 +65,14 @@ def page(args, server, browser, query):
     browser.open_page(server.url + "index.html" + query)
 
 
-def run_fast(browser, server, text):
+def run_fast(browser, server, text, language=""):
     """Runs a script in fast mode on a fresh page (the board runs once)."""
     browser.open_page(server.url + "index.html?fast")
     result = browser.run_async(
         "const done = arguments[arguments.length - 1];"
-        "Kex.runScript(arguments[0], {autoCalibrate: true}).then(done, e => done("
-        "{reason: 'page error', code: -1, timeMs: 0, wallMs: 1, message: String(e), shots: []}));", text)
+        "Kex.runScript(arguments[0], {autoCalibrate: true, language: arguments[1]}).then(done, e => done("
+        "{reason: 'page error', code: -1, timeMs: 0, wallMs: 1, message: String(e), shots: []}));",
+        text, language)
     if result["reason"] != "stopped" or result["code"] != 0:
         raise Failed("the script ended with %s (%d): %s\n%s" % (result["reason"], result["code"],
                      result["message"], browser.run("return Kex.console();")))
@@ -109,9 +110,13 @@ def test_tour(args, server, browser):
         with open(os.path.join(args.scripts, "endings", name + ".kexsim")) as f:
             result = run_fast(browser, server, f.read())
         faults += compare_shots(args, browser, [(name + ".png", "endings/" + name)])
+    # The tour again in German, against the host's German goldens.
+    with open(os.path.join(args.scripts, "tour.kexsim")) as f:
+        run_fast(browser, server, f.read(), "de")
+    faults += compare_shots(args, browser, [(shot, "de/" + name) for shot, name in TOUR_SHOTS])
     if faults:
         raise Failed("\n".join(faults))
-    print("the tour's %d screenshots and the %d endings equal the host's golden images"
+    print("the tour's %d screenshots (in English and German) and the %d endings equal the host's golden images"
           % (len(TOUR_SHOTS), len(endings)))
 
 
@@ -147,7 +152,24 @@ def test_pointer(args, server, browser):
             lambda: (lambda t: t if t and t["corner"] == corner else None)(
                 browser.run("return Kex.calibrationTarget();")))
         print("calibration target %d at (%d, %d)" % (corner, target["x"], target["y"]))
+        if corner == 3:
+            at_last_corner = frame(browser)
         browser.click_panel(target["x"], target["y"])
+    # Then the check target in the middle: the corner targets are gone, and
+    # the middle and the window's former title bar above it have changed.
+    def pixel(rgb, x, y):
+        i = (y * W + x) * 3
+        return rgb[i:i + 3]
+
+    def check_target_shown():
+        if browser.run("return Kex.calibrationTarget();"):
+            return False
+        now = frame(browser)
+        return all(pixel(now, W // 2, y) != pixel(at_last_corner, W // 2, y)
+                   for y in (H // 2, H // 2 - 56))
+    webpage.wait_for("the calibration's check target", 120, check_target_shown)
+    print("check target at (%d, %d)" % (W // 2, H // 2))
+    browser.click_panel(W // 2, H // 2)
     webpage.wait_for("the title screen", 120, lambda: frame(browser) == title)
     print("the title screen equals golden title.png")
     browser.click_panel(*TTT_BUTTON)
@@ -179,8 +201,8 @@ def test_pointer(args, server, browser):
     # What the page recorded, replayed by kexsim: the same presses at the
     # same virtual times give the same frame.
     recording = browser.run("return Kex.recording();")
-    if recording.count("\ndown ") != 6 or recording.count("\nup\n") != 6:
-        raise Failed("the recording does not hold the six clicks:\n" + recording)
+    if recording.count("\ndown ") != 7 or recording.count("\nup\n") != 7:
+        raise Failed("the recording does not hold the seven clicks:\n" + recording)
     replay = os.path.join(args.out, "replay.kexsim")
     with open(replay, "w") as f:
         f.write(recording.replace("\nquit\n", "\nshot replay.png\nquit\n"))
