@@ -82,31 +82,54 @@ wait_for() {
 # screen comes (the panel's own title image).
 wait_for title 60
 
-# Waits until the window has left the title screen and holds still (two
-# screenshots a quarter of a second apart agree): the next screen is up and
-# its transition over, however slowly a loaded machine got there.
-wait_for_next_screen() {
-  local end=$((SECONDS + 30)) seen=0
+# The demo takes no tap that begins within a reaction time of a screen
+# being shown (virtual time, which a sanitizer build on a loaded machine may
+# run far behind the wall clock): a click the window ignored leaves it
+# showing just what it showed before, and is made again, as a player would.
+#
+# Waits up to LIMIT seconds until the window differs from the picture FROM
+# and holds still for a second (five screenshots a quarter of a second apart
+# agree; a pressed button that a slow run has not yet drawn released does
+# not count): the next screen is up and its transition over. Fails (status
+# 1) if it did not change.
+wait_for_change() {
+  local from=$1 end=$((SECONDS + $2)) still=0
   while [ $SECONDS -lt $end ]; do
     shot next
-    if [ -s "$OUT/next.png" ] && ! same "$OUT/next.png" "$GOLDEN/title.png"; then
-      [ $seen -eq 1 ] && same "$OUT/next.png" "$OUT/before.png" && return 0
-      cp "$OUT/next.png" "$OUT/before.png"
-      seen=1
+    if [ -s "$OUT/next.png" ] && ! same "$OUT/next.png" "$from"; then
+      if [ $still -gt 0 ] && same "$OUT/next.png" "$OUT/before.png"; then
+        still=$((still + 1))
+        [ $still -ge 5 ] && return 0
+      else
+        cp "$OUT/next.png" "$OUT/before.png"
+        still=1
+      fi
+    else
+      still=0
     fi
     kill -0 "$kpid" 2>/dev/null || fail "kexsim ended early"
     sleep 0.25
   done
-  fail "the window did not leave the title screen (last screenshot: $OUT/next.png)"
+  return 1
+}
+# Clicks (COMMAND... of xdotool) until the window leaves the picture FROM.
+click_until_change() {
+  local from=$1 what=$2; shift 2
+  for _ in 1 2 3 4; do
+    xdotool "$@"
+    wait_for_change "$from" 10 && return 0
+  done
+  fail "the window did not leave $what (last screenshot: $OUT/next.png)"
 }
 
-# A held click on the Connect Four button.
-xdotool mousemove --window "$win" 217 160 mousedown 1
-sleep 0.2
-xdotool mouseup 1
-wait_for_next_screen
+# A held click on the Connect Four button, a second after the title came.
+sleep 1
+click_until_change "$GOLDEN/title.png" "the title screen" \
+  mousemove --window "$win" 217 160 mousedown 1 sleep 0.2 mouseup 1
+cp "$OUT/next.png" "$OUT/c4_empty.png"
 # One instant click in column 4: press and release in one X request.
-xdotool mousemove --window "$win" 136 136 click 1
+click_until_change "$OUT/c4_empty.png" "the empty board" \
+  mousemove --window "$win" 136 136 click 1
 wait_for c4_answered 20
 
 xdotool key --window "$win" Escape 2>/dev/null
