@@ -9,6 +9,10 @@
 # Cortex-M4 cross build) takes it from a host build, KEX_HOST_KXRC.
 
 set(KEX_IDS_DIR ${CMAKE_BINARY_DIR}/ids)
+# The library's system theme, which a manifest includes in one line
+# ("include": ["kex_system.json"]): kxrc finds it here.
+set(KEX_SYSTEM_THEME_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/theme)
+get_filename_component(KEX_SYSTEM_THEME_DIR ${KEX_SYSTEM_THEME_DIR} ABSOLUTE)
 if(KEX_FIRMWARE_ONLY)
   set(KEX_HOST_KXRC ${PROJECT_SOURCE_DIR}/build/tools/kxrc/kxrc CACHE FILEPATH
     "kxrc of a host build, which writes the ids headers of the firmware-only build")
@@ -37,7 +41,8 @@ function(kex_resource_ids target manifest)
     add_custom_command(
       OUTPUT ${header}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KEX_IDS_DIR}/${rel_dir}
-      COMMAND ${KEX_KXRC_COMMAND} --header ${header} --depfile ${header}.d ${manifest_abs}
+      COMMAND ${KEX_KXRC_COMMAND} --include-dir ${KEX_SYSTEM_THEME_DIR} --header ${header}
+              --depfile ${header}.d ${manifest_abs}
       DEPENDS ${KEX_KXRC_DEPENDS} ${manifest_abs}
       DEPFILE ${header}.d
       COMMENT "kxrc: ids header ${rel_dir}/${stem}_ids.h"
