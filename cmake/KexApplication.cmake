@@ -125,8 +125,9 @@ function(kex_add_qemu_image target)
   foreach(p ${Q_PROGRAMS})
     list(APPEND programs kex_program_${p})
   endforeach()
+  # (The board's instruction counts measure the game engines too.)
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive kex_qemu_board -Wl,--no-whole-archive
-    ${programs} kex_qemu_frontend kex_alloc kex_qemu_board kex_sched kex_qemu_zlib kex_warnings)
+    ${programs} kex_qemu_frontend kex_gamelib kex_alloc kex_qemu_board kex_sched kex_qemu_zlib kex_warnings)
   target_link_options(${target} PRIVATE
     -T${qemu}/mps2_an386.ld -nostartfiles --specs=nano.specs --specs=rdimon.specs
     -Wl,--gc-sections -Wl,-Map=${out}/${target}.map)
@@ -191,6 +192,10 @@ function(kex_add_application name)
       set(A_SIMULATOR ${name}sim)
     endif()
     kex_add_simulator(${A_SIMULATOR} PROGRAMS ${name} ${A_EXTRA_PROGRAMS} OUTPUT_DIR ${A_SIMULATOR_DIR})
+    # Building the simulator builds what it reads from the card.
+    if(TARGET kex_${name}_kxr)
+      add_dependencies(${A_SIMULATOR} kex_${name}_kxr)
+    endif()
     foreach(script ${A_SCRIPTS})
       get_filename_component(script ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
       get_filename_component(stem ${script} NAME_WE)

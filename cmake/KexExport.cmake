@@ -15,9 +15,4 @@ export(TARGETS
   kex_sched kex_sim kex_sim_frontend kex_png
   kxrc kexgolden
   FILE ${CMAKE_BINARY_DIR}/KexTargets.cmake)
-if(TARGET SDL2::SDL2)
-  set(KEX_USES_SDL2_TARGET ON)
-else()
-  set(KEX_USES_SDL2_TARGET OFF)
-endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KexConfig.cmake.in ${CMAKE_BINARY_DIR}/KexConfig.cmake @ONLY)
