@@ -182,6 +182,11 @@ function(kex_add_application name)
         COMMENT "kxrc: building sdcard/${A_RESOURCE_FILE}"
         VERBATIM)
       add_custom_target(kex_${name}_kxr ALL DEPENDS ${kxr})
+      # kex_card: every application's resource file on the simulated card.
+      if(NOT TARGET kex_card)
+        add_custom_target(kex_card)
+      endif()
+      add_dependencies(kex_card kex_${name}_kxr)
     endif()
   endif()
 
