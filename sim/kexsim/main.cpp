@@ -17,9 +17,17 @@ int main(int argc, char** argv) {
   kexsim::SessionOptions options;
   std::string text;
   switch (kexsim::ParseOptions(args, &options, &text)) {
-    case 1:
-      std::fputs(text.c_str(), stdout);
+    case 1: {
+      // The help names this simulator and the programs it carries.
+      const std::string usage = "usage: kexsim";
+      if (text.compare(0, usage.size(), usage) == 0) text.replace(0, usage.size(), "usage: " + self);
+      text += "Programs in " + self + ":";
+      for (const kexsim::Program* const* p = kexsim::kPrograms; *p; ++p) {
+        text += std::string(" ") + (*p)->name + (p == kexsim::kPrograms ? " (runs unless chosen otherwise)" : "");
+      }
+      std::fputs((text + "\n").c_str(), stdout);
       return 0;
+    }
     case 2:
       std::fputs(text.c_str(), stderr);
       return kexsim::kExitUsage;

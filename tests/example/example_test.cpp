@@ -114,11 +114,23 @@ TEST(ExampleStopwatch, ItsOwnSimulatorRunsItAndNothingElse)
     ASSERT_EQ(0, std::system(command.c_str())) << command;
     EXPECT_TRUE(kextest::MatchesGolden(Shot(out + "/running.png"), 480, 272,
                                        std::string(KEX_GOLDEN_DIR) + "/running.png"));
-    std::string console;
-    FILE* p = popen((std::string("'") + EXAMPLESIM_PATH + "' --headless --gallery 2>&1").c_str(), "r");
-    ASSERT_NE(nullptr, p);
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) console += buf;
-    EXPECT_EQ(2, WEXITSTATUS(pclose(p)));
+    auto run = [](const char* args, int* status) {
+        std::string console;
+        FILE* p = popen((std::string("'") + EXAMPLESIM_PATH + "' " + args + " 2>&1").c_str(), "r");
+        if (!p) return console;
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) console += buf;
+        *status = WEXITSTATUS(pclose(p));
+        return console;
+    };
+    int status = -1;
+    std::string console = run("--headless --gallery", &status);
+    EXPECT_EQ(2, status);
     EXPECT_NE(std::string::npos, console.find("examplesim: this simulator has no widget gallery")) << console;
+    // Its help names it and the one program it carries.
+    console = run("--help", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(0u, console.find("usage: examplesim")) << console;
+    EXPECT_NE(std::string::npos, console.find("Programs in examplesim: example (runs unless chosen otherwise)\n"))
+        << console;
 }
