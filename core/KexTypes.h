@@ -238,7 +238,9 @@ enum KexSignal {
     PSF_LIST_SELECT = 12
 };
 
-inline KEXUSHORT KexSignalType(KEXUSHORT Id, KEXUBYTE Signal)
+// The message type of signal Signal from the child with id Id: usable as a
+// case label (switch (Mesg.Type) { case KexSignalType(OK, PSF_CLICKED): ... }).
+constexpr KEXUSHORT KexSignalType(KEXUSHORT Id, KEXUBYTE Signal)
 {
     return (KEXUSHORT)((KEXULONG)Id * 16u + Signal + 0x8000u);
 }

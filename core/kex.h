@@ -3,6 +3,7 @@
 #define KEX_CORE_KEX_H
 
 #include "core/KexTypes.h"
+#include "core/KexFormat.h"
 #include "core/KexThing.h"
 #include "core/KexViewport.h"
 #include "core/KexPresentationManager.h"

@@ -1,6 +1,7 @@
 // The stopwatch screen of the example application.
 #include "example/stopwatch.h"
 
+#include "core/KexFormat.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 #include "widgets/KexIcon.h"
@@ -98,10 +99,10 @@ KEXINT stopwatch_scr::Message(const KexMessage& Mesg)
             return 0;
         }
         return KexWindow::Message(Mesg);
-    case ExampleClicked(START_STOP):
+    case KexSignalType(START_STOP, PSF_CLICKED):
         SetRunning(!mRunning);
         return 0;
-    case ExampleClicked(RESET):
+    case KexSignalType(RESET, PSF_CLICKED):
         mTenths = 0;
         ShowTime();
         return 0;
@@ -138,27 +139,16 @@ void stopwatch_scr::ShowTime()
 }
 // [/guide:show-time]
 
+// [guide:format-time]
 void ExampleFormatTime(KEXINT Tenths, KEXCHAR* Out)
 {
     if (Tenths < 0) {
         Tenths = 0;
     }
-    KEXINT Minutes = Tenths / 600;
-    KEXINT Seconds = (Tenths / 10) % 60;
-    KEXCHAR Digits[12];
-    KEXINT d = 0;
-    do {
-        Digits[d++] = (KEXCHAR)('0' + Minutes % 10);
-        Minutes /= 10;
-    } while (Minutes && d < 10);
-    KEXINT n = 0;
-    while (d) {
-        Out[n++] = Digits[--d];
-    }
-    Out[n++] = ':';
-    Out[n++] = (KEXCHAR)('0' + Seconds / 10);
-    Out[n++] = (KEXCHAR)('0' + Seconds % 10);
-    Out[n++] = '.';
-    Out[n++] = (KEXCHAR)('0' + Tenths % 10);
-    Out[n] = 0;
+    // Minutes, a colon, then the seconds as a fixed decimal of tenths with
+    // two digits before the point: 34 tenths are "0:03.4".
+    KEXINT n = KexFormatInt(Out, 16, Tenths / 600);
+    n += KexFormatText(Out + n, 16 - n, ":");
+    KexFormatFixed(Out + n, 16 - n, Tenths % 600, 1, 2);
 }
+// [/guide:format-time]

@@ -69,15 +69,6 @@ private:
 };
 // [/guide:screen-class]
 
-// [guide:clicked]
-// Message type of the clicked signal of the child with the given id, usable
-// as a case label.
-constexpr KEXUSHORT ExampleClicked(KEXUSHORT Id)
-{
-    return (KEXUSHORT)(FIRST_SIGNAL + Id * 16u + PSF_CLICKED);
-}
-// [/guide:clicked]
-
 // Writes Tenths as "M:SS.T" (minutes without a bound) into Out, which has
 // room for 16 characters.
 void ExampleFormatTime(KEXINT Tenths, KEXCHAR* Out);

@@ -1,5 +1,6 @@
 // The widget gallery: screens of our own that show every widget of the
-// library in its states. `kexsim --gallery` runs it instead of the demo.
+// library in its states. Its simulator, gallerysim, runs it (and kexsim
+// --gallery).
 #ifndef KEX_GALLERY_GALLERY_H
 #define KEX_GALLERY_GALLERY_H
 
@@ -21,6 +22,8 @@ enum GalleryPage {
     PAGE_MENUS,
     PAGE_DIALOG,
     PAGE_MOTION,
+    PAGE_SLIDER,
+    PAGE_LIST,
     GALLERY_PAGES
 };
 
@@ -33,6 +36,11 @@ enum GalleryIds {
     ID_FADE,
     ID_SLIDE,
     ID_LEAVE,
+    ID_VOLUME,
+    ID_LEVEL,
+    ID_SPEED,
+    ID_HEIGHT,
+    ID_PLACES,
     ID_MENU_CHECK = 400,
     ID_MENU_DOT_A,
     ID_MENU_DOT_B,
@@ -42,8 +50,10 @@ enum GalleryIds {
     ID_MENU_SUB_OFF
 };
 
-// Height of the navigation row at the bottom of the screen.
+// Height of the navigation row at the bottom of the screen, and the pitch
+// of its buttons.
 const KEXINT GALLERY_NAV_TOP = 238;
+const KEXINT GALLERY_NAV_PITCH = 59;
 
 // The gallery's root window: a page above a row of radio buttons that
 // choose the page.
@@ -64,7 +74,7 @@ private:
 KexWindow* GalleryMakePage(KEXINT Page, const KexRect& Area);
 
 // Application hook of the gallery: waits briefly for the SD card task to
-// mount the card, loads resources.kxr, lets the touch screen be calibrated
+// mount the card, loads gallery.kxr, lets the touch screen be calibrated
 // and adds the gallery to the presentation manager; without the resource
 // file it shows a notice instead.
 void GalleryInitialize(KexPresentationManager* pPresentation);

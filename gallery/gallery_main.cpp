@@ -6,15 +6,16 @@
 static const KEXCHAR* const NavText[GALLERY_PAGES] = {
     GALLERY_TEXT("Buttons"), GALLERY_TEXT("Text"),   GALLERY_TEXT("Scroll"),
     GALLERY_TEXT("Menus"),   GALLERY_TEXT("Dialog"), GALLERY_TEXT("Motion"),
+    GALLERY_TEXT("Slider"),  GALLERY_TEXT("List"),
 };
 
 gallery_main::gallery_main() : KexWindow(KexRect(0, 0, 479, 271), FRAME_NONE), pPAGE(NULL), mPage(-1)
 {
     mColorId[0] = CID_DIALOG;
     for (KEXINT i = 0; i < GALLERY_PAGES; i++) {
-        KEXINT x = 3 + i * 79;
+        KEXINT x = 3 + i * GALLERY_NAV_PITCH;
         KexTextButton* pNav =
-            new KexTextButton(KexRect(x, GALLERY_NAV_TOP + 3, x + 76, 268), NavText[i],
+            new KexTextButton(KexRect(x, GALLERY_NAV_TOP + 3, x + GALLERY_NAV_PITCH - 4, 268), NavText[i],
                               (KEXUSHORT)(ID_NAV_FIRST + i), STYLE_ENABLED | BTN_RADIO | BTN_PART);
         Add(pNav, TRUE);
     }

@@ -1,11 +1,13 @@
-// The six pages of the gallery. Each page is a window that builds its
+// The eight pages of the gallery. Each page is a window that builds its
 // widgets in its constructor and answers their signals.
 #include "gallery/gallery.h"
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexDialog.h"
 #include "widgets/KexIconButton.h"
+#include "widgets/KexListBox.h"
 #include "widgets/KexMenu.h"
 #include "widgets/KexMenuButton.h"
+#include "widgets/KexSlider.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTextButton.h"
 #include "widgets/KexTitle.h"
@@ -41,20 +43,7 @@ void Counted(KEXCHAR* Out, const KEXCHAR* Prefix, KEXINT Value)
         Out[n] = Prefix[n];
         n++;
     }
-    KEXCHAR Digits[12];
-    KEXINT d = 0;
-    KEXUINT v = Value < 0 ? (KEXUINT)-Value : (KEXUINT)Value;
-    do {
-        Digits[d++] = (KEXCHAR)('0' + v % 10);
-        v /= 10;
-    } while (v && d < 11);
-    if (Value < 0) {
-        Out[n++] = '-';
-    }
-    while (d) {
-        Out[n++] = Digits[--d];
-    }
-    Out[n] = 0;
+    KexFormatInt(Out + n, 64 - n, Value);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,6 +415,141 @@ public:
     }
 };
 
+// ---------------------------------------------------------------------------
+// Slider: horizontal sliders (plain, with ticks, in tenths, disabled) and a
+// vertical one, each with the value it shows.
+
+class page_slider : public KexWindow {
+public:
+    explicit page_slider(const KexRect& Area) : KexWindow(Area, FRAME_NONE)
+    {
+        mColorId[0] = CID_DIALOG;
+        KEXINT t = Area.Top;
+        Caption(this, KexRect(8, t + 2, 470, t + 21), GALLERY_TEXT("Sliders: drag the thumb or tap the track"));
+        struct Row {
+            KEXUSHORT Id;
+            KEXINT Min, Max, Step, Ticks, Value;
+            KEXULONG Style;
+        };
+        static const Row Rows[4] = {
+            {ID_VOLUME, 0, 100, 1, 0, 40, ON},
+            {ID_LEVEL, 0, 10, 1, 1, 7, ON},
+            {ID_SPEED, 0, 50, 5, 10, 25, ON},
+            {0, 0, 100, 1, 25, 60, 0},
+        };
+        for (KEXINT i = 0; i < 4; i++) {
+            KEXINT y = t + 32 + i * 50;
+            KexSlider* pSlider = new KexSlider(KexRect(8, y, 299, y + 29), Rows[i].Id, Rows[i].Style, Rows[i].Min,
+                                               Rows[i].Max, Rows[i].Step);
+            pSlider->SetTicks(Rows[i].Ticks);
+            pSlider->SetValue(Rows[i].Value);
+            Add(pSlider, TRUE);
+            pVALUE[i] = Caption(this, KexRect(310, y + 6, 430, y + 25), GALLERY_TEXT(""));
+            Show(i, Rows[i].Value);
+        }
+        KexSlider* pHeight = new KexSlider(KexRect(440, t + 30, 471, t + 190), ID_HEIGHT,
+                                           ON | SLIDER_VERTICAL, 0, 100, 10);
+        pHeight->SetTicks(10);
+        pHeight->SetValue(30);
+        Add(pHeight, TRUE);
+        pVALUE[4] = Caption(this, KexRect(430, t + 196, 479, t + 215), GALLERY_TEXT(""), JUSTIFY_CENTER);
+        Show(4, 30);
+    }
+
+    // The value under slider Index, as that slider means it.
+    void Show(KEXINT Index, KEXINT Value)
+    {
+        static const char* const Labels[5] = {"Volume: ", "Level: ", "Speed: ", "Disabled: ", ""};
+        KEXCHAR Text[32];
+        KEXINT n = KexFormatText(Text, 32, Labels[Index]);
+        if (Index == 2) {
+            KexFormatFixed(Text + n, 32 - n, Value, 1);  // tenths: 25 is "2.5"
+        } else {
+            KexFormatInt(Text + n, 32 - n, Value);
+        }
+        pVALUE[Index]->DataSet(Text);
+    }
+
+    KEXINT Message(const KexMessage& Mesg) override
+    {
+        switch (Mesg.Type) {
+        case KexSignalType(ID_VOLUME, PSF_SLIDER_CHANGE):
+            Show(0, Mesg.ExtParams[0]);
+            return 0;
+        case KexSignalType(ID_LEVEL, PSF_SLIDER_CHANGE):
+            Show(1, Mesg.ExtParams[0]);
+            return 0;
+        case KexSignalType(ID_SPEED, PSF_SLIDER_CHANGE):
+            Show(2, Mesg.ExtParams[0]);
+            return 0;
+        case KexSignalType(ID_HEIGHT, PSF_SLIDER_CHANGE):
+            Show(4, Mesg.ExtParams[0]);
+            return 0;
+        default:
+            return KexWindow::Message(Mesg);
+        }
+    }
+
+private:
+    KexTextBox* pVALUE[5];
+};
+
+// ---------------------------------------------------------------------------
+// List: a list of places with the system's small icons, longer than its
+// view; the row chosen last is named beside it.
+
+const struct {
+    const KEXCHAR* Text;
+    KEXUINT Icon;
+} Places[] = {
+    {GALLERY_TEXT("Home"), BID_HOME},           {GALLERY_TEXT("Up one folder"), BID_UP_DIR},
+    {GALLERY_TEXT("readme.txt"), BID_FILESMALL}, {GALLERY_TEXT("notes.txt"), BID_FILESMALL},
+    {GALLERY_TEXT("Refresh"), BID_REFRESH},      {GALLERY_TEXT("Filter"), BID_FILTER},
+    {GALLERY_TEXT("Windows"), BID_WIN_ICON},     {GALLERY_TEXT("No icon"), 0},
+    {GALLERY_TEXT("scores.dat"), BID_FILESMALL}, {GALLERY_TEXT("maze.dat"), BID_FILESMALL},
+    {GALLERY_TEXT("Pointer"), BID_MOUSE},        {GALLERY_TEXT("Hand"), BID_HANDPTR},
+    {GALLERY_TEXT("Text cursor"), BID_IBEAM},    {GALLERY_TEXT("The last row"), BID_DRAG},
+};
+
+class page_list : public KexWindow {
+public:
+    explicit page_list(const KexRect& Area) : KexWindow(Area, FRAME_NONE)
+    {
+        mColorId[0] = CID_DIALOG;
+        KEXINT t = Area.Top;
+        Caption(this, KexRect(8, t + 2, 470, t + 21),
+                GALLERY_TEXT("A list box: tap a row to choose it; drag the rows or the bar to scroll"));
+        pPLACES = new KexListBox(KexRect(8, t + 26, 239, t + 227), ID_PLACES, FRAME_RECESSED | ON);
+        for (const auto& p : Places) {
+            pPLACES->AddItem(p.Text, p.Icon);
+        }
+        pPLACES->SetSelected(2);
+        Add(pPLACES, TRUE);
+        pCHOSEN = Caption(this, KexRect(252, t + 30, 470, t + 110), GALLERY_TEXT("Chosen: readme.txt"),
+                          TB_WORD_WRAP);
+    }
+
+    KEXINT Message(const KexMessage& Mesg) override
+    {
+        if (Mesg.Type == KexSignalType(ID_PLACES, PSF_LIST_SELECT)) {
+            KEXCHAR Text[64];
+            KEXINT n = KexFormatText(Text, 64, "Chosen: ");
+            const KEXCHAR* pRow = pPLACES->ItemText(Mesg.ExtParams[0]);
+            for (; pRow && *pRow && n < 63; pRow++) {
+                Text[n++] = *pRow;
+            }
+            Text[n] = 0;
+            pCHOSEN->DataSet(Text);
+            return 0;
+        }
+        return KexWindow::Message(Mesg);
+    }
+
+private:
+    KexListBox* pPLACES;
+    KexTextBox* pCHOSEN;
+};
+
 }  // namespace
 
 KexWindow* GalleryMakePage(KEXINT Page, const KexRect& Area)
@@ -441,6 +565,10 @@ KexWindow* GalleryMakePage(KEXINT Page, const KexRect& Area)
         return new page_dialog(Area);
     case PAGE_MOTION:
         return new page_motion(Area);
+    case PAGE_SLIDER:
+        return new page_slider(Area);
+    case PAGE_LIST:
+        return new page_list(Area);
     default:
         return new page_buttons(Area);
     }

@@ -1,8 +1,8 @@
 // The gallery's tasks: the library's GUI task with the gallery's start-up
-// hook, and the application's SD card task. The gallery needs resources.kxr
-// from the card (the target of the calibration, every arrow, check mark and
-// title-bar button come from it); without it, it says so on the console and
-// on the screen, in the built-in font.
+// hook, and the SD card task every application uses. The gallery needs
+// gallery.kxr from the card (the library's system theme: the target of the
+// calibration, every arrow, check mark and title-bar button); without it, it
+// says so on the console and on the screen, in the built-in font.
 #include "gallery/gallery.h"
 #include "gui_files/kex_app.h"
 #include "touchdrv/KexTouchDevice.h"
@@ -19,16 +19,18 @@ namespace {
 // in the slot at power-up (it settles 200 ms, then mounts).
 const KEXUINT GALLERY_CARD_WAIT_MS = 1000;
 
+const char GalleryResourceFile[] = "gallery.kxr";
+
 const char GalleryNeedsResources[] =
-    "The widget gallery needs the resource file resources.kxr on the SD card: "
-    "no card with a readable resources.kxr is in the slot. In kexsim, pass the "
-    "folder that holds it: kexsim --gallery --sdcard build/sdcard";
+    "The widget gallery needs the resource file gallery.kxr on the SD card: "
+    "no card with a readable gallery.kxr is in the slot. In the simulator, pass the "
+    "folder that holds it: gallerysim --sdcard build/sdcard";
 
 }  // namespace
 
 void GalleryInitialize(KexPresentationManager* pPresentation)
 {
-    if (KexWaitForCard(GALLERY_CARD_WAIT_MS) && KexLoadResources()) {
+    if (KexWaitForCard(GALLERY_CARD_WAIT_MS) && KexLoadResourceFile(GalleryResourceFile)) {
         KexInputDevice::ReadyInputDevices();
         pPresentation->Add(new gallery_main(), TRUE);
         return;

@@ -1,4 +1,5 @@
-// kexqemu: the firmware on the emulated Cortex-M4 board. It takes kexsim's
+// The image of an application for the emulated Cortex-M4 board (kexqemu is
+// the demo's; kex_add_application makes one for every application). It takes kexsim's
 // options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
 // --time-limit ...), --frame-log FILE, --measure (instruction counts of
 // single operations), --overrun-test (a task that overruns its stack) and
@@ -15,10 +16,8 @@
 #include "platform/mqx.h"
 #include "qemu/report.h"
 #include "tests/board/port_conformance.h"
+#include "board/frontend/programs.h"
 #include "board/frontend/session.h"
-
-// What the demo tells the monkey (board/demo_probe.cpp).
-const kexsim::ProgramProbe* DemoProbe();
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
@@ -59,5 +58,14 @@ int main(int argc, char** argv) {
       break;
   }
   options.headless = true;
-  return kexsim::RunSession(options, MQX_template_list, DemoProbe());
+  // The image runs the program linked into it (kex_add_application).
+  const kexsim::Program* program = kexsim::kPrograms[0];
+  if (!options.language.empty()) {
+    if (!program->start_language) {
+      std::fprintf(stderr, "kexqemu: %s has no language to choose\n", program->name);
+      return kexsim::kExitUsage;
+    }
+    program->start_language(options.language.c_str());
+  }
+  return kexsim::RunSession(options, program->list, program->probe ? program->probe() : nullptr);
 }

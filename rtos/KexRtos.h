@@ -73,10 +73,12 @@ class KexPresentationManager;
 typedef void (*KexAppHook)(KexPresentationManager* pPresentation);
 // The GUI task's body: creates the locks and the framework, starts the touch
 // and timer tasks, calls Initialize, runs the message loop until it returns,
-// destroys the framework and ends the system. KexTaskMain runs it with
-// KexAppInitialize; the widget gallery and the example application with
-// their own hooks.
+// destroys the framework and ends the system. An application names its own
+// GUI task in its task list and passes its own hook; nothing else is needed.
 void KexRunGuiTask(KexAppHook Initialize);
+// The GUI task of an application whose hook is KexAppInitialize (the
+// demo's): KexRunGuiTask(KexAppInitialize). It lives in a file of its own,
+// so a program that does not name it need not define KexAppInitialize.
 void KexTaskMain(uint_32 Param);
 void KexTimerTask(uint_32 Param);
 void KexTouchTask(uint_32 Param);
@@ -87,8 +89,9 @@ void KexDestroyFramework();
 // told through KexBoardHalt first (the host board ends the run there).
 void KexLoopForever(const char* pCaller = __builtin_FUNCTION());
 
-// Supplied by the application (start-up hook) and the display driver
-// (screen factory). The touch factory comes from the board's touch driver.
+// Supplied by the application that runs KexTaskMain (start-up hook) and by
+// the display driver (screen factory). The touch factory comes from the
+// board's touch driver.
 class KexPresentationManager;
 void            KexAppInitialize(KexPresentationManager* pPresentation);
 KexScreen*      CreateKexScreen(const KexRect& Rect);

@@ -24,11 +24,6 @@ static void StartServiceTask(TASK_FPTR Entry, const char* pName)
     _task_create(0, 0, (uintptr_t)&Template);  // without the task the GUI runs on
 }
 
-void KexTaskMain(uint_32 Param)
-{
-    KexRunGuiTask(KexAppInitialize);
-}
-
 // [guide:gui-task]
 void KexRunGuiTask(KexAppHook Initialize)
 {

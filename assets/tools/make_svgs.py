@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the SVG sources of the demo's art into assets/images/.
+"""Writes the SVG sources of the demo's art into assets/images/, and the
+pictures the widget set draws into the library's system theme,
+resources/theme/sys/.
 
 The pictures come in families (command buttons in two states, count-down
 digits, five result cards, the check boxes and radio buttons of the widget
@@ -12,7 +14,8 @@ reviewer diffs. After changing this script run it again:
 
 Only the Python standard library is used. Every picture has exactly the size
 its widget has on the 480 x 272 panel; the sizes are listed in
-assets/resources.json as well, and kxrc refuses a source of another size.
+assets/resources.json and resources/theme/kex_system.json as well, and kxrc
+refuses a source of another size.
 """
 
 import math
@@ -21,6 +24,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IMAGES = os.path.normpath(os.path.join(HERE, "..", "images"))
+# The pictures the widget set draws belong to the library's system theme.
+THEME = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "theme"))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 # Text is set in DejaVu Sans, book and bold, the faces of Debian's
 # fonts-dejavu-core, so that no other font has to be installed for the
@@ -63,9 +69,10 @@ CHECK = "--check" in sys.argv[1:]
 stale = []
 
 
-def save(rel, w, h, body, defs=""):
-    path = os.path.join(IMAGES, rel)
+def save(rel, w, h, body, defs="", root=IMAGES):
+    path = os.path.join(root, rel)
     content = svg(w, h, body, defs)
+    rel = os.path.relpath(path, ROOT)
     written.append(rel)
     if CHECK:
         try:
@@ -644,7 +651,7 @@ def sys_images():
     ink = "#1e2438"
 
     def glyph(name, body, w=10, h=10):
-        save("sys/" + name, w, h, body)
+        save("sys/" + name, w, h, body, root=THEME)
 
     glyph("close.svg", '<path d="M1.5 1.5 L8.5 8.5 M8.5 1.5 L1.5 8.5" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % ink)
     glyph("max.svg", '<rect x="1" y="1" width="8" height="8" fill="none" stroke="%s" stroke-width="1.2"/><rect x="1" y="1" width="8" height="2.5" fill="%s"/>' % (ink, ink))
@@ -710,7 +717,7 @@ def sys_images():
     b += '<rect x="15" y="0" width="1" height="31" fill="#000000"/>\n'
     b += '<rect x="0" y="15" width="31" height="1" fill="#000000"/>\n'
     b += '<rect x="14" y="14" width="3" height="3" fill="%s"/>\n' % P1_RED
-    save("sys/cal_target.svg", 31, 31, b)
+    save("sys/cal_target.svg", 31, 31, b, root=THEME)
 
 
 def main():
@@ -733,9 +740,9 @@ def main():
     sys_images()
     if CHECK:
         for rel in stale:
-            print("out of date: images/%s" % rel, file=sys.stderr)
+            print("out of date: %s" % rel, file=sys.stderr)
         sys.exit(1 if stale else 0)
-    print("wrote %d SVG files under %s" % (len(written), IMAGES), file=sys.stderr)
+    print("wrote %d SVG files under %s and %s" % (len(written), IMAGES, THEME), file=sys.stderr)
 
 
 if __name__ == "__main__":

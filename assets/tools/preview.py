@@ -40,6 +40,15 @@ def load_manifest():
     with open(os.path.join(ASSETS, manifest["strings"]), encoding="utf-8") as f:
         strings = json.load(f)
     images = {}
+    # The system theme the manifest includes comes first, its sources
+    # relative to its own folder.
+    for name in manifest.get("include", []):
+        folder = os.path.join(ROOT, "resources", "theme")
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            for theme in json.load(f)["themes"][:1]:
+                for e in theme["images"]:
+                    e = dict(e, source=os.path.relpath(os.path.join(folder, e["source"]), ASSETS))
+                    images[e["name"]] = e
     for theme in manifest["themes"][:1]:
         for e in theme["images"]:
             images[e["name"]] = e

@@ -5,7 +5,7 @@ and bytes of pixel data in memory once loaded, with its encoding.
     python3 assets/tools/sizes.py build/sdcard/resources.kxr
 
 Reads only the record headers of the file (little- or big-endian) and takes
-the names from assets/resources.json.
+the names from assets/resources.json and the system theme it includes.
 """
 
 import json
@@ -19,7 +19,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def main():
     path = sys.argv[1]
     with open(os.path.join(HERE, "..", "resources.json"), encoding="utf-8") as f:
-        names = {e["id"]: e["name"] for t in json.load(f)["themes"] for e in t["images"]}
+        manifest = json.load(f)
+    names = {}
+    for name in manifest.get("include", []):  # the system theme
+        with open(os.path.join(HERE, "..", "..", "resources", "theme", name), encoding="utf-8") as f:
+            names.update({e["id"]: e["name"] for t in json.load(f)["themes"] for e in t["images"]})
+    names.update({e["id"]: e["name"] for t in manifest["themes"] for e in t["images"]})
     data = open(path, "rb").read()
     bo = "<" if struct.unpack_from("<H", data, 10)[0] == 0x1234 else ">"
     num_themes, has_strings = struct.unpack_from(bo + "HI", data, 4)

@@ -1,79 +1,62 @@
-// kexsim: runs the firmware linked into it on the host board, in a window or
-// headless with a script. See `kexsim --help`.
+// The simulator of an application: runs the program linked into it on the
+// host board, in a window or headless with a script. Every application's
+// simulator is this file with its own list of programs (kPrograms, written by
+// kex_add_application); kexsim, the demo's, also carries the widget gallery
+// (--gallery) and the example application (--example). See `--help`.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/mqx.h"
+#include "board/frontend/programs.h"
 #include "board/frontend/session.h"
 
-#ifdef KEXSIM_GALLERY
-// The widget gallery's task list (gallery/).
-extern TASK_TEMPLATE_STRUCT Gallery_template_list[];
-
-namespace {
-// The gallery's page buttons along the bottom edge and a few controls.
-const kexsim::ProgramProbe kGalleryProbe = {
-    {{42, 253}, {121, 253}, {200, 253}, {279, 253}, {358, 253}, {437, 253},
-     {80, 205}, {50, 95}, {461, 218}, {301, 201}, {285, 217}},
-    nullptr, nullptr};
-}  // namespace
-#endif
-#ifdef KEXSIM_EXAMPLE
-// The example application's task list (example/).
-extern TASK_TEMPLATE_STRUCT Example_template_list[];
-#endif
-
-#ifdef KEXSIM_APP
-// The language the application's programs choose once resources.kxr is
-// loaded (gui_files/kex_app.h).
-void KexSetStartLanguage(const char* pName);
-#endif
-
-// What the demo tells the monkey (board/demo_probe.cpp; null in the test-pattern build).
-const kexsim::ProgramProbe* DemoProbe();
-
 int main(int argc, char** argv) {
+  std::string self = argc > 0 ? argv[0] : "kexsim";
+  self = self.substr(self.find_last_of('/') + 1);
   std::vector<std::string> args(argv + 1, argv + argc);
   kexsim::SessionOptions options;
   std::string text;
   switch (kexsim::ParseOptions(args, &options, &text)) {
-    case 1:
-      std::fputs(text.c_str(), stdout);
+    case 1: {
+      // The help names this simulator and the programs it carries.
+      const std::string usage = "usage: kexsim";
+      if (text.compare(0, usage.size(), usage) == 0) text.replace(0, usage.size(), "usage: " + self);
+      text += "Programs in " + self + ":";
+      for (const kexsim::Program* const* p = kexsim::kPrograms; *p; ++p) {
+        text += std::string(" ") + (*p)->name + (p == kexsim::kPrograms ? " (runs unless chosen otherwise)" : "");
+      }
+      std::fputs((text + "\n").c_str(), stdout);
       return 0;
+    }
     case 2:
       std::fputs(text.c_str(), stderr);
       return kexsim::kExitUsage;
     default:
       break;
   }
-  const TASK_TEMPLATE_STRUCT* list = MQX_template_list;
-  const kexsim::ProgramProbe* probe = DemoProbe();
-  if (options.gallery) {
-#ifdef KEXSIM_GALLERY
-    list = Gallery_template_list;
-    probe = &kGalleryProbe;
-#else
-    std::fputs("kexsim: this build has no widget gallery\n", stderr);
-    return kexsim::kExitUsage;
-#endif
-  }
-  if (options.example) {
-#ifdef KEXSIM_EXAMPLE
-    list = Example_template_list;
-    probe = nullptr;
-#else
-    std::fputs("kexsim: this build has no example application\n", stderr);
-    return kexsim::kExitUsage;
-#endif
+  const kexsim::Program* program = kexsim::kPrograms[0];
+  const struct {
+    bool wanted;
+    const char* name;
+    const char* what;
+  } others[] = {
+      {options.gallery, "gallery", "widget gallery"},
+      {options.example, "example", "example application"},
+  };
+  for (const auto& other : others) {
+    if (!other.wanted) continue;
+    program = kexsim::FindProgram(other.name);
+    if (!program) {
+      std::fprintf(stderr, "%s: this simulator has no %s\n", self.c_str(), other.what);
+      return kexsim::kExitUsage;
+    }
   }
   if (!options.language.empty()) {
-#ifdef KEXSIM_APP
-    KexSetStartLanguage(options.language.c_str());
-#else
-    std::fputs("kexsim: this build has no application whose language could be chosen\n", stderr);
-    return kexsim::kExitUsage;
-#endif
+    if (!program->start_language) {
+      std::fprintf(stderr, "%s: %s has no language to choose\n", self.c_str(), program->name);
+      return kexsim::kExitUsage;
+    }
+    program->start_language(options.language.c_str());
   }
-  return kexsim::RunSession(options, list, probe);
+  return kexsim::RunSession(options, program->list, program->probe ? program->probe() : nullptr);
 }

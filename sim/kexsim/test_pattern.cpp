@@ -1,5 +1,5 @@
-// The board test pattern: the task list kexsim runs instead of the
-// application when built with -DKEXSIM_TEST_PATTERN=ON. One task
+// The board test pattern: the task list kexpattern runs instead of an
+// application. One task
 // that drives the board the way the firmware does — two frame buffers shown
 // alternately through the LCD controller's registers, the touch controller and
 // the accelerometer over "i2c0:", the card-detect pin — and draws a test

@@ -329,7 +329,7 @@ TEST(Kexsim, WithoutTheResourceFileTheProgramsSaySo)
                              "/shot.kexsim' --screenshot-dir '" + out + "'");
     EXPECT_EQ(0, gallery.status) << gallery.text;
     EXPECT_NE(std::string::npos,
-              gallery.text.find("The widget gallery needs the resource file resources.kxr"))
+              gallery.text.find("The widget gallery needs the resource file gallery.kxr"))
         << gallery.text;
     EXPECT_NE(std::string::npos, gallery.text.find("--sdcard build/sdcard")) << gallery.text;
     EXPECT_TRUE(ShotMatches(out + "/gallery.png", "gallery_without_resources"));

@@ -7,6 +7,8 @@
 
 #include "KexTestSupport.h"
 #include "widgets/KexButton.h"
+#include "widgets/KexListBox.h"
+#include "widgets/KexSlider.h"
 
 using namespace kextest;
 
@@ -99,6 +101,18 @@ KexThing* MakeRepeatButton()
 {
     return new Tracked<KexButton>(kChildRect, 0, 2,
                                   STYLE_ENABLED | BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT, 0);
+}
+
+KexThing* MakeSlider()
+{
+    return new Tracked<KexSlider>(kChildRect, 2, STYLE_ENABLED, 0, 100, 1);
+}
+
+KexThing* MakeList()
+{
+    auto* list = new Tracked<KexListBox>(kChildRect, 2, FRAME_THIN | STYLE_ENABLED);
+    for (KEXUINT id : {SID_OK, SID_NO, SID_YES, SID_ABORT}) list->AddItem(id);
+    return list;
 }
 
 // A top-level window being dragged: it holds the capture.
@@ -214,6 +228,25 @@ const Case kCases[] = {
          EXPECT_EQ(1, s.fw.Pending());
          s.pm()->Destroy(s.thing);
          EXPECT_EQ(0, s.fw.Pending());
+         return 1;
+     }},
+    {"dragged slider destroyed with its change signalled", MakeSlider,
+     [](Scene& s) {
+         s.Send(PM_LBUTTONDOWN, 60, 40);  // on the track: the value jumps
+         EXPECT_EQ(s.thing, s.pm()->PointerOwner());
+         EXPECT_EQ(1, s.fw.Pending()) << "the change is signalled";
+         s.win->Destroy(s.thing);
+         EXPECT_EQ(0, s.pm()->PointerCaptures());
+         EXPECT_EQ(1, s.fw.Pending()) << "the signal stays, without its sender";
+         return 1;
+     }},
+    {"list box pressed on a row, destroyed by its parent", MakeList,
+     [](Scene& s) {
+         s.Send(PM_LBUTTONDOWN, 40, 30);
+         s.Send(PM_POINTER_MOVE, 40, 50);  // the rows follow the pen
+         EXPECT_EQ(s.thing, s.pm()->PointerOwner());
+         s.win->Destroy(s.thing);
+         EXPECT_EQ(0, s.pm()->PointerCaptures());
          return 1;
      }},
     {"detached thing deleted with plain delete", MakeProbe,

@@ -1,8 +1,10 @@
-// Rectangles, points, messages, signal types and the 16-bit string helpers.
+// Rectangles, points, messages, signal types, the 16-bit string helpers and
+// numbers as display text.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "core/KexFormat.h"
 #include "core/KexTypes.h"
 
 static std::ostream& operator<<(std::ostream& os, const KexRect& r)
@@ -100,6 +102,41 @@ TEST(KexMessageTest, ConstructorsAndSignalTypes)
     EXPECT_EQ(50, PM_SWIPE_SCROLL);
 }
 
+// A handler tells its children's signals apart in one switch: the signal
+// types are constants, so they stand as case labels.
+static const char* WhichSignal(KEXUSHORT Type)
+{
+    switch (Type) {
+    case KexSignalType(5, PSF_CLICKED):
+        return "clicked 5";
+    case KexSignalType(5, PSF_CHECK_ON):
+        return "check on 5";
+    case KexSignalType(6, PSF_DOT_ON):
+        return "dot on 6";
+    case KexSignalType(7, PSF_SLIDER_CHANGE):
+        return "slider 7";
+    case KexSignalType(8, PSF_LIST_SELECT):
+        return "list 8";
+    default:
+        return "other";
+    }
+}
+
+TEST(KexMessageTest, SignalTypesAreCaseLabels)
+{
+    static_assert(KexSignalType(5, PSF_CLICKED) == 0x8054, "a constant expression");
+    const struct {
+        KEXUSHORT type;
+        const char* which;
+    } cases[] = {
+        {0x8054, "clicked 5"}, {0x8058, "check on 5"}, {0x806A, "dot on 6"},
+        {0x8079, "slider 7"},  {0x808C, "list 8"},     {0x8059, "other"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.which, WhichSignal(c.type)) << std::hex << c.type;
+    }
+}
+
 static std::u16string Wide(const KEXCHAR* s)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(s), KexStrLen(s));
@@ -152,4 +189,58 @@ TEST(KexStringTest, CopyCompareAndWiden)
     KexStrCat(narrow, "cd");
     EXPECT_STREQ("abcd", narrow);
     EXPECT_EQ(4, KexStrLen(narrow));
+}
+
+static std::string Narrow(const KEXCHAR* s)
+{
+    std::string out;
+    for (; *s; s++) out += static_cast<char>(*s);
+    return out;
+}
+
+TEST(KexFormatTest, IntegersAndFixedDecimals)
+{
+    const struct {
+        KEXLONG value;
+        int decimals;  // -1: KexFormatInt
+        int digits;    // MinDigits / IntDigits
+        const char* text;
+    } cases[] = {
+        {0, -1, 1, "0"},           {7, -1, 2, "07"},          {-7, -1, 2, "-07"},
+        {123456, -1, 1, "123456"}, {-2147483647 - 1, -1, 1, "-2147483648"},
+        {2147483647, -1, 12, "002147483647"},
+        {1234, 2, 1, "12.34"},     {-1234, 2, 1, "-12.34"},   {5, 2, 1, "0.05"},
+        {-5, 1, 1, "-0.5"},        {95, 1, 2, "09.5"},        {0, 3, 1, "0.000"},
+        {42, 0, 1, "42"},          {-2147483647 - 1, 9, 1, "-2.147483648"},
+    };
+    for (const auto& c : cases) {
+        KEXCHAR out[32];
+        KEXINT n = c.decimals < 0 ? KexFormatInt(out, 32, c.value, c.digits)
+                                  : KexFormatFixed(out, 32, c.value, c.decimals, c.digits);
+        EXPECT_EQ(c.text, Narrow(out)) << c.value << " " << c.decimals;
+        EXPECT_EQ((KEXINT)std::strlen(c.text), n) << c.text;
+    }
+}
+
+TEST(KexFormatTest, ChainsAndNeverWritesPastItsRoom)
+{
+    KEXCHAR text[16];
+    for (KEXCHAR& c : text) c = 0xAAAA;
+    KEXINT n = KexFormatText(text, 16, "Volume: ");
+    n += KexFormatFixed(text + n, 16 - n, 75, 1);
+    EXPECT_EQ("Volume: 7.5", Narrow(text));
+    EXPECT_EQ(11, n);
+    EXPECT_EQ(0xAAAA, text[12]) << "nothing written past the terminator";
+
+    // A piece that does not fit leaves an empty text, never a cut number.
+    KEXCHAR small[4] = {0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA};
+    EXPECT_EQ(3, KexFormatInt(small, 4, -12));
+    EXPECT_EQ("-12", Narrow(small));
+    EXPECT_EQ(0, KexFormatInt(small, 4, 1234));
+    EXPECT_EQ(0, small[0]);
+    EXPECT_EQ(0, KexFormatFixed(small, 4, 1234, 1));
+    EXPECT_EQ(0, KexFormatText(small, 4, "long"));
+    EXPECT_EQ(0, small[0]);
+    EXPECT_EQ(0, KexFormatInt(small, 0, 1)) << "no room at all";
+    EXPECT_EQ(0, KexFormatFixed(small, 4, 1, 10)) << "more decimals than a number has";
 }

@@ -2,6 +2,8 @@
 // script, and its screenshots compared with golden images.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,4 +101,36 @@ TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
     std::vector<uint32_t> frame = Shot(out + "/up.png");
     ASSERT_EQ(480u * 272u, frame.size());
     EXPECT_NE(frame[0], frame[135 * 480 + 240]) << "nothing but the background";
+}
+
+// The example's own simulator (kex_add_application) runs it with kexsim's
+// options, the same frames as kexsim --example; it carries no other program.
+TEST(ExampleStopwatch, ItsOwnSimulatorRunsItAndNothingElse)
+{
+    const std::string out = std::string(KEX_TEST_OUT_DIR) + "/own";
+    std::string command = std::string("mkdir -p '") + out + "' && '" + EXAMPLESIM_PATH +
+                          "' --headless --auto-calibrate --quiet --sdcard '" + KEX_SDCARD_DIR + "' --script '" +
+                          KEX_SCRIPT_DIR + "/stopwatch.kexsim' --screenshot-dir '" + out + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    EXPECT_TRUE(kextest::MatchesGolden(Shot(out + "/running.png"), 480, 272,
+                                       std::string(KEX_GOLDEN_DIR) + "/running.png"));
+    auto run = [](const char* args, int* status) {
+        std::string console;
+        FILE* p = popen((std::string("'") + EXAMPLESIM_PATH + "' " + args + " 2>&1").c_str(), "r");
+        if (!p) return console;
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) console += buf;
+        *status = WEXITSTATUS(pclose(p));
+        return console;
+    };
+    int status = -1;
+    std::string console = run("--headless --gallery", &status);
+    EXPECT_EQ(2, status);
+    EXPECT_NE(std::string::npos, console.find("examplesim: this simulator has no widget gallery")) << console;
+    // Its help names it and the one program it carries.
+    console = run("--help", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(0u, console.find("usage: examplesim")) << console;
+    EXPECT_NE(std::string::npos, console.find("Programs in examplesim: example (runs unless chosen otherwise)\n"))
+        << console;
 }

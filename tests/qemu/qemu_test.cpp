@@ -1,6 +1,7 @@
 // The firmware on the emulated Cortex-M4 board: the tour's screenshots equal
 // the host board's golden images bit for bit, a seeded monkey run ends
-// without a fault in the same frame as on the host board, every task keeps a
+// without a fault in the same frame as on the host board, every application's
+// own image runs its script to its host goldens, every task keeps a
 // quarter of its stack, a task that overruns its stack stops the run, the
 // context switch keeps the registers a called function must keep, the port
 // passes the checks every board's port passes, and the renderer's row
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -53,11 +55,13 @@ bool Usable(std::string* why) {
   return true;
 }
 
-Outcome Qemu(const std::string& args) {
+Outcome QemuWith(const std::string& image, const std::string& args) {
   return Shell("qemu-system-arm -M mps2-an386 -nographic -monitor none -serial none "
                "-semihosting-config enable=on,target=native -icount shift=0 -kernel '" +
-               Image() + "' -append \"" + args + "\"");
+               image + "' -append \"" + args + "\"");
 }
+
+Outcome Qemu(const std::string& args) { return QemuWith(Image(), args); }
 
 Outcome Kexsim(const std::string& args) { return Shell(std::string("'") + KEXSIM_PATH + "' " + args); }
 
@@ -90,8 +94,10 @@ std::vector<uint32_t> Png(const std::string& path) {
                                        << ")";
 }
 
-// Every task of the board's report keeps at least a quarter of its stack.
-void ExpectStackSpare(const std::string& output) {
+// Every task of the board's report (at least min_tasks of them: the demo's five,
+// an application's four without the accelerometer's) keeps at least a
+// quarter of its stack.
+void ExpectStackSpare(const std::string& output, int min_tasks = 5) {
   std::istringstream in(output);
   std::string line;
   int tasks = 0;
@@ -104,7 +110,7 @@ void ExpectStackSpare(const std::string& output) {
     EXPECT_LE(used * 4, size * 3) << "task " << name << " used " << used << " of " << size
                                   << " stack bytes";
   }
-  EXPECT_GE(tasks, 5) << output;
+  EXPECT_GE(tasks, min_tasks) << output;
   EXPECT_NE(std::string::npos, output.find("kexqemu: heap high-water mark")) << output;
 }
 
@@ -124,6 +130,44 @@ TEST(QemuBoard, TourScreenshotsEqualTheHostGoldens)
   for (const auto& s : shots)
     EXPECT_TRUE(SameImage(out + "/" + s.shot + ".png", std::string(KEX_GOLDEN_DIR) + "/" + s.golden + ".png"));
   ExpectStackSpare(r.output);
+}
+
+// Every application's own image (NAMEqemu.elf beside the demo's, from
+// kex_add_application) runs the script of its golden test on the emulated
+// board to the same pictures as its simulator on the host.
+TEST(QemuBoard, EachApplicationsImageRunsItsScriptToItsHostGoldens)
+{
+  std::string why;
+  if (!Usable(&why)) GTEST_SKIP() << why;
+  const std::string images = std::filesystem::path(Image()).parent_path().string();
+  const std::string src = KEX_SOURCE_DIR;
+  const struct {
+    const char* image;
+    const char* script;
+    const char* goldens;
+  } apps[] = {
+      {"settingsqemu", "example/settings/tests/settings.kexsim", "example/settings/tests/golden"},
+      {"exampleqemu", "tests/example/scripts/stopwatch.kexsim", "tests/example/golden"},
+      {"galleryqemu", "tests/widgets/scripts/gallery_tour.kxs", "tests/widgets/golden/tour"},
+  };
+  for (const auto& a : apps) {
+    SCOPED_TRACE(a.image);
+    std::string image = images + "/" + a.image + ".elf";
+    ASSERT_TRUE(std::ifstream(image).good()) << "no image " << image << " (the cross build makes it)";
+    std::string out = Fresh(a.image);
+    Outcome r = QemuWith(image, "--auto-calibrate --quiet --sdcard " + std::string(KEX_SDCARD_DIR) +
+                                    " --script " + src + "/" + a.script + " --screenshot-dir " + out);
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ(std::string::npos, r.output.find("fault")) << r.output;
+    int compared = 0;
+    for (const auto& golden : std::filesystem::directory_iterator(src + "/" + a.goldens)) {
+      if (golden.path().extension() != ".png") continue;
+      EXPECT_TRUE(SameImage(out + "/" + golden.path().filename().string(), golden.path().string()));
+      ++compared;
+    }
+    EXPECT_GT(compared, 0) << "no golden pictures in " << a.goldens;
+    ExpectStackSpare(r.output, 4);
+  }
 }
 
 // A seeded monkey: taps, holds, drags and tilts anywhere, with waits between.

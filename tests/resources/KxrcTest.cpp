@@ -4,6 +4,7 @@
 // stopped; and the ids header it writes from the manifest's names.
 #include "ResTestUtil.h"
 #include "tools/common/KexImageIo.h"
+#include "tools/kxrc/KxrManifest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,19 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& f : Entries()) unlink((mDir + "/" + f).c_str());
+        for (const std::string& f : Entries()) {
+            const std::string Path = mDir + "/" + f;
+            if (unlink(Path.c_str()) != 0) {
+                // A folder of the test's own: one level deep.
+                if (DIR* d = opendir(Path.c_str())) {
+                    while (dirent* e = readdir(d)) {
+                        if (e->d_name[0] != '.') unlink((Path + "/" + e->d_name).c_str());
+                    }
+                    closedir(d);
+                }
+                rmdir(Path.c_str());
+            }
+        }
         rmdir(mDir.c_str());
     }
     std::string Write(const std::string& Name, const std::string& Text)
@@ -285,6 +298,82 @@ TEST_F(KxrcTest, TheIdsHeaderNamesEveryIdTheManifestNames)
     EXPECT_NE(Err.find("themes[0].colors[1] (CID A): the name CID_A stands for colour 91 here and for 90 at "
                        "themes[0].colors[0] (CID_A)"), std::string::npos) << Err;
     EXPECT_FALSE(Exists("twice_ids.h"));
+}
+
+TEST_F(KxrcTest, AnIncludedManifestsThemesComeFirstAndTheIncluderReplacesItsIds)
+{
+    const std::string Lib = mDir + "/lib";
+    ASSERT_EQ(mkdir(Lib.c_str(), 0755), 0);
+    const std::string Font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string FontEntry = "\"source\":\"" + Font +
+                                  "\",\"pixel_size\":9,\"pages\":[{\"first\":32,\"last\":90,\"type\":\"aa4\"}]}";
+    kexhost::WritePng(Lib + "/close.png", 4, 4, std::vector<uint32_t>(16, 0xFF000000u));
+    kexhost::WritePng(Lib + "/up.png", 5, 5, std::vector<uint32_t>(25, 0xFF000000u));
+    std::ofstream(Lib + "/sys.json")
+        << "{\"themes\":[{\"images\":[{\"id\":3,\"name\":\"BID_CLOSE_BTN\",\"source\":\"close.png\"},"
+           "{\"id\":7,\"name\":\"BID_UP_ARROW\",\"source\":\"up.png\"}],"
+           "\"fonts\":[{\"name\":\"FID_LIB\"," + FontEntry + "],"
+           "\"colors\":[{\"id\":60,\"name\":\"CID_BTN_GRAD1_PSH\",\"value\":\"#010203\"}]}]}";
+    SmallPng("myup.png", 6, 6);
+    SmallPng("app.png", 8, 8);
+    const std::string App = Write("app.json",
+        "{\"include\":[\"sys.json\"],\"themes\":[{\"images\":["
+        "{\"id\":7,\"name\":\"BID_UP_ARROW\",\"source\":\"myup.png\"},"
+        "{\"id\":64,\"name\":\"BID_APP\",\"source\":\"app.png\"}],"
+        "\"fonts\":[{\"name\":\"FID_APP\"," + FontEntry + "]}]}");
+
+    kxr::ReadOptions Opt;
+    Opt.IncludeDirs = {Lib};
+    const kxr::Manifest M = kxr::ReadManifest(App, Opt);
+    ASSERT_EQ(M.File.Themes.size(), 1u);
+    const kxr::Theme& T = M.File.Themes[0];
+    std::vector<uint32_t> Ids;
+    for (const kxr::Image& i : T.Images) Ids.push_back(i.Id);
+    EXPECT_EQ(Ids, (std::vector<uint32_t>{3, 7, 64}));
+    EXPECT_EQ(T.Images[1].Frames[0].Width, 6) << "the including manifest's picture replaces the included one";
+    ASSERT_EQ(T.Fonts.size(), 2u);
+    EXPECT_EQ(T.Fonts[0].Name, "FID_LIB");
+    EXPECT_EQ(T.Fonts[1].Name, "FID_APP");
+    ASSERT_EQ(T.Colors.size(), 1u);
+    EXPECT_EQ(T.Colors[0].Id, 60u);
+
+    // The header numbers the fonts in that order and checks the system
+    // names of the included file; the dependency list has its files.
+    const std::string Header = mDir + "/app_ids.h";
+    std::string Err;
+    ASSERT_EQ(Kxrc({App, "--include-dir", Lib, "--header", Header, "-o", mDir + "/app.kxr", "--depfile",
+                    mDir + "/app.d"}, &Err), 0) << Err;
+    const std::string Text = Read("app_ids.h");
+    for (const char* s : {"    FID_LIB = 32,\n    FID_APP = 33\n", "    BID_APP = 64\n",
+                          "static_assert(BID_CLOSE_BTN == 3,", "include[0] themes[0].images[0] (BID_CLOSE_BTN)"}) {
+        EXPECT_NE(Text.find(s), std::string::npos) << "\"" << s << "\" not in:\n" << Text;
+    }
+    const std::string Deps = Read("app.d");
+    for (const std::string& In : {Lib + "/sys.json", Lib + "/close.png", mDir + "/myup.png"}) {
+        EXPECT_NE(Deps.find(In), std::string::npos) << In << " not in:\n" << Deps;
+    }
+
+    // Refusals name the include and, inside it, the entry.
+    struct Case { const char* What; std::string Sys; std::vector<std::string> Args; std::string Says; };
+    const Case Cases[] = {
+        {"not found without the folder", "", {App, "--header", Header},
+         "app.json: include[0]: sys.json: not found (looked in "},
+        {"an entry of the included file", "{\"themes\":[{\"images\":[{\"id\":3,\"name\":\"BID_CLOSE_BTN\","
+                                          "\"source\":\"none.png\"}]}]}",
+         {App, "--include-dir", Lib, "-o", mDir + "/x.kxr"},
+         "app.json: include[0]: " + Lib + "/sys.json: themes[0].images[0] (BID_CLOSE_BTN): "},
+        {"strings in an included file", "{\"languages\":[\"E\"],\"themes\":[]}",
+         {App, "--include-dir", Lib, "--header", Header},
+         "\"languages\": an included manifest gives themes (and includes) only"},
+        {"an include of itself", "{\"include\":[\"sys.json\"],\"themes\":[]}",
+         {App, "--include-dir", Lib, "--header", Header}, "includes itself"},
+    };
+    for (const Case& c : Cases) {
+        if (!c.Sys.empty()) std::ofstream(Lib + "/sys.json") << c.Sys;
+        Err.clear();
+        EXPECT_EQ(Kxrc(c.Args, &Err), 1) << c.What;
+        EXPECT_NE(Err.find(c.Says), std::string::npos) << c.What << ": \"" << c.Says << "\" not in:\n" << Err;
+    }
 }
 
 // Compiles a file that includes the header; the compiler's messages go to

@@ -1,7 +1,7 @@
 // Golden pictures of the widget gallery: every page, and the states that
 // need the pen or the timer (an open menu with its submenu, a scrolled text,
-// a window fading and one sliding in), drawn by the 32-bit renderer with the
-// resources of the built resources.kxr and compared pixel for pixel with the
+// a window fading and one sliding in, moved sliders, a scrolled list), drawn by the 32-bit renderer with the
+// resources of the built gallery.kxr and compared pixel for pixel with the
 // PNGs in tests/widgets/golden/. A mismatch writes <name>_err.png beside the
 // reference; KEX_UPDATE_GOLDENS=1 rewrites the references.
 #include <cstdio>
@@ -11,13 +11,21 @@
 #include "gallery/gallery.h"
 #include "tests/support/Golden.h"
 #include "tests/support/HostFile.h"
+#include "widgets/KexListBox.h"
 #include "widgets/KexScroll.h"
+#include "widgets/KexSlider.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTransition.h"
 
 using namespace kextest;
 
 namespace {
+
+// The middle of the navigation button of a page.
+int NavX(int Page)
+{
+    return 3 + GALLERY_NAV_PITCH * Page + GALLERY_NAV_PITCH / 2;
+}
 
 class Gallery : public WidgetFixture {
 protected:
@@ -41,7 +49,7 @@ protected:
     }
     void Page(KEXINT n)
     {
-        Tap(40 + 79 * n, 255);
+        Tap(NavX(n), 255);
         Settle();
         ASSERT_EQ(main->Page(), n);
     }
@@ -124,6 +132,45 @@ TEST_F(Gallery, MotionPageMidwayAndAtRest)
     Check("gallery_motion_done");
 }
 
+TEST_F(Gallery, SliderPageAndADrag)
+{
+    Page(PAGE_SLIDER);
+    Check("gallery_slider");
+    // A tap on the track of the tenths slider, then a drag of the vertical
+    // one to its top: the values beside them follow.
+    Tap(60, 145);
+    Down(455, 170);
+    Move(455, 100);
+    Move(455, 20);
+    Up(455, 20);
+    KexSlider* pHeight = nullptr;
+    for (KexThing* p = main->pPAGE->First(); p; p = p->Next())
+        if (p->Type() == OBJ_SLIDER && (static_cast<KexSlider*>(p)->GetStyle() & SLIDER_VERTICAL))
+            pHeight = static_cast<KexSlider*>(p);
+    ASSERT_NE(pHeight, nullptr);
+    EXPECT_EQ(pHeight->GetValue(), 100);
+    Check("gallery_slider_moved");
+}
+
+TEST_F(Gallery, ListPageChosenAndScrolled)
+{
+    Page(PAGE_LIST);
+    Check("gallery_list");
+    KexListBox* pList = nullptr;
+    for (KexThing* p = main->pPAGE->First(); p; p = p->Next())
+        if (p->Type() == OBJ_LIST_BOX) pList = static_cast<KexListBox*>(p);
+    ASSERT_NE(pList, nullptr);
+    // Drag the rows up by three, then choose the row under the pen.
+    Down(100, 180);
+    Move(100, 150);
+    Move(100, 114);
+    Up(100, 114);
+    EXPECT_EQ(pList->TopItem(), 3);
+    Tap(100, pList->GetClient().Top + pList->RowHeight() + 5);
+    EXPECT_EQ(pList->GetSelected(), 4);
+    Check("gallery_list_scrolled");
+}
+
 // Leaving pages with menus open and transitions running tears everything
 // down cleanly: only the gallery stays on the presentation manager.
 TEST_F(Gallery, PagesCanBeLeftInTheMiddleOfAnything)
@@ -139,7 +186,15 @@ TEST_F(Gallery, PagesCanBeLeftInTheMiddleOfAnything)
         Page(PAGE_BUTTONS);
         Down(80, 205);       // hold the repeating button, lift the pen elsewhere
         Tick();
-        Up(40 + 79 * PAGE_SCROLL, 255);
+        Up(NavX(PAGE_SCROLL), 255);
+        Page(PAGE_SLIDER);
+        Down(150, 50);       // drag a slider, lift the pen elsewhere
+        Move(250, 50);
+        Up(NavX(PAGE_LIST), 255);
+        Page(PAGE_LIST);
+        Down(100, 100);      // drag the rows, lift the pen elsewhere
+        Move(100, 160);
+        Up(NavX(PAGE_SCROLL), 255);
         Page(PAGE_SCROLL);
         for (int t = 0; t < 12; t++) Tick();
     }

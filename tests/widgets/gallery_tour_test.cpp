@@ -1,4 +1,4 @@
-// The gallery on the host board: kexsim --gallery runs the tour script
+// The gallery on the host board: its simulator, gallerysim, runs the tour script
 // headless (the simulated finger calibrates the panel first) and every
 // screenshot it takes is compared pixel for pixel with
 // tests/widgets/golden/tour/<name>.png. A mismatch writes <name>_err.png
@@ -19,14 +19,15 @@ const char* const Shots[] = {
     "01_buttons",      "02_buttons_pressed", "03_text_scrolled",  "04_scrolled",
     "05_menu_open",    "06_menu_chosen",     "07_system_menu",    "08_minimised",
     "09_restored",     "10_dialog_apply",    "11_dialog_closed",  "12_motion_midway",
-    "13_motion_done",  "14_motion_leaving",  "15_motion_gone",
+    "13_motion_done",  "14_motion_leaving",  "15_motion_gone",    "16_slider",
+    "17_list",
 };
 
 TEST(GalleryTour, ScreenshotsOfTheHostBoardMatchTheReferences)
 {
     std::string Out = KEX_TOUR_DIR;
     std::string Command = std::string("rm -rf '") + Out + "' && mkdir -p '" + Out + "' && '" + KEXSIM +
-                          "' --gallery --headless --quiet --auto-calibrate --sdcard '" + KEX_SDCARD_DIR +
+                          "' --headless --quiet --auto-calibrate --sdcard '" + KEX_SDCARD_DIR +
                           "' --script '" + KEX_TOUR_SCRIPT + "' --screenshot-dir '" + Out + "'";
     ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
     for (const char* Name : Shots) {

@@ -11,10 +11,12 @@
 #include "widgets/KexBitmapButton.h"
 #include "widgets/KexIcon.h"
 #include "widgets/KexIconButton.h"
+#include "widgets/KexListBox.h"
 #include "widgets/KexMenu.h"
 #include "widgets/KexMenuButton.h"
 #include "widgets/KexScroll.h"
 #include "widgets/KexScrollThumb.h"
+#include "widgets/KexSlider.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTextButton.h"
 #include "widgets/KexTitle.h"
@@ -131,6 +133,12 @@ std::vector<Subject> Lifecycle::Subjects()
                           TRUE);
         return InBox(view);
     };
+    auto ListOfRows = []() {
+        KexListBox* l = new KexListBox(KexRect(70, 50, 229, 149), 17, FRAME_RECESSED | STYLE_ENABLED);
+        for (int i = 0; i < 12; i++) l->AddItem(i % 2 ? SID_YES : SID_NO, i % 3 ? 0 : BID_WIN_ICON);
+        l->SetSelected(3);
+        return l;
+    };
     auto DragThumb = [this](const Built& b) {
         KexScroll* bar = static_cast<KexWindow*>(b.Target)->VScroll();
         ASSERT_NE(bar, nullptr);
@@ -206,6 +214,25 @@ std::vector<Subject> Lifecycle::Subjects()
              return InBox(t);
          },
          DragThumb, true},
+        {"slider", "its thumb dragged",
+         [=]() {
+             KexSlider* sl = new KexSlider(KexRect(80, 60, 279, 89), 16, STYLE_ENABLED, 0, 100, 5);
+             sl->SetTicks(10);
+             return InBox(sl);
+         },
+         [=](const Built& b) {
+             const KexRect t = static_cast<KexSlider*>(b.Target)->ThumbRect();
+             Down(t.Left + 3, t.Top + 5);
+             Move(t.Left + 63, t.Top + 5);
+         },
+         true},
+        {"list box", "its rows dragged", [=]() { return InBox(ListOfRows()); },
+         [=](const Built& b) {
+             Down(120, b.Target->GetClient().Bottom - 10);
+             Move(120, b.Target->GetClient().Bottom - 70);
+         },
+         true},
+        {"list box", "thumb dragged", [=]() { return InBox(ListOfRows()); }, DragThumb, true},
         {"decorated window", "dragged by its title",
          [=]() {
              KexDecoratedWindow* w = Decorated();

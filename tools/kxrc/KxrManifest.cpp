@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -423,8 +425,8 @@ void ReadStrings(const json& Strings, const std::string& Where, size_t NumLangua
     }
 }
 
-void ReadTheme(const json& Obj, const std::string& Base, const std::string& Where, Manifest& M,
-               const ReadOptions& Opt)
+void ReadTheme(const json& Obj, const std::string& Base, const std::string& Where, uint32_t FirstFont,
+               Manifest& M, const ReadOptions& Opt)
 {
     OnlyKeys(Obj, Where, {"images", "fonts", "colors", "palette"});
     Theme T;
@@ -447,7 +449,7 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
     const json& Fonts = List("fonts");
     for (size_t i = 0; i < Fonts.size(); i++) {
         T.Fonts.push_back(ReadFont(Fonts[i], Base, Where + ".fonts[" + std::to_string(i) + "]",
-                                   uint32_t(FIRST_RES_FID + i), M, Opt));
+                                   uint32_t(FIRST_RES_FID + FirstFont + i), M, Opt));
     }
     const json& Colors = List("colors");
     std::set<uint32_t> Seen;
@@ -475,6 +477,92 @@ void ReadTheme(const json& Obj, const std::string& Base, const std::string& Wher
         }
     }
     M.File.Themes.push_back(std::move(T));
+}
+
+bool Exists(const std::string& Path)
+{
+    return access(Path.c_str(), F_OK) == 0;
+}
+
+// Where an included manifest is: beside the one that includes it, else in
+// the first include folder that has it.
+std::string FindInclude(const std::string& Name, const std::string& Base, const ReadOptions& Opt,
+                        const std::string& Where)
+{
+    if (!Name.empty() && Name[0] == '/') {
+        if (!Exists(Name)) Fail(Where, Name + ": not found");
+        return Name;
+    }
+    std::string Looked = Base;
+    if (Exists(Resolve(Base, Name))) return Resolve(Base, Name);
+    for (const std::string& Dir : Opt.IncludeDirs) {
+        if (Exists(Resolve(Dir, Name))) return Resolve(Dir, Name);
+        Looked += ", " + Dir;
+    }
+    Fail(Where, Name + ": not found (looked in " + Looked + "; kxrc --include-dir DIR adds a folder)");
+}
+
+// Puts Own over Below: in each theme Below's entries come first, and an
+// image or colour of Own replaces Below's with the same id.
+void MergeThemes(std::vector<Theme>& Below, std::vector<Theme>&& Own)
+{
+    if (Below.size() < Own.size()) Below.resize(Own.size());
+    for (size_t t = 0; t < Own.size(); t++) {
+        Theme& B = Below[t];
+        Theme& O = Own[t];
+        std::set<uint32_t> Ids;
+        for (const Image& i : O.Images) Ids.insert(i.Id);
+        std::vector<Image> Images;
+        for (Image& i : B.Images) {
+            if (!Ids.count(i.Id)) Images.push_back(std::move(i));
+        }
+        for (Image& i : O.Images) Images.push_back(std::move(i));
+        B.Images = std::move(Images);
+        Ids.clear();
+        for (const Color& c : O.Colors) Ids.insert(c.Id);
+        std::vector<Color> Colors;
+        for (const Color& c : B.Colors) {
+            if (!Ids.count(c.Id)) Colors.push_back(c);
+        }
+        Colors.insert(Colors.end(), O.Colors.begin(), O.Colors.end());
+        B.Colors = std::move(Colors);
+        for (Font& f : O.Fonts) B.Fonts.push_back(std::move(f));
+        if (!O.Palette.empty()) B.Palette = std::move(O.Palette);
+    }
+}
+
+void ReadFile(const std::string& Path, const ReadOptions& Opt, bool Included, std::vector<std::string>& Stack,
+              Manifest& M);
+
+// Reads the manifests Root includes, in order, into M.
+void ReadIncludes(const json& Root, const std::string& Base, const ReadOptions& Opt,
+                  std::vector<std::string>& Stack, Manifest& M)
+{
+    if (!Root.contains("include")) return;
+    const json& List = Root["include"];
+    if (!List.is_array()) Fail("include", "must be a list of manifest files");
+    for (size_t i = 0; i < List.size(); i++) {
+        const std::string At = "include[" + std::to_string(i) + "]";
+        if (!List[i].is_string()) Fail(At, "a manifest file name is a text");
+        const std::string Path = FindInclude(List[i].get<std::string>(), Base, Opt, At);
+        for (const std::string& Open : Stack) {
+            char a[PATH_MAX], b[PATH_MAX];
+            if (realpath(Open.c_str(), a) && realpath(Path.c_str(), b) && std::string(a) == b) {
+                Fail(At, Path + " includes itself (through " + Stack.back() + ")");
+            }
+        }
+        Manifest Inner;
+        try {
+            ReadFile(Path, Opt, true, Stack, Inner);
+        } catch (const std::runtime_error& e) {
+            throw EntryError(At + ": " + e.what());
+        }
+        for (NamedId& n : Inner.Names) n.Where = At + " " + n.Where;
+        M.Names.insert(M.Names.end(), Inner.Names.begin(), Inner.Names.end());
+        M.Inputs.insert(M.Inputs.end(), Inner.Inputs.begin(), Inner.Inputs.end());
+        for (const std::string& w : Inner.Warnings) M.Warnings.push_back(At + ": " + w);
+        MergeThemes(M.File.Themes, std::move(Inner.File.Themes));
+    }
 }
 
 }  // namespace
@@ -524,15 +612,29 @@ Manifest ReadManifest(const std::string& Path, ByteOrder Order)
     return ReadManifest(Path, Opt);
 }
 
-Manifest ReadManifest(const std::string& Path, const ReadOptions& Opt)
+namespace {
+
+void ReadFile(const std::string& Path, const ReadOptions& Opt, bool Included, std::vector<std::string>& Stack,
+              Manifest& M)
 {
     const ByteOrder Order = Opt.Order;
-    Manifest M;
     try {
         M.Inputs.push_back(Path);
         const std::string Base = Folder(Path);
         json Root = ParseFile(Path, "");
-        OnlyKeys(Root, "top level", {"byte_order", "user_string", "languages", "strings", "themes"});
+        if (Included) {
+            for (const char* Key : {"byte_order", "user_string", "languages", "strings"}) {
+                if (Root.is_object() && Root.contains(Key)) {
+                    Fail("top level", std::string("\"") + Key +
+                                          "\": an included manifest gives themes (and includes) only; "
+                                          "the manifest that includes it says this");
+                }
+            }
+            OnlyKeys(Root, "top level", {"include", "themes"});
+        } else {
+            OnlyKeys(Root, "top level",
+                     {"byte_order", "user_string", "languages", "strings", "include", "themes"});
+        }
         ResourceFile& F = M.File;
 
         const std::string Bo = Text(Root, "byte_order", "top level", "native");
@@ -575,16 +677,36 @@ Manifest ReadManifest(const std::string& Path, const ReadOptions& Opt)
         if (!Root.contains("themes") || !Root["themes"].is_array()) {
             Fail("top level", "\"themes\" must be a list (it may be empty)");
         }
+        // The included themes first: the own themes' fonts are numbered
+        // after theirs, and the own entries go over them.
+        Stack.push_back(Path);
+        ReadIncludes(Root, Base, Opt, Stack, M);
+        Stack.pop_back();
+        std::vector<Theme> Below = std::move(F.Themes);
+        F.Themes.clear();
         const json& Themes = Root["themes"];
         if (Themes.size() > 0xFFFF) Fail("themes", "more than 65535 themes");
         for (size_t t = 0; t < Themes.size(); t++) {
-            ReadTheme(Themes[t], Base, "themes[" + std::to_string(t) + "]", M, Opt);
+            const uint32_t FirstFont = t < Below.size() ? uint32_t(Below[t].Fonts.size()) : 0;
+            ReadTheme(Themes[t], Base, "themes[" + std::to_string(t) + "]", FirstFont, M, Opt);
         }
+        MergeThemes(Below, std::move(F.Themes));
+        F.Themes = std::move(Below);
+        if (F.Themes.size() > 0xFFFF) Fail("themes", "more than 65535 themes with the included ones");
     } catch (const EntryError& e) {
         throw std::runtime_error(Path + ": " + e.what());
     } catch (const json::exception& e) {
         throw std::runtime_error(Path + ": " + e.what());
     }
+}
+
+}  // namespace
+
+Manifest ReadManifest(const std::string& Path, const ReadOptions& Opt)
+{
+    Manifest M;
+    std::vector<std::string> Stack;
+    ReadFile(Path, Opt, false, Stack, M);
     return M;
 }
 

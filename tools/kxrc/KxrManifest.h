@@ -29,6 +29,9 @@ struct ReadOptions {
     bool Pictures = true;
     kexhost::ImageLimits Limits = {kDefaultMaxImagePixels, kMaxImageSide};
     uint32_t SvgTimeoutMs = 30000;  // 0: no limit
+    // Folders searched, in order, for an included manifest that is not
+    // beside the manifest that includes it (kxrc --include-dir).
+    std::vector<std::string> IncludeDirs;
 };
 
 // The kinds of ids, each with the prefix of its names in code.
@@ -51,6 +54,12 @@ struct Manifest {
 
 // Throws std::runtime_error whose text names the manifest, the entry and
 // the fault, e.g. "assets/resources.json: themes[0].images[2] (BID_X): ...".
+//
+// A manifest may include others ("include": a list of manifest files, each
+// beside it or in one of Options.IncludeDirs): their themes come first in
+// the themes of the same place (their fonts take the first font ids), and
+// an image or colour of the including manifest replaces one of theirs with
+// the same id. An included manifest gives themes (and includes) only.
 Manifest ReadManifest(const std::string& Path, const ReadOptions& Options);
 Manifest ReadManifest(const std::string& Path, ByteOrder Order);
 

@@ -23,7 +23,8 @@ void Usage()
 {
     fprintf(stderr,
             "usage: kxrc [--little-endian | --big-endian] [--depfile FILE] [--header IDS.h]\n"
-            "            [--svg-timeout SECONDS] [--max-image-pixels N] MANIFEST.json [-o OUTPUT.kxr]\n"
+            "            [--svg-timeout SECONDS] [--max-image-pixels N] [--include-dir DIR]...\n"
+            "            MANIFEST.json [-o OUTPUT.kxr]\n"
             "       (give -o, --header or both)\n");
 }
 
@@ -224,6 +225,8 @@ int main(int argc, char** argv)
             Opt.Order = kxr::ByteOrder::Big;
         } else if ((a == "-o" || a == "--depfile" || a == "--header") && i + 1 < argc) {
             (a == "-o" ? OutputPath : a == "--depfile" ? DepfilePath : HeaderPath) = argv[++i];
+        } else if (a == "--include-dir" && i + 1 < argc) {
+            Opt.IncludeDirs.push_back(argv[++i]);
         } else if (a == "--svg-timeout" && i + 1 < argc) {
             if (!Number(argv[++i], 0, 86400, n)) {
                 fprintf(stderr, "kxrc: --svg-timeout takes whole seconds from 0 (no limit) to 86400\n");

@@ -1,0 +1,32 @@
+// The start-up of myapp: its task list, its GUI task and the hook that loads
+// myapp.kxr from the card and shows the screen.
+#include "myapp_screen.h"
+
+#include "gui_files/kex_app.h"
+#include "touchdrv/KexTouchDevice.h"
+
+// The tasks the board starts: the GUI task and the SD card task.
+TASK_TEMPLATE_STRUCT myapp_template_list[] = {
+    {1, myapp_task, 8192, 9, "KexTask", MQX_AUTO_START_TASK, 0, 0},
+    {SDCARD_TASK, sdcard_task, 2000, 11, "SDcard", MQX_AUTO_START_TASK, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+void myapp_task(uint_32 Param)
+{
+    KexRunGuiTask(myapp_initialize);
+}
+
+void myapp_initialize(KexPresentationManager* pPresentation)
+{
+    // Up to two seconds for the SD card task to mount the card; without the
+    // file the screen comes up in the built-in font and colours.
+    if (!KexWaitForCard(2000)) {
+        _io_printf("myapp: no SD card in the slot; in the simulator: --sdcard DIR\n");
+    } else {
+        KexLoadResourceFile("myapp.kxr");
+    }
+    // The touch screen is calibrated (the touch task shows the targets).
+    KexInputDevice::ReadyInputDevices();
+    pPresentation->Add(new myapp_screen(), TRUE);
+}
