@@ -21,20 +21,18 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; }
 trap cleanup EXIT
 
-# A free display number: Xvfb refuses one that is taken.
+# A display of our own: Xvfb picks a free number itself and writes it once it
+# is ready (-displayfd), so tests that run at the same time never share one.
 started=0
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 1 50); do
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then started=1; break; fi
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ $started -eq 1 ]; then pids+=("$xpid"); export DISPLAY=":$n"; break; fi
-  kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
-done
+exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp 2>"$OUT/xvfb.log")
+xpid=$!
+n=""
+read -r -t 60 n <&3 || true
+if [ -n "$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+  started=1; pids+=("$xpid"); export DISPLAY=":$n"; echo "display :$n" >"$OUT/display"
+else
+  kill "$xpid" 2>/dev/null
+fi
 if [ $started -ne 1 ]; then
   echo "SKIPPED: Xvfb could not start a virtual display ($(tail -1 "$OUT/xvfb.log" 2>/dev/null))"
   exit $SKIP

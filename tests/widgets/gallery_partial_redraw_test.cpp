@@ -94,7 +94,7 @@ protected:
 
     void Page(KEXINT n)
     {
-        Tap(40 + 79 * n, 255);
+        Tap(3 + GALLERY_NAV_PITCH * n + GALLERY_NAV_PITCH / 2, 255);
         fw.Pump();
         Redraw();
         ASSERT_EQ(main->Page(), n);
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(GalleryInPieces, EveryPageRedrawsInPiecesAsWhole)
 {
-    const char* Names[GALLERY_PAGES] = {"buttons", "text", "scroll", "menus", "dialog", "motion"};
+    const char* Names[GALLERY_PAGES] = {"buttons", "text", "scroll", "menus", "dialog", "motion", "slider", "list"};
     for (KEXINT n = 0; n < GALLERY_PAGES; ++n) {
         Page(n);
         if (n == PAGE_MOTION) {
