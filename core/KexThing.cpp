@@ -19,7 +19,7 @@ KexThing::KexThing(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(Rect), mClient(Rect), mClip(Rect), mpFirst(NULL), mpNext(NULL),
       mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE), mpNextDeferred(NULL)
+      mDestroyPending(FALSE), mpNextDeferred(NULL), mpWeakRefs(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
@@ -28,13 +28,14 @@ KexThing::KexThing(KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(0, 0, 0, 0), mClient(0, 0, 0, 0), mClip(0, 0, 0, 0), mpFirst(NULL),
       mpNext(NULL), mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE), mpNextDeferred(NULL)
+      mDestroyPending(FALSE), mpNextDeferred(NULL), mpWeakRefs(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
 
 KexThing::~KexThing()
 {
+    ClearWeakRefs();
     Forget();
     if (mpViewportList && mpPresentation) {
         mpPresentation->FreeViewports(this);
@@ -43,6 +44,7 @@ KexThing::~KexThing()
     while (pChild) {
         KexThing* pNext = pChild->mpNext;
         pChild->mpParent = NULL;
+        pChild->ClearWeakRefsBelow();
         delete pChild;
         pChild = pNext;
     }
@@ -66,6 +68,81 @@ void KexThing::Forget()
     }
     if (mpMessageQueue && gpKexMesgQueue) {
         mpMessageQueue->Forget(this);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Weak references
+
+// The list of a thing's references changes under the GUI lock once the
+// framework exists (references may be set in any task); before that there
+// is one task only.
+static void LockRefs()
+{
+    if (KexThing::Presentation()) {
+        EnterCriticalSection();
+    }
+}
+
+static void UnlockRefs()
+{
+    if (KexThing::Presentation()) {
+        ExitCriticalSection();
+    }
+}
+
+void KexWeakLink::Set(KexThing* pTarget)
+{
+    if (pTarget == mpTarget) {
+        return;
+    }
+    LockRefs();
+    if (mpTarget) {
+        if (mpPrev) {
+            mpPrev->mpNext = mpNext;
+        } else {
+            mpTarget->mpWeakRefs = mpNext;
+        }
+        if (mpNext) {
+            mpNext->mpPrev = mpPrev;
+        }
+    }
+    mpTarget = pTarget;
+    mpPrev = NULL;
+    mpNext = NULL;
+    if (pTarget) {
+        mpNext = pTarget->mpWeakRefs;
+        if (mpNext) {
+            mpNext->mpPrev = this;
+        }
+        pTarget->mpWeakRefs = this;
+    }
+    UnlockRefs();
+}
+
+void KexThing::ClearWeakRefs()
+{
+    if (!mpWeakRefs) {
+        return;
+    }
+    LockRefs();
+    KexWeakLink* p = mpWeakRefs;
+    mpWeakRefs = NULL;
+    while (p) {
+        KexWeakLink* pNext = p->mpNext;
+        p->mpTarget = NULL;
+        p->mpPrev = NULL;
+        p->mpNext = NULL;
+        p = pNext;
+    }
+    UnlockRefs();
+}
+
+void KexThing::ClearWeakRefsBelow()
+{
+    ClearWeakRefs();
+    for (KexThing* p = mpFirst; p; p = p->mpNext) {
+        p->ClearWeakRefsBelow();
     }
 }
 
@@ -311,6 +388,8 @@ void KexThing::DeleteLater()
 
 void KexThing::DeleteNow(KexThing* What)
 {
+    // References read NULL before any destructor of the subtree runs.
+    What->ClearWeakRefsBelow();
     What->Forget();
     delete What;
 }
@@ -320,29 +399,35 @@ void KexThing::Destroy(KexThing* What)
     if (!What || What == static_cast<KexThing*>(mpPresentation)) {
         return;
     }
-    // Once the deletion is handed to the GUI task's loop, the thing is
-    // deleted here whatever task's loop it ran in.
-    if (mpPresentation && !What->mDestroyPending) {
-        KexQueue* pOwner = mpPresentation->GetThingMessageQueue(What);
-        if (What->mType >= OBJ_WINDOW && pOwner != mpPresentation->GetCurrentMessageQueue()) {
-            // The window runs in another task's modal loop: that task closes it.
-            KexMessage Close(What, PM_CLOSE);
-            Close.pSource = this;
-            Close.Param = 0;
-            Close.ExtParams[0] = Close.ExtParams[1] = 0;
-            mpMessageQueue->Push(&Close);
-            return;
+    if (mpPresentation) {
+        if (!What->mDestroyPending) {
+            KexQueue* pOwner = mpPresentation->GetThingMessageQueue(What);
+            if (What->mType >= OBJ_WINDOW && pOwner != mpPresentation->GetCurrentMessageQueue()) {
+                // The window runs in another task's modal loop: that task closes it.
+                KexMessage Close(What, PM_CLOSE);
+                Close.pSource = this;
+                Close.Param = 0;
+                Close.ExtParams[0] = Close.ExtParams[1] = 0;
+                mpMessageQueue->Push(&Close);
+                return;
+            }
         }
-        if (!pOwner && _task_get_id() != tBaseKexTask) {
-            // Another task may not delete what the GUI task may be using
-            // right now: the thing leaves the tree at once, and the GUI task
-            // deletes it from its loop (or at tear-down), whatever happens
-            // to the messages in the queue meanwhile.
+        if (_task_get_id() != tBaseKexTask) {
+            // Only the GUI task deletes: another task may not delete what
+            // the GUI task may be using right now (a handler of the thing
+            // itself, maybe). The thing leaves the tree at once, and the GUI
+            // task deletes it from its loop (or at tear-down), whatever
+            // happens to the messages in the queue meanwhile; a thing whose
+            // deletion is pending already is left to that.
+            EnterCriticalSection();
             if (What->mpParent) {
                 Remove(What);
             }
-            What->mDestroyPending = TRUE;
-            mpPresentation->DeferDeletion(What);
+            if (!What->mDestroyPending) {
+                What->mDestroyPending = TRUE;
+                mpPresentation->DeferDeletion(What);
+            }
+            ExitCriticalSection();
             return;
         }
     }
