@@ -25,7 +25,8 @@ KexPresentationManager::KexPresentationManager(const KexRect& Total)
       mpDefaultInputThing(NULL), mpInvalidListDrawThing(NULL), mpLastPointerOver(NULL),
       mpScreenStack(NULL), mpScratchPad(NULL), mpViewportChangeStart(NULL),
       mTotalViewports(0), mScreenStackIndex(KEX_SCREEN_STACK_SIZE), mMoveFocusFlag(FALSE),
-      mPointerCaptures(0), mpDeferredDeletions(NULL)
+      mPointerCaptures(0), mpDeferredDeletions(NULL), mLanguageChangeLater(FALSE),
+      mResourceChangeLater(FALSE)
 {
     mSurface = 0;
     RemoveStatus(0xFFFF);
@@ -64,8 +65,7 @@ KexPresentationManager::~KexPresentationManager()
         DeleteNow(p);
     }
     while (mpTaskInfo) {
-        KexTaskInfo* pInfo = mpTaskInfo;
-        EndSubTaskExecute(pInfo->pThing);
+        EndSubTaskExecute(mpTaskInfo);
     }
     FreeViewports(this);
     if (mpScreenStack) {
@@ -169,7 +169,7 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
 
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
-    DeleteDeferred();
+    RunDeferred();
     if (pSend->pTarget) {
         return pSend->pTarget->Message(*pSend);
     }
@@ -556,7 +556,26 @@ void KexPresentationManager::ThingDestroyed(KexThing* pCurrent)
     if (IsSelfOrBelow(mpDefaultInputThing, pCurrent)) {
         mpDefaultInputThing = NULL;
     }
+    WakeOrphanedTasks();
     ExitCriticalSection();
+}
+
+// A task whose modal window was deleted (its entry's reference reads NULL)
+// may wait in its loop for input that never comes: one message wakes it,
+// and the loop ends. A full queue needs none: the loop looks at its window
+// after every message.
+void KexPresentationManager::WakeOrphanedTasks()
+{
+    for (KexTaskInfo* p = mpTaskInfo; p; p = p->pNext) {
+        if (!p->pThing && !p->Woken) {
+            p->Woken = TRUE;
+            KexMessage Wake(PM_CLOSE);
+            Wake.pSource = this;
+            Wake.Param = 0;
+            Wake.ExtParams[0] = Wake.ExtParams[1] = 0;
+            EnqueueTaskMessage(&Wake, p->pQueue);
+        }
+    }
 }
 
 void KexPresentationManager::DeferDeletion(KexThing* What)
@@ -590,6 +609,39 @@ void KexPresentationManager::DeleteDeferred()
     }
 }
 
+void KexPresentationManager::DeliverLater(KEXUSHORT Type)
+{
+    EnterCriticalSection();
+    if (Type == PM_LANGUAGE_CHANGE) {
+        mLanguageChangeLater = TRUE;
+    } else if (Type == PM_RESOURCE_CHANGE) {
+        mResourceChangeLater = TRUE;
+    }
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::RunDeferred()
+{
+    if (_task_get_id() != tBaseKexTask) {
+        return;  // the GUI task's work
+    }
+    DeleteDeferred();
+    static const KEXUSHORT Types[2] = {PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE};
+    KEXBOOL* Flags[2] = {&mLanguageChangeLater, &mResourceChangeLater};
+    for (KEXINT i = 0; i < 2; i++) {
+        EnterCriticalSection();
+        KEXBOOL Due = *Flags[i];
+        *Flags[i] = FALSE;
+        ExitCriticalSection();
+        if (Due) {
+            KexMessage Change(this, Types[i]);
+            Change.Param = 0;
+            Change.ExtParams[0] = Change.ExtParams[1] = 0;
+            Message(Change);
+        }
+    }
+}
+
 // The source of the first queued PM_DESTROY of a thing that asked for its
 // own deletion, or NULL.
 KexThing* KexPresentationManager::NextQueuedDeletion()
@@ -613,7 +665,7 @@ KexThing* KexPresentationManager::NextQueuedDeletion()
 // ---------------------------------------------------------------------------
 // Tasks that execute a modal window themselves
 
-void KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
+KexTaskInfo* KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
 {
     EnterCriticalSection();
     _task_id Task = _task_get_id();
@@ -628,17 +680,30 @@ void KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
     pInfo->pThing = pWin;
     pInfo->pTask = Task;
     pInfo->pQueue = pQueue ? pQueue : KexCreateMessageQueue();
+    pInfo->Woken = FALSE;
     pInfo->pNext = mpTaskInfo;
     mpTaskInfo = pInfo;
     ExitCriticalSection();
+    return pInfo;
 }
 
 void KexPresentationManager::EndSubTaskExecute(KexThing* What)
 {
     EnterCriticalSection();
-    KexTaskInfo* pPrev = NULL;
     KexTaskInfo* pInfo = mpTaskInfo;
     while (pInfo && pInfo->pThing != What) {
+        pInfo = pInfo->pNext;
+    }
+    EndSubTaskExecute(pInfo);
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::EndSubTaskExecute(KexTaskInfo* pEntry)
+{
+    EnterCriticalSection();
+    KexTaskInfo* pPrev = NULL;
+    KexTaskInfo* pInfo = mpTaskInfo;
+    while (pInfo && pInfo != pEntry) {
         pPrev = pInfo;
         pInfo = pInfo->pNext;
     }

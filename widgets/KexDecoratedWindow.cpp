@@ -4,12 +4,17 @@
 #include "widgets/KexTitle.h"
 
 KexDecoratedWindow::KexDecoratedWindow(KEXULONG Style)
-    : KexWindow(Style), mpTitle(NULL), mpMenuBar(NULL), mpStatusBar(NULL), mpToolBar(NULL)
+    : KexWindow(Style)
 {
     mType = OBJ_DECORATED_WINDOW;
 }
 
 KexDecoratedWindow::~KexDecoratedWindow() {}
+
+KexTitle* KexDecoratedWindow::Title() const
+{
+    return mpTitle;
+}
 
 void KexDecoratedWindow::Add(KexThing* What, KEXBOOL Show)
 {

@@ -39,6 +39,11 @@ KexScroll::KexScroll(KexScrollDrawInfo* pInfo, KEXBOOL Vertical) : KexThing(0, F
 
 KexScroll::~KexScroll() {}
 
+KexScrollThumb* KexScroll::Thumb() const
+{
+    return mpThumbButton;
+}
+
 void KexScroll::SetDrawInfo(KexScrollDrawInfo* pInfo, KEXBOOL Size)
 {
     SetStyle(pInfo->Style);
@@ -74,8 +79,11 @@ void KexScroll::Reset()
     mScrollInfo.Current = 0;
     mScrollInfo.Step = 1;
     mScrollInfo.Visible = 0;
-    ReadParentScrollInfo();
-    SetThumbButtonPos();
+    KexWeak<KexScroll> Self(this);
+    ReadParentScrollInfo();  // may tell the parent, which may delete the bar
+    if (Self) {
+        SetThumbButtonPos();
+    }
 }
 
 void KexScroll::Reset(KexScrollInfo* pInfo)
@@ -328,15 +336,15 @@ void KexScroll::ReadParentInfo(KEXBOOL Vertical)
     mpParent->Message(Scroll);
 }
 
-void KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
+KEXBOOL KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
 {
     if (!mpParent) {
-        return;
+        return TRUE;
     }
     KexMessage Report(mpParent, Vertical ? PM_VSCROLL : PM_HSCROLL);
     if (!StatusIs(STAT_NONCLIENT)) {
         if (!mId) {
-            return;
+            return TRUE;
         }
         Report.Type = KexSignalType(mId, PSF_SCROLL_CHANGE);
     }
@@ -344,7 +352,9 @@ void KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
     Report.Param = mId;
     Report.ExtParams[0] = mScrollInfo.Current;
     Report.ExtParams[1] = Previous;
+    KexWeak<KexScroll> Self(this);
     mpParent->Message(Report);
+    return Self != NULL;
 }
 
 void KexScroll::Step(KEXBOOL Vertical, KEXINT Delta)
@@ -352,8 +362,7 @@ void KexScroll::Step(KEXBOOL Vertical, KEXINT Delta)
     KEXINT Old = mScrollInfo.Current;
     mScrollInfo.Current += Delta;
     CheckScrollLimits();
-    if (mScrollInfo.Current != Old) {
-        Notify(Vertical, Old);
+    if (mScrollInfo.Current != Old && Notify(Vertical, Old)) {
         SetThumbButtonPos();
         Invalidate();
     }
@@ -370,7 +379,11 @@ KEXINT KexScroll::BarMessage(KEXBOOL Vertical, const KexMessage& Mesg)
             if (!mpParent) {
                 return 0;
             }
-            ReadParentScrollInfo();
+            KexWeak<KexScroll> Self(this);
+            ReadParentScrollInfo();  // may tell the parent, which may delete the bar
+            if (!Self || !mpParent) {
+                return 0;
+            }
             KexMessage Size(this, PM_SIZE);
             Size.pSource = this;
             Size.Rect = mpParent->GetClient();
@@ -400,9 +413,10 @@ KEXINT KexScroll::BarMessage(KEXBOOL Vertical, const KexMessage& Mesg)
             }
         }
         CheckScrollLimits();
-        Notify(Vertical, Old);
-        SetThumbButtonPos();
-        Invalidate();
+        if (Notify(Vertical, Old)) {
+            SetThumbButtonPos();
+            Invalidate();
+        }
         return 0;
     }
     case PM_VSCROLL:

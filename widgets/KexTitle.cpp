@@ -47,13 +47,33 @@ KexTitle::KexTitle(const KEXCHAR* pText, KEXULONG Style) : KexTextThing(pText, 0
 
 KexTitle::~KexTitle()
 {
-    if (mpMenu) {
-        if (mpMenu->Parent()) {
-            mpMenu->Parent()->Remove(mpMenu);
-        }
-        Destroy(mpMenu);
+    if (KexMenu* pMenu = mpMenu) {
         mpMenu = NULL;
+        if (pMenu->Parent()) {
+            pMenu->Parent()->Remove(pMenu);
+        }
+        Destroy(pMenu);
     }
+}
+
+KexIconButton* KexTitle::SysButton() const
+{
+    return mpSysButton;
+}
+
+KexIconButton* KexTitle::CloseButton() const
+{
+    return mpCloseButton;
+}
+
+KexIconButton* KexTitle::MinButton() const
+{
+    return mpMinButton;
+}
+
+KexIconButton* KexTitle::MaxButton() const
+{
+    return mpMaxButton;
 }
 
 // Disables the system-menu entry with the given text, when there is one.
@@ -76,7 +96,8 @@ void KexTitle::TitleInit()
     KexPresentationManager* pPM = Presentation();
     KEXINT HScroll = pPM ? pPM->HScrollHeight() : 16;
     KEXINT w = pPM ? pPM->VScrollWidth() : 16;
-    mHeight = (mpFont ? mpFont->CharHeight : 0) + 2;
+    const KexFont* pFont = Font();
+    mHeight = (pFont ? pFont->CharHeight : 0) + 2;
     if (mHeight < HScroll + 9) {
         mHeight = HScroll + 9;
     }
@@ -85,11 +106,8 @@ void KexTitle::TitleInit()
     mClip = mReal;
     mType = OBJ_TITLE;
     AddStatus(STAT_NONCLIENT | STAT_SIZEABLE);
-    mpMenu = NULL;
-    mpSysButton = mpCloseButton = mpMinButton = mpMaxButton = NULL;
     if (mStyle & TITLE_SYSTEM_MENU) {
         mpMenu = new KexMenu(DefSystemMenu, FALSE);
-        mpMenu->SetKeeper(&mpMenu);
         mpMenu->SetOwner(this);
         mpSysButton = new KexIconButton(KexRect(6, 4, w + 5, w + 3), BID_SYS_BTN, IDB_SYSMENU,
                                         0x80440000);
@@ -250,7 +268,7 @@ KEXINT KexTitle::Message(const KexMessage& Mesg)
     case PM_SHOW:
     case PM_PARENTSIZED:
         SizeToParent();
-        KexThing::Message(Mesg);
+        KexTextThing::Message(Mesg);
         return 0;
     case PM_LBUTTONDOWN:
         CloseSystemMenu();
@@ -317,8 +335,8 @@ void KexTitle::Draw(const KexRect& Invalid)
         BeginDraw(mClient & Invalid);
         KexBrush Brush(KexResourceManager::GetColor(mExtColorIDs[Current ? 3 : 2]), 0, 0, 1);
         KEXINT x = mpSysButton ? mpSysButton->GetReal().Right + 4 : mReal.Left + 4;
-        KEXINT y = mReal.Top + ((mReal.Height() - TextHeight(mpFont)) >> 1);
-        DrawText(KexPoint(x, y), mpText, Brush, mpFont);
+        KEXINT y = mReal.Top + ((mReal.Height() - TextHeight(Font())) >> 1);
+        DrawText(KexPoint(x, y), mpText, Brush, Font());
         EndDraw();
     }
     DrawChildren(Invalid);

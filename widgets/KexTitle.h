@@ -36,10 +36,10 @@ public:
     virtual void SizeToParent();
 
     KexMenu*       Menu() const { return mpMenu; }
-    KexIconButton* SysButton() const { return mpSysButton; }
-    KexIconButton* CloseButton() const { return mpCloseButton; }
-    KexIconButton* MinButton() const { return mpMinButton; }
-    KexIconButton* MaxButton() const { return mpMaxButton; }
+    KexIconButton* SysButton() const;
+    KexIconButton* CloseButton() const;
+    KexIconButton* MinButton() const;
+    KexIconButton* MaxButton() const;
     KEXINT         BarHeight() const { return mHeight; }
 
 protected:
@@ -49,11 +49,13 @@ protected:
 
     KEXUINT           mExtColorIDs[KEX_TITLE_COLORS];
     KexGradientStruct mGrad;
-    KexIconButton*    mpSysButton;
-    KexIconButton*    mpCloseButton;
-    KexIconButton*    mpMinButton;
-    KexIconButton*    mpMaxButton;
-    KexMenu*          mpMenu;
+    // The buttons are children and the menu is owned, but anyone may
+    // destroy them: the bar reaches them through references.
+    KexWeak<KexIconButton> mpSysButton;
+    KexWeak<KexIconButton> mpCloseButton;
+    KexWeak<KexIconButton> mpMinButton;
+    KexWeak<KexIconButton> mpMaxButton;
+    KexWeak<KexMenu>       mpMenu;
     KEXINT            mHeight;
 };
 

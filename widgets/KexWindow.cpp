@@ -7,6 +7,7 @@
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 #include "widgets/KexIcon.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTransition.h"
 
 KexWindow::KexWindow(const KexRect& Rect, KEXULONG Style) : KexTextThing(Rect, 0, 0, Style, 0)
@@ -64,6 +65,14 @@ void KexWindow::WindowInit()
 
 KexWindow::~KexWindow()
 {
+    ClearWeakRefs();
+    // The icon of a minimised window goes with it: tapping it would bring
+    // back nothing.
+    if (KexIcon* pIcon = mpIcon) {
+        mpIcon = NULL;
+        pIcon->SetProxy(NULL);
+        pIcon->Destroy(pIcon);
+    }
     // A surface lent by the transition record is only let go.
     ReleaseBlendSurface();
     delete mpTransControl;
@@ -270,7 +279,7 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         return 1000;
     case PM_SHOW:
         if (StatusIs(STAT_HIDDEN)) {
-            return KexThing::Message(Mesg);  // stays hidden under a parent that shows
+            return KexTextThing::Message(Mesg);  // stays hidden under a parent that shows
         }
         if (mBlendMode && mBlendSurface == 0) {
             // A blending window has a surface only while it is shown.
@@ -285,7 +294,7 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         if (mpTransControl) {
             BeginEnterTransition();
         }
-        return KexThing::Message(Mesg);
+        return KexTextThing::Message(Mesg);
     case PM_HIDE:
         // A hidden window neither moves nor fades, and nothing of it may
         // stay composed on the screen: its own surface goes until it is
@@ -374,27 +383,7 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return 0;
     case PM_MINIMIZE:
-        if (StatusIs(STAT_SIZEABLE) && !mModal && mpParent && mpParent->Type() >= OBJ_WINDOW) {
-            // Without an icon of its own the window shows the default one,
-            // so that there is something to tap to bring it back.
-            KEXUINT IconId = mIcon ? mIcon : (KEXUINT)BID_WIN_ICON;
-            KexIcon* pIcon = new KexIcon(this, IconId, 0, 1);
-            pIcon->SetId(mId);
-            if (StatusIs(STAT_TOPMOST)) {
-                pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
-            }
-            // The parent places the icon at once: a queued icon would be
-            // lost with the window it stands for if the queue were full or
-            // the parent went before the message was handled.
-            KexThing* pParent = mpParent;
-            KexMessage AddIcon(pParent, PM_ADDICON);
-            AddIcon.pSource = this;
-            AddIcon.Param = 0;
-            AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
-            AddIcon.pData = pIcon;
-            pParent->Remove(this);
-            pParent->Message(AddIcon);
-        }
+        Minimize();
         return 0;
     case PM_RESTORE:
         if (StatusIs(STAT_SIZEABLE) && mMaximized) {
@@ -426,17 +415,60 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     return KexTextThing::Message(Mesg);
 }
 
+KexScroll* KexWindow::VScroll() const
+{
+    return mpVScroll;
+}
+
+KexScroll* KexWindow::HScroll() const
+{
+    return mpHScroll;
+}
+
+KexIcon* KexWindow::Icon() const
+{
+    return mpIcon;
+}
+
+void KexWindow::Minimize()
+{
+    if (!StatusIs(STAT_SIZEABLE) || mModal || !mpParent || mpParent->Type() < OBJ_WINDOW) {
+        return;
+    }
+    // Without an icon of its own the window shows the default one, so that
+    // there is something to tap to bring it back.
+    KEXUINT IconId = mIcon ? mIcon : (KEXUINT)BID_WIN_ICON;
+    KexIcon* pIcon = new KexIcon(this, IconId, 0, 1);
+    pIcon->SetId(mId);
+    if (StatusIs(STAT_TOPMOST)) {
+        pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
+    }
+    mpIcon = pIcon;
+    // The parent places the icon at once: a queued icon would be lost with
+    // the window it stands for if the queue were full or the parent went
+    // before the message was handled.
+    KexThing* pParent = mpParent;
+    KexMessage AddIcon(pParent, PM_ADDICON);
+    AddIcon.pSource = this;
+    AddIcon.Param = 0;
+    AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
+    AddIcon.pData = pIcon;
+    pParent->Remove(this);
+    pParent->Message(AddIcon);
+}
+
 // ---------------------------------------------------------------------------
 // Modal loop
 
 KEXINT KexWindow::Execute(KEXBOOL AutoAdd)
 {
     KexPresentationManager* pPM = Presentation();
+    // The loop ends when the window is gone, however it went: destroyed by
+    // its own handler, with an ancestor, or at the end of a transition.
+    KexWeak<KexWindow> Self(this);
     mModal = 1;
     KEXBOOL InGui = _task_get_id() == tBaseKexTask;
-    if (!InGui) {
-        pPM->BeginSubTaskExecute(this);
-    }
+    KexTaskInfo* pEntry = InGui ? NULL : pPM->BeginSubTaskExecute(this);
     if (AutoAdd) {
         if (StatusIs(STAT_VISIBLE)) {
             if (!StatusIs(STAT_TOPMOST) && mpParent) {
@@ -448,18 +480,21 @@ KEXINT KexWindow::Execute(KEXBOOL AutoAdd)
             pPM->Add(this, TRUE);
         }
     }
-    for (;;) {
+    KEXINT Result = 0;
+    while (Self && Result == 0) {
         KexMessage Mesg;
         MessageQueue()->Pop(&Mesg);
-        KEXINT Result = 0;
-        if (!DispatchModal(Mesg, InGui, &Result)) {
-            continue;
+        if (!Self) {
+            break;
         }
-        if (Result != 0) {
-            pPM->EndSubTaskExecute(this);
-            return Result;
+        if (!DispatchModal(Mesg, InGui, &Result)) {
+            Result = 0;
         }
     }
+    if (pEntry) {
+        pPM->EndSubTaskExecute(pEntry);
+    }
+    return Self || Result != 0 ? Result : IDB_CLOSE;
 }
 
 // Offers one message of the modal loop to its receiver; FALSE when it was
@@ -469,6 +504,9 @@ KEXBOOL KexWindow::DispatchModal(KexMessage& Mesg, KEXBOOL InGui, KEXINT* pResul
     KexPresentationManager* pPM = Presentation();
     if (InGui && pPM->RouteMessageToTask(&Mesg)) {
         return FALSE;
+    }
+    if (KexIsModalWake(Mesg)) {
+        return FALSE;  // a modal window of this task went; its loop has ended
     }
     switch (Mesg.Type) {
     case PM_POINTER_MOVE:

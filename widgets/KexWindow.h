@@ -4,10 +4,10 @@
 #ifndef KEX_WIDGETS_KEXWINDOW_H
 #define KEX_WIDGETS_KEXWINDOW_H
 
+#include "widgets/KexIcon.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTextThing.h"
 
-class KexIcon;
-class KexScroll;
 struct KexTransControl;
 
 // Scroll mode bits.
@@ -68,8 +68,10 @@ public:
     KEXBOOL  IsMaximized() const { return mMaximized != 0; }
     KEXUBYTE BlendMode() const { return mBlendMode; }
     KEXUBYTE MoveMode() const { return mMoveMode; }
-    KexScroll* VScroll() const { return mpVScroll; }
-    KexScroll* HScroll() const { return mpHScroll; }
+    KexScroll* VScroll() const;
+    KexScroll* HScroll() const;
+    // The icon that stands for the window while it is minimised, or NULL.
+    KexIcon*   Icon() const;
 
     // Blending and transitions (widgets/KexWindowTransitions.cpp).
     KEXBOOL  SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio);
@@ -88,8 +90,8 @@ protected:
     KexPoint         mStartMove;
     KexPoint         mMovePoint;
     KexRect          mRestore;
-    KexScroll*       mpVScroll;
-    KexScroll*       mpHScroll;
+    KexWeak<KexScroll> mpVScroll;
+    KexWeak<KexScroll> mpHScroll;
     KexTransControl* mpTransControl;
     KexBitmap*       mpWallpaper;
     KEXUINT          mWallpaper;
@@ -115,6 +117,8 @@ private:
     // mBlendSurface was lent by the transition record's HardSurface: the
     // window lets it go but never destroys it.
     KEXBOOL          mBlendLent;
+    // The icon of the minimised window; it goes when the window goes.
+    KexWeak<KexIcon> mpIcon;
 
     void WindowInit();
     // Tiles the wallpaper over the client area, in step with the scrolled
@@ -132,6 +136,7 @@ private:
     void PlaceBlendSurface();
     void StartMove(KEXUBYTE Mode, KexPoint Point);
     KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
+    void Minimize();
 };
 
 #endif  // KEX_WIDGETS_KEXWINDOW_H

@@ -67,15 +67,19 @@ static void ScrollBack(KexWindow* pWin, KEXBOOL Vertical, const KexScrollInfo& I
 
 KEXBOOL KexWindow::CheckAutoScroll()
 {
+    // A bar tells the window its position when it is shown, and the window
+    // may be told to change its content then (a text box pages): the bars
+    // are read through their references after every step.
     KEXBOOL Changed = FALSE;
     if (mScrollMode & WSM_AUTOHSCROLL) {
         KexScrollInfo Info;
         GetHScrollInfo(&Info);
         if (Info.Max - Info.Min >= Info.Visible) {
             if (!mpHScroll) {
-                mpHScroll = CreateHScroll();
-                mClient.Bottom = (KEXSHORT)(mClient.Bottom - mpHScroll->GetReal().Height());
-                KexThing::Add(mpHScroll, TRUE);
+                KexScroll* pBar = CreateHScroll();
+                mpHScroll = pBar;
+                mClient.Bottom = (KEXSHORT)(mClient.Bottom - pBar->GetReal().Height());
+                KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpVScroll);
                 Changed = TRUE;
             } else if (StatusIs(STAT_VISIBLE)) {
@@ -83,9 +87,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 // extent of the children when they are shown.
                 mpHScroll->Reset();
             }
-        } else if (mpHScroll) {
-            mClient.Bottom = (KEXSHORT)(mClient.Bottom + mpHScroll->GetReal().Height());
-            KexScroll* pBar = mpHScroll;
+        } else if (KexScroll* pBar = mpHScroll) {
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pBar->GetReal().Height());
             mpHScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpVScroll);
@@ -98,20 +101,22 @@ KEXBOOL KexWindow::CheckAutoScroll()
         GetVScrollInfo(&Info);
         if (Info.Max - Info.Min >= Info.Visible) {
             if (!mpVScroll) {
-                mpVScroll = CreateVScroll();
-                mClient.Right = (KEXSHORT)(mClient.Right - mpVScroll->GetReal().Width());
-                KexThing::Add(mpVScroll, TRUE);
+                KexScroll* pBar = CreateVScroll();
+                mpVScroll = pBar;
+                mClient.Right = (KEXSHORT)(mClient.Right - pBar->GetReal().Width());
+                KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpHScroll);
-                mpVScroll->Reset(&Info);
+                if (KexScroll* pShown = mpVScroll) {
+                    pShown->Reset(&Info);
+                }
                 Changed = TRUE;
             } else if (StatusIs(STAT_VISIBLE)) {
                 // A hidden window is still being built: its bars read the
                 // extent of the children when they are shown.
                 mpVScroll->Reset();
             }
-        } else if (mpVScroll) {
-            mClient.Right = (KEXSHORT)(mClient.Right + mpVScroll->GetReal().Width());
-            KexScroll* pBar = mpVScroll;
+        } else if (KexScroll* pBar = mpVScroll) {
+            mClient.Right = (KEXSHORT)(mClient.Right + pBar->GetReal().Width());
             mpVScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpHScroll);
