@@ -59,7 +59,7 @@ TEST_F(WidgetTest, TextByIdFollowsTheLanguage)
     screen->Message(change);
     EXPECT_EQ(u"Uno", Text(byId->DataGet()));
     EXPECT_EQ(&replacement, byId->GetFont()) << "font id 2 is refreshed";
-    EXPECT_NE(&replacement, defaultFont->GetFont()) << "font id 0 keeps its pointer";
+    EXPECT_EQ(&replacement, defaultFont->GetFont()) << "font id 0 follows the table too";
 
     // A direct text leaves the by-id state for good.
     static const KEXCHAR direct[] = {'D', 0};
