@@ -80,6 +80,7 @@ void KexButton::Disable()
 {
     RemoveStyle(STYLE_ENABLED);
     RemoveStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
+    CancelPress();
     Invalidate(mReal);
 }
 
@@ -90,6 +91,29 @@ void KexButton::SetStyle(KEXULONG Style)
         AddStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
     } else {
         RemoveStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
+        CancelPress();
+    }
+}
+
+// A disabled button sends nothing: a press that is held when the button is
+// disabled ends without a signal, and its repeat stops.
+void KexButton::CancelPress()
+{
+    if (mStyle & BTN_AUTO_REPEAT) {
+        KillTimer(1);
+    }
+    if (mStyle & (BTN_CHECKBOX | BTN_RADIO)) {
+        if (StatusIs(STAT_POINTER_CAPTURED)) {
+            ReleasePointer();
+        }
+        return;
+    }
+    if (mStyle & BTN_PRESSED) {
+        RemoveStyle(BTN_PRESSED);
+        Invalidate(mClip);
+    }
+    if (StatusIs(STAT_POINTER_CAPTURED)) {
+        ReleasePointer();
     }
 }
 
@@ -281,8 +305,13 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
         return 0;
     case PM_LBUTTONUP:
         if (StatusIs(STAT_POINTER_CAPTURED)) {
-            HandleUpClick(Mesg);
-            ReleasePointer();
+            KexWeak<KexButton> Self(this);
+            if (mStyle & STYLE_ENABLED) {
+                HandleUpClick(Mesg);
+            }
+            if (Self) {
+                ReleasePointer();
+            }
         }
         return 0;
     case PM_CURRENT:
@@ -306,7 +335,7 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
         Invalidate();
         return 0;
     case PM_TIMER:
-        if ((mStyle & BTN_AUTO_REPEAT) && (mStyle & BTN_PRESSED)) {
+        if ((mStyle & BTN_AUTO_REPEAT) && (mStyle & BTN_PRESSED) && (mStyle & STYLE_ENABLED)) {
             CheckSendSignal(PSF_CLICKED);
         }
         return 0;

@@ -118,6 +118,13 @@ void KexWindow::ParentShift(KEXINT dx, KEXINT dy)
     PlaceBlendSurface();
 }
 
+// Ticks between two steps: a Timer of 0 paces the steps at every tick (a
+// timer counted from 0 would never expire).
+static KEXLONG StepTicks(const KexTransControl* t)
+{
+    return t->Timer ? t->Timer : 1;
+}
+
 void KexWindow::SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYTE Steps,
                                   KEXUBYTE Timer, KEXUBYTE BeginAlpha, KEXUBYTE EndAlpha,
                                   KEXBOOL DestroyOnExit, KEXINT HardSurface)
@@ -184,7 +191,7 @@ void KexWindow::BeginEnterTransition()
     }
     t->ActiveMode = t->EnterMode;
     t->State = TRANSITION_STATE_ENTERING;
-    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+    SetTimer(KEX_TRANSITION_TIMER, StepTicks(t), StepTicks(t));
 }
 
 void KexWindow::BeginExitTransition()
@@ -238,7 +245,7 @@ void KexWindow::BeginExitTransition()
     }
     t->XStep = SlideStep(t->TargetPos.x - mReal.Left, t->Steps);
     t->YStep = SlideStep(t->TargetPos.y - mReal.Top, t->Steps);
-    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+    SetTimer(KEX_TRANSITION_TIMER, StepTicks(t), StepTicks(t));
 }
 
 // Moves a window's top-left corner to At, keeping its size.
