@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,41 @@ public:
         EndDraw();
     }
 };
+
+const KEXCOLOR kScribble = 0xFF123457;  // no thing draws this colour
+
+// Draws the pending areas, then compares the result with a full redraw of
+// the same tree on a scribbled surface; "" when they agree.
+inline std::string DrawAndCompare(Framework& fw)
+{
+    KexPresentationManager* pm = fw.PM();
+    MemScreen* screen = fw.Screen();
+    pm->DrawInvalid();
+    const int w = pm->GetReal().Width(), h = pm->GetReal().Height();
+    static std::vector<KEXCOLOR> incremental;
+    incremental.resize((size_t)w * h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) incremental[(size_t)y * w + x] = screen->SurfacePixel(x, y);
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) screen->SetSurfacePixel(x, y, kScribble);
+    }
+    pm->GenerateViewportList(pm);
+    pm->Invalidate(pm, pm->GetReal());
+    pm->DrawInvalid();
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            KEXCOLOR full = screen->SurfacePixel(x, y);
+            if (full != incremental[(size_t)y * w + x]) {
+                std::ostringstream os;
+                os << std::hex << "pixel (" << std::dec << x << "," << y << ") is 0x" << std::hex
+                   << incremental[(size_t)y * w + x] << " but a full redraw gives 0x" << full;
+                return os.str();
+            }
+        }
+    }
+    return "";
+}
 
 inline std::vector<KexRect> InvalidRects(KexPresentationManager* pm)
 {
