@@ -448,6 +448,12 @@ KEXINT KexPresentationManager::Message(const KexMessage& Mesg)
         }
         MoveFocusTree(this);
         return KEX_EXIT_CODE;
+    case PM_RESOURCE_CHANGE:
+        // Colours, bitmaps and fonts may have changed anywhere: everything
+        // is drawn again, after every thing has heard of the change.
+        KexWindow::Message(Mesg);
+        KexThing::Invalidate();
+        return 0;
     case PM_MOVE_FOCUS:
         if (mMoveFocusFlag) {
             for (KexThing* p = First(); p; p = p->Next()) {

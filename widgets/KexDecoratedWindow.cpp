@@ -80,7 +80,7 @@ KexThing* KexDecoratedWindow::Remove(KexThing* What)
             mClient.Top = (KEXSHORT)(mClient.Top - Height);
         }
     }
-    return KexThing::Remove(What);
+    return KexWindow::Remove(What);
 }
 
 void KexDecoratedWindow::InitClient()

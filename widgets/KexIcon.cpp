@@ -40,6 +40,8 @@ void KexIcon::IconInit(KEXUINT BitmapId, KEXULONG Style, KexThing* pProxy, KEXBO
     mpBitmap = NULL;
     mpProxy = pProxy;
     mType = OBJ_ICON;
+    // The bitmap need not cover the icon: what lies under it is drawn first.
+    mStyle |= STYLE_TRANSPARENT;
     mColorId[0] = CID_WIDGET_FILL;
     if (Style & STYLE_ENABLED) {
         mSignalMask = (KEXUSHORT)(1u << PSF_CLICKED);

@@ -128,8 +128,8 @@ void KexMenuButton::CloseMenu()
     mSubVisible = FALSE;
     if (mpSubMenu && mpSubMenu->StatusIs(STAT_VISIBLE) && mpSubMenu->Parent()) {
         mpSubMenu->Parent()->Remove(mpSubMenu);
-        Invalidate();
     }
+    Invalidate();  // no longer highlighted for its open submenu
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +299,8 @@ void KexMenuButton::Draw(const KexRect& Invalid)
     }
     KEXUINT LineId;
     KEXUINT FillId;
-    if ((mStyle & STYLE_ENABLED) && mPointerOver) {
+    // Highlighted under the pointer, and while its submenu is open.
+    if ((mStyle & STYLE_ENABLED) && (mPointerOver || mSubVisible)) {
         LineId = mColorId[3];
         FillId = mColorId[1];
         if (Colors == 2) {

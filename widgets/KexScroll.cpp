@@ -253,6 +253,12 @@ void KexScroll::DrawTrack(KEXBOOL Vertical, const KexRect& Invalid)
     BeginDraw(Invalid);
     KexRect Track = mReal;
     if (mDrawInfo.Style & SCROLL_END_BUTTONS) {
+        // The ends are the buttons' squares; without its button (hidden or
+        // gone) an end shows the bar's fill.
+        KEXCOLOR Color = KexResourceManager::GetColor(mColorId[0]);
+        KexBrush Brush(Color, Color, BRUSH_FILL, 0);
+        Rectangle(EndSquare(mReal, Vertical, TRUE), Brush);
+        Rectangle(EndSquare(mReal, Vertical, FALSE), Brush);
         if (Vertical) {
             Track.Top = (KEXSHORT)(Track.Top + mDrawInfo.MinOffset);
             Track.Bottom = (KEXSHORT)(Track.Bottom - mDrawInfo.MaxOffset);

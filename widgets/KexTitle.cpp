@@ -158,6 +158,21 @@ void KexTitle::SetColor(KEXUBYTE Index, KEXUINT ColorId)
     }
 }
 
+KexThing* KexTitle::Remove(KexThing* What)
+{
+    KexThing* pRemoved = KexTextThing::Remove(What);
+    if (pRemoved && (pRemoved == mpSysButton || pRemoved == mpCloseButton || pRemoved == mpMinButton ||
+                     pRemoved == mpMaxButton)) {
+        if (pRemoved == mpSysButton) mpSysButton = NULL;
+        if (pRemoved == mpCloseButton) mpCloseButton = NULL;
+        if (pRemoved == mpMinButton) mpMinButton = NULL;
+        if (pRemoved == mpMaxButton) mpMaxButton = NULL;
+        SizeToParent();
+        Invalidate();
+    }
+    return pRemoved;
+}
+
 void KexTitle::CloseSystemMenu()
 {
     if (mpMenu && mpMenu->Parent()) {
@@ -334,7 +349,10 @@ void KexTitle::Draw(const KexRect& Invalid)
     if (mpText) {
         BeginDraw(mClient & Invalid);
         KexBrush Brush(KexResourceManager::GetColor(mExtColorIDs[Current ? 3 : 2]), 0, 0, 1);
-        KEXINT x = mpSysButton ? mpSysButton->GetReal().Right + 4 : mReal.Left + 4;
+        // Beside the system button's place (where the bar put it, whatever
+        // moved it since), else at the left edge.
+        const KEXINT w = Presentation() ? Presentation()->VScrollWidth() : 16;
+        KEXINT x = mpSysButton ? mReal.Left + w + 9 : mReal.Left + 4;
         KEXINT y = mReal.Top + ((mReal.Height() - TextHeight(Font())) >> 1);
         DrawText(KexPoint(x, y), mpText, Brush, Font());
         EndDraw();

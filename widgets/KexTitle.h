@@ -28,9 +28,11 @@ public:
     KexTitle(const KEXCHAR* pText, KEXULONG Style);
     ~KexTitle() override;
 
-    void   Draw(const KexRect& Invalid) override;
-    KEXINT Message(const KexMessage& Mesg) override;
-    void   SetColor(KEXUBYTE Index, KEXUINT ColorId) override;
+    void      Draw(const KexRect& Invalid) override;
+    KEXINT    Message(const KexMessage& Mesg) override;
+    // A button taken away: the text and the other buttons move up.
+    KexThing* Remove(KexThing* What) override;
+    void      SetColor(KEXUBYTE Index, KEXUINT ColorId) override;
 
     // Virtual slot added.
     virtual void SizeToParent();

@@ -608,8 +608,16 @@ void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
     if (!Redraw || !StatusIs(STAT_VISIBLE)) {
         return;
     }
+    // The client's pixels move along with the children unless something
+    // that stays where it is shows there (a bar, a pop-up placed inside).
+    KEXBOOL Blit = !(mStyle & STYLE_TRANSPARENT);
+    for (KexThing* p = First(); p && Blit; p = p->Next()) {
+        if (p->StatusIs(STAT_NONCLIENT) && p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
+            Blit = FALSE;
+        }
+    }
     KEXBOOL Moved = FALSE;
-    if (!(mStyle & STYLE_TRANSPARENT)) {
+    if (Blit) {
         BeginDraw(mClient);
         Moved = RectMove(mClient, mClient, xShift, yShift);
         EndDraw();

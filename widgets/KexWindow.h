@@ -34,6 +34,8 @@ public:
     void   Draw(const KexRect& Invalid) override;
     KEXINT Message(const KexMessage& Mesg) override;
     void   Resize(const KexRect& NewSize) override;
+    // An automatic bar taken away gives its room back to the client area.
+    KexThing* Remove(KexThing* What) override;
     // A move of the parent moves the window's own blend surface with it.
     void   ParentShift(KEXINT dx, KEXINT dy) override;
 

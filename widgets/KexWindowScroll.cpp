@@ -39,6 +39,27 @@ void KexWindow::InitClient()
     }
 }
 
+KexThing* KexWindow::Remove(KexThing* What)
+{
+    const KEXBOOL Bar = What && What->Parent() == this && (What == mpVScroll || What == mpHScroll);
+    KexThing* pRemoved = KexTextThing::Remove(What);
+    if (pRemoved && Bar) {
+        if (pRemoved == mpVScroll) {
+            mpVScroll = NULL;
+            mClient.Right = (KEXSHORT)(mClient.Right + pRemoved->GetReal().Width());
+        } else {
+            mpHScroll = NULL;
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pRemoved->GetReal().Height());
+        }
+        UpdateChildClipping();
+        if (StatusIs(STAT_VISIBLE) && Presentation()) {
+            Presentation()->ViewportChange(this);
+            Invalidate();
+        }
+    }
+    return pRemoved;
+}
+
 // Tells a bar that the client area changed.
 static void ParentSized(KexWindow* pWin, KexScroll* pBar)
 {

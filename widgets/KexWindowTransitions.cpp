@@ -35,6 +35,12 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
             }
             mSurface = mBlendSurface;
             SurfaceChange();
+            // The new surface starts empty, and what lay under the window
+            // in its parent's surface shows through it now.
+            if (StatusIs(STAT_VISIBLE)) {
+                Invalidate();
+                mpParent->Invalidate(mReal);
+            }
         }
         mBlendRatio = Ratio;
         mBlendMode = Mode;

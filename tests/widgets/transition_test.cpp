@@ -296,6 +296,23 @@ TEST_F(Transitions, AStepTimeOfZeroStepsAtEveryTick)
     }
 }
 
+// A window that starts to blend is drawn into its new surface at the next
+// draw pass: the frame shows it, not an empty surface.
+TEST_F(Transitions, AWindowThatStartsToBlendIsDrawnIntoItsSurface)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFF3060A0);
+    for (KEXUBYTE mode : {BLEND_MODE_OVERLAY, BLEND_MODE_ALPHA}) {
+        KexWindow* w = new KexWindow(KexRect(100, 60, 199, 139));
+        fw.PM()->Add(w, TRUE);
+        Redraw();
+        w->SetBlendMode(mode, 255);
+        Redraw();
+        EXPECT_EQ(fw.Screen()->Pixel(150, 100), 0xFF3060A0u) << int(mode);
+        fw.PM()->Destroy(w);
+        fw.Pump();
+    }
+}
+
 int Surfaces(MemScreen* screen)
 {
     int n = 0;
