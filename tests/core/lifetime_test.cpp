@@ -13,6 +13,7 @@
 #include "widgets/KexButton.h"
 #include "widgets/KexDialog.h"
 #include "widgets/KexIcon.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTextButton.h"
 
