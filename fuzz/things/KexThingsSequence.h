@@ -16,6 +16,8 @@
 // (runs a dialog's modal loop on request), "driver" (reads the bytes and
 // feeds the GUI task). A post of the driver makes the GUI task run at once,
 // so every step is finished, and every task waits, when the driver goes on.
+// At the end everything is destroyed and every task ends by itself; a task
+// that does not is a finding.
 #ifndef KEX_FUZZ_THINGS_KEXTHINGSSEQUENCE_H
 #define KEX_FUZZ_THINGS_KEXTHINGSSEQUENCE_H
 
@@ -56,7 +58,10 @@ struct Run {
     size_t At = 0;
     kextest::MemScreen* Screen = nullptr;
     KexThing* Director = nullptr;
-    // Things the operations took out of the tree; deleted at the end.
+    // Things the run made: the ones that are out of the tree (taken out by
+    // an operation, or gone by themselves: a pop-up that closed, a window
+    // that an exit transition detached) may be added again, and are
+    // deleted at the end, as their application would.
     std::vector<KexWeak<KexThing>> Detached;
     int Depth = 0;
     int Filling = 0;
@@ -379,9 +384,6 @@ inline KexThing* Make(Run& r, uint8_t Kind)
     }
     case 7: {
         auto* m = new KexMenu(MenuEntries(), (f & 1) ? TRUE : FALSE);
-        // A pop-up leaves the tree by itself when it loses the focus: kept
-        // here, as an application keeps its menus.
-        r.Detached.push_back(KexWeak<KexThing>(m));
         m->SetOwner(PickWhere(r, [](KexThing*) { return true; }));
         KexRect Size = m->GetMinSize();
         Size.MoveTo(R.Left, R.Top);
@@ -407,6 +409,7 @@ inline void RunModalHere(Run& r)
     const uint8_t f = r.Byte();
     KexThing* Owner = (f & 1) ? PickWhere(r, [](KexThing*) { return true; }) : nullptr;
     KexDialog* d = MakeDialog(r, Owner, PickRect(r));
+    r.Detached.push_back(KexWeak<KexThing>(d));
     const bool Auto = !(f & 2) || pParent == KexThing::Presentation();
     if (!Auto) {
         pParent->Add(d, TRUE);
@@ -425,11 +428,9 @@ inline void Perform(Run& r)
     case 0:
     case 1: {  // make a thing and add it
         KexThing* pThing = Make(r, r.Byte());
+        r.Detached.push_back(KexWeak<KexThing>(pThing));
         KexThing* pTo = PickContainer(r);
         pTo->Add(pThing, (r.Byte() & 7) ? TRUE : FALSE);
-        if (pThing->Parent() != pTo) {
-            delete pThing;  // refused
-        }
         break;
     }
     case 2:
@@ -456,7 +457,7 @@ inline void Perform(Run& r)
     case 4: {  // remove
         KexThing* t = PickWhere(r, [](KexThing*) { return true; });
         if (t && t->Parent() && t->Parent()->Remove(t) == t) {
-            r.Detached.push_back(KexWeak<KexThing>(t));
+            r.Detached.push_back(KexWeak<KexThing>(t));  // perhaps a part of a widget
         }
         break;
     }
@@ -618,6 +619,7 @@ inline void Perform(Run& r)
     case 22: {  // a dialog reporting to anything, shown at once
         KexThing* Owner = PickWhere(r, [](KexThing*) { return true; }, true);
         KexDialog* d = MakeDialog(r, Owner, PickRect(r));
+        r.Detached.push_back(KexWeak<KexThing>(d));
         PickContainer(r)->Add(d, TRUE);
         break;
     }
@@ -691,7 +693,9 @@ inline void GuiTask(Run& r)
     LoadFile(File(2), true);
     KexResourceManager::InstallResourcesFromTable(KexResourceManager::GetResourceTable(0), FALSE);
     r.Director = new Director;
-    KexThing::Presentation()->Add(new KexWindow(Screen), TRUE);
+    KexWindow* pBase = new KexWindow(Screen);
+    r.Detached.push_back(KexWeak<KexThing>(pBase));
+    KexThing::Presentation()->Add(pBase, TRUE);
     KexThing::Presentation()->Execute(TRUE);
     r.GuiDone = true;
     for (KexWeak<KexThing>& w : r.Detached) {
@@ -700,13 +704,32 @@ inline void GuiTask(Run& r)
         }
     }
     r.Detached.clear();
+    // The other task's loop ends once its window is gone, however it went.
+    r.Stop = true;
+    _lwsem_post(&r.ModalSem);
+    for (int Tries = 0; r.ModalBusy; Tries++) {
+        if (Tries == 1000) {
+            r.Fail("the other task's modal loop does not end");
+            _mqx_exit(1);
+        }
+        if (KexThing* p = KexThing::Presentation()->First()) {
+            KexThing::Presentation()->Destroy(p);
+        }
+        for (KexWeak<KexThing>& w : r.Detached) {
+            if (KexThing* p = w) {
+                if (!p->Parent()) delete p;
+            }
+        }
+        KexThing::Presentation()->RunDeferred();
+        _time_delay(1);
+    }
     delete r.Director;
     r.Director = nullptr;
     KexDestroyFramework();
     r.Screen = nullptr;
     _lwsem_destroy(&tKexTimerSem);
     _lwsem_destroy(&tKexPresentationSem);
-    _mqx_exit(0);
+    // Every task ends by itself: the run ends when all have.
 }
 
 inline void ModalTask(Run& r)
@@ -725,6 +748,7 @@ inline void ModalTask(Run& r)
         const uint8_t f = r.ModalFlags;
         auto* d = new Reacting<KexDialog>(f & 3, (f & 4) ? (KEXINT)(FIRST_RES_SID + 2) : 0, nullptr,
                                           (KEXULONG)FRAME_THICK);
+        r.Detached.push_back(KexWeak<KexThing>(d));
         d->Resize(KexRect(60 + (f & 0x30), 50, 259 + (f & 0x30), 169));
         const KexRect& c = d->GetClient();
         d->Add(new KexTextButton(KexRect(c.Left + 4, c.Bottom - 24, c.Left + 60, c.Bottom - 4), K(u"OK"),
@@ -773,6 +797,9 @@ inline std::string CompareWithFullRedraw(Run& r)
 
 inline void Post(KexMessage& Mesg)
 {
+    if (CurrentRun()->GuiDone || !KexThing::MessageQueue()) {
+        return;  // the loop has ended
+    }
     if (!KexThing::MessageQueue()->Push(&Mesg) && Tracing()) {
         fprintf(stderr, "  post of %d refused: the queue is full\n", Mesg.Type);
     }
@@ -780,7 +807,8 @@ inline void Post(KexMessage& Mesg)
 
 inline void DriverTask(Run& r)
 {
-    while (r.More()) {
+    // The loop ends early when the last window leaves the manager.
+    while (r.More() && !r.GuiDone) {
         r.Steps++;
         const uint8_t Step = r.Byte();
         switch (Step % 8) {
@@ -823,21 +851,26 @@ inline void DriverTask(Run& r)
             break;
         }
         }
-        if (Tracing()) {
+        if (Tracing() && !r.GuiDone) {
             fprintf(stderr, "step %d kind %d depth %d modal %d\n", r.Steps, Step % 8, r.Depth, (int)r.ModalBusy);
             DumpTree(KexThing::Presentation(), 1);
         }
-        if (r.Fault.empty()) {
+        if (r.Fault.empty() && !r.GuiDone) {
             std::string Why = CompareWithFullRedraw(r);
             if (!Why.empty()) r.Fail(Why);
         }
     }
-    KexMessage Finish(r.Director, OP_FINISH);
-    Post(Finish);
+    if (!r.GuiDone) {
+        KexMessage Finish(r.Director, OP_FINISH);
+        Post(Finish);
+    }
     for (int Tries = 0; !r.GuiDone; Tries++) {
         if (Tries == 100) {
             r.Fail("the GUI task's loop does not end");
             _mqx_exit(1);
+        }
+        if (!KexThing::Presentation()) {
+            break;  // torn down meanwhile
         }
         KexMessage Exit(KexThing::Presentation(), PM_EXIT);
         Exit.pSource = r.Director;
@@ -871,7 +904,7 @@ inline std::string RunSequence(const uint8_t* Data, size_t Size)
     if (!r.Fault.empty()) {
         return r.Fault;
     }
-    if (Result.reason != kexsim::Stop::Exit || Result.exit_code != 0) {
+    if (Result.reason != kexsim::Stop::AllTasksEnded) {
         return std::string("the run ended with ") + kexsim::StopName(Result.reason) + ": " + Result.message;
     }
     return "";
