@@ -1,6 +1,7 @@
 // KexButton: state machine of push, check-box and radio buttons, and the
 // gradient face with its rounded border.
 #include "widgets/KexButton.h"
+#include "widgets/KexWidgetGradient.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 
@@ -36,20 +37,8 @@ void KexButton::Initialize(KEXULONG Style)
     for (KEXINT i = 0; i < KEX_BUTTON_COLORS; i++) {
         mExtColorIDs[i] = DefaultButtonColors[i];
     }
-    mGrad.pBmp = NULL;
-    mGrad.pNext = NULL;
-    for (KEXINT i = 0; i < GRADIENT_MAX_COLORS; i++) {
-        mGrad.Colors[i].Color = 0;
-        mGrad.Colors[i].Pos = 0;
-    }
-    mGrad.Colors[1].Pos = 256;
-    mGrad.Style = 0x81;
-    mGrad.CenterX = 0;
-    mGrad.CenterY = 0;
-    mGrad.Radius = 5;
-    mGrad.NumColors = 2;
-    mGrad.Width = 16;
-    mGrad.Height = mReal.Height() - 4;
+    static const KEXINT FacePositions[2] = {0, 256};
+    mGrad = KexWidgetGradient(2, FacePositions, 16, mReal.Height() - 4);
 
     mType = OBJ_BUTTON;
     AddStatus(STAT_BUTTON | STAT_SIZEABLE | STAT_MOVEABLE);

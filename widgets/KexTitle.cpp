@@ -1,6 +1,7 @@
 // KexTitle: construction of the buttons and the system menu, fitting into
 // the parent's frame, button layout, drawing and the button commands.
 #include "widgets/KexTitle.h"
+#include "widgets/KexWidgetGradient.h"
 #include "core/KexPresentationManager.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
@@ -136,19 +137,7 @@ void KexTitle::TitleInit()
     for (KEXINT i = 0; i < KEX_TITLE_COLORS; i++) {
         mExtColorIDs[i] = DefaultTitleColors[i];
     }
-    mGrad.pBmp = NULL;
-    mGrad.pNext = NULL;
-    for (KEXINT i = 0; i < GRADIENT_MAX_COLORS; i++) {
-        mGrad.Colors[i].Color = 0;
-        mGrad.Colors[i].Pos = i < 5 ? GradPos[i] : 0;
-    }
-    mGrad.NumColors = 5;
-    mGrad.Style = 0x81;
-    mGrad.CenterX = 0;
-    mGrad.CenterY = 0;
-    mGrad.Radius = 5;
-    mGrad.Width = 32;
-    mGrad.Height = mReal.Height();
+    mGrad = KexWidgetGradient(5, GradPos, 32, mReal.Height());
 }
 
 void KexTitle::SetColor(KEXUBYTE Index, KEXUINT ColorId)
