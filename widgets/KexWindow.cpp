@@ -266,9 +266,41 @@ void KexWindow::StartMove(KEXUBYTE Mode, KexPoint Point)
     mMoveRect = mReal;
 }
 
+// Pointer shapes of the border, by move mode (MOVE_TOP, MOVE_BOTTOM,
+// MOVE_LEFT, MOVE_RIGHT and their corners); this system shows no pointer,
+// but a board with one would.
+enum KexPointerShape {
+    POINTER_ARROW = 0,
+    POINTER_SIZE_VERT = 1,
+    POINTER_SIZE_HORZ = 2,
+    POINTER_SIZE_NWSE = 3,
+    POINTER_SIZE_NESW = 4
+};
+
+static KEXUINT BorderPointer(KEXUBYTE Mode)
+{
+    switch (Mode) {
+    case MOVE_TOP:
+    case MOVE_BOTTOM:
+        return POINTER_SIZE_VERT;
+    case MOVE_LEFT:
+    case MOVE_RIGHT:
+        return POINTER_SIZE_HORZ;
+    case MOVE_TOP | MOVE_LEFT:
+    case MOVE_BOTTOM | MOVE_RIGHT:
+        return POINTER_SIZE_NWSE;
+    case MOVE_BOTTOM | MOVE_LEFT:
+    case MOVE_TOP | MOVE_RIGHT:
+        return POINTER_SIZE_NESW;
+    default:
+        return POINTER_ARROW;
+    }
+}
+
+// A click of one of the standard buttons closes the window it is in.
 static KEXBOOL IsCloseButtonId(KEXUSHORT Id)
 {
-    return Id == 1000 || (Id >= 1002 && Id <= 1008);
+    return Id == IDB_CLOSE || (Id >= IDB_FIRST_CLOSING && Id <= IDB_LAST_CLOSING);
 }
 
 KEXINT KexWindow::Message(const KexMessage& Mesg)
@@ -276,62 +308,15 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     switch (Mesg.Type) {
     case PM_CLOSE:
         Destroy(this);
-        return 1000;
+        return IDB_CLOSE;
     case PM_SHOW:
-        if (StatusIs(STAT_HIDDEN)) {
-            return KexTextThing::Message(Mesg);  // stays hidden under a parent that shows
-        }
-        if (mBlendMode && mBlendSurface == 0) {
-            // A blending window has a surface only while it is shown.
-            SetBlendMode(mBlendMode, mBlendRatio);
-        }
-        if (mBlendSurface) {
-            mSurface = mBlendSurface;
-        }
-        if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
-            CheckAutoScroll();
-        }
-        if (mpTransControl) {
-            BeginEnterTransition();
-        }
-        return KexTextThing::Message(Mesg);
+        return OnShow(Mesg);
     case PM_HIDE:
-        // A hidden window neither moves nor fades, and nothing of it may
-        // stay composed on the screen: its own surface goes until it is
-        // shown again.
-        StopTransition();
-        ReleaseBlendSurface();
-        if (StatusIs(STAT_POINTER_CAPTURED)) {
-            ReleasePointer();  // a move cut short, or a press on the frame
-        }
-        mMoveMode = 0;
-        return KexTextThing::Message(Mesg);
+        return OnHide(Mesg);
     case PM_POINTER_MOVE:
-        if (mMoveMode) {
-            CheckMove(Mesg);
-            return 0;
-        }
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
-            static const KEXUBYTE Shapes[11] = {0, 1, 1, 0, 2, 3, 4, 0, 2, 4, 3};
-            KEXUBYTE Mode = BorderContains(Mesg.Point);
-            if (Mode != mShowPointer) {
-                mShowPointer = Mode;
-                SetPointerType(Mode <= 10 ? Shapes[Mode] : 0);
-            }
-        }
-        return mpParent ? mpParent->Message(Mesg) : 0;
+        return OnPointerMove(Mesg);
     case PM_LBUTTONDOWN:
-        if (mMoveMode) {
-            return 0;
-        }
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
-            KEXUBYTE Mode = BorderContains(Mesg.Point);
-            if (Mode) {
-                StartMove(Mode, Mesg.Point);
-                return 0;
-            }
-        }
-        return KexTextThing::Message(Mesg);
+        return OnButtonDown(Mesg);
     case PM_LBUTTONUP:
         if (mMoveMode) {
             CheckMove(Mesg);
@@ -339,18 +324,10 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return KexTextThing::Message(Mesg);
     case PM_CURRENT:
-        KexThing::Message(Mesg);
-        if (Presentation() && Presentation()->GetCurrentThing() == this &&
-            !StatusIs(STAT_KEEPS_FOCUS)) {
-            MoveFocusToFirstClientChild();
-        }
-        if (mBlendSurface && Screen()) {
-            Screen()->SurfaceToFront(mBlendSurface);
-        }
-        return 0;
+        return OnCurrent(Mesg);
     case PM_POINTER_EXIT:
         if (mShowPointer) {
-            SetPointerType(0);
+            SetPointerType(POINTER_ARROW);
             mShowPointer = 0;
         }
         return 0;
@@ -360,8 +337,8 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     case PM_BEGIN_MOVE:
         if (!mMoveMode && StatusIs(STAT_MOVEABLE)) {
             StartMove((KEXUBYTE)Mesg.Param, Mesg.Point);
-            if (mMoveMode == 10) {
-                SetPointerType(3);
+            if (mMoveMode == (MOVE_BOTTOM | MOVE_RIGHT)) {
+                SetPointerType(POINTER_SIZE_NWSE);
                 mShowPointer = 1;
             }
         }
@@ -373,33 +350,20 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         MoveClientObjects(Mesg.ExtParams[1] - Mesg.ExtParams[0], 0, TRUE);
         return 0;
     case PM_MAXIMIZE:
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized && mpParent) {
-            mMaximized = 1;
-            mRestore = mReal;
-            KexMessage Size(this, PM_SIZE);
-            Size.pSource = this;
-            Size.Rect = mpParent->GetClient();
-            Message(Size);
-        }
+        Maximize();
         return 0;
     case PM_MINIMIZE:
         Minimize();
         return 0;
     case PM_RESTORE:
-        if (StatusIs(STAT_SIZEABLE) && mMaximized) {
-            mMaximized = 0;
-            KexMessage Size(this, PM_SIZE);
-            Size.pSource = this;
-            Size.Rect = mRestore;
-            Message(Size);
-        }
+        Restore();
         return 0;
     case PM_TIMER:
-        if (Mesg.Param == 1001) {
+        if (Mesg.Param == KEX_TRANSITION_TIMER) {
             if (mpTransControl) {
                 DoTransition();
             } else {
-                KillTimer(1001);
+                KillTimer(KEX_TRANSITION_TIMER);
             }
             return 0;
         }
@@ -413,6 +377,106 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         break;
     }
     return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnShow(const KexMessage& Mesg)
+{
+    if (StatusIs(STAT_HIDDEN)) {
+        return KexTextThing::Message(Mesg);  // stays hidden under a parent that shows
+    }
+    if (mBlendMode && mBlendSurface == 0) {
+        // A blending window has a surface only while it is shown.
+        SetBlendMode(mBlendMode, mBlendRatio);
+    }
+    if (mBlendSurface) {
+        mSurface = mBlendSurface;
+    }
+    if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
+        CheckAutoScroll();
+    }
+    if (mpTransControl) {
+        BeginEnterTransition();
+    }
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnHide(const KexMessage& Mesg)
+{
+    // A hidden window neither moves nor fades, and nothing of it may stay
+    // composed on the screen: its own surface goes until it is shown again.
+    StopTransition();
+    ReleaseBlendSurface();
+    if (StatusIs(STAT_POINTER_CAPTURED)) {
+        ReleasePointer();  // a move cut short, or a press on the frame
+    }
+    mMoveMode = 0;
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnPointerMove(const KexMessage& Mesg)
+{
+    if (mMoveMode) {
+        CheckMove(Mesg);
+        return 0;
+    }
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+        const KEXUBYTE Mode = BorderContains(Mesg.Point);
+        if (Mode != mShowPointer) {
+            mShowPointer = Mode;
+            SetPointerType(BorderPointer(Mode));
+        }
+    }
+    return mpParent ? mpParent->Message(Mesg) : 0;
+}
+
+KEXINT KexWindow::OnButtonDown(const KexMessage& Mesg)
+{
+    if (mMoveMode) {
+        return 0;
+    }
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+        const KEXUBYTE Mode = BorderContains(Mesg.Point);
+        if (Mode) {
+            StartMove(Mode, Mesg.Point);
+            return 0;
+        }
+    }
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnCurrent(const KexMessage& Mesg)
+{
+    KexThing::Message(Mesg);
+    if (Presentation() && Presentation()->GetCurrentThing() == this && !StatusIs(STAT_KEEPS_FOCUS)) {
+        MoveFocusToFirstClientChild();
+    }
+    if (mBlendSurface && Screen()) {
+        Screen()->SurfaceToFront(mBlendSurface);
+    }
+    return 0;
+}
+
+void KexWindow::Maximize()
+{
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized && mpParent) {
+        mMaximized = 1;
+        mRestore = mReal;
+        KexMessage Size(this, PM_SIZE);
+        Size.pSource = this;
+        Size.Rect = mpParent->GetClient();
+        Message(Size);
+    }
+}
+
+void KexWindow::Restore()
+{
+    if (StatusIs(STAT_SIZEABLE) && mMaximized) {
+        mMaximized = 0;
+        KexMessage Size(this, PM_SIZE);
+        Size.pSource = this;
+        Size.Rect = mRestore;
+        Message(Size);
+    }
 }
 
 KexScroll* KexWindow::VScroll() const

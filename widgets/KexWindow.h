@@ -21,8 +21,12 @@ const KEXUBYTE MOVE_LEFT = 4;
 const KEXUBYTE MOVE_RIGHT = 8;
 const KEXUBYTE MOVE_WHOLE = 128;
 
-// Ids of the standard buttons whose click closes a window.
+// Ids of the standard buttons whose click closes the window they are in:
+// close, and those from IDB_FIRST_CLOSING to IDB_LAST_CLOSING (the dialog's
+// OK, Cancel and Apply, up to the title bar's maximise button).
 const KEXUSHORT IDB_CLOSE = 1000;
+const KEXUSHORT IDB_FIRST_CLOSING = 1002;
+const KEXUSHORT IDB_LAST_CLOSING = 1008;
 
 class KexWindow : public KexTextThing {
 public:
@@ -138,7 +142,15 @@ private:
     void PlaceBlendSurface();
     void StartMove(KEXUBYTE Mode, KexPoint Point);
     KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
+    // The handlers of Message, one a concern.
+    KEXINT OnShow(const KexMessage& Mesg);
+    KEXINT OnHide(const KexMessage& Mesg);
+    KEXINT OnPointerMove(const KexMessage& Mesg);
+    KEXINT OnButtonDown(const KexMessage& Mesg);
+    KEXINT OnCurrent(const KexMessage& Mesg);
+    void Maximize();
     void Minimize();
+    void Restore();
 };
 
 #endif  // KEX_WIDGETS_KEXWINDOW_H
