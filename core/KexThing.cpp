@@ -149,6 +149,27 @@ void KexThing::ClearWeakRefsBelow()
 // ---------------------------------------------------------------------------
 // Tree
 
+// Sibling order keeps groups together (Add and MoveToFront): things with
+// STAT_TOPMOST in front, then windows (STAT_OWNS_VIEWPORTS), then the rest.
+// The last of the run of siblings from p on whose status has every bit of
+// Mask (with Mask 0, the last sibling).
+static KexThing* LastOfRun(KexThing* p, KEXULONG Mask)
+{
+    while (p->Next() && (p->Next()->GetStatus() & Mask) == Mask) {
+        p = p->Next();
+    }
+    return p;
+}
+
+// The first sibling from p on whose status has no bit of Mask, or NULL.
+static KexThing* FirstPast(KexThing* p, KEXULONG Mask)
+{
+    while (p && p->StatusIs(Mask)) {
+        p = p->Next();
+    }
+    return p;
+}
+
 void KexThing::LinkAfter(KexThing* pAfter, KexThing* What)
 {
     What->mpPrev = pAfter;
@@ -189,17 +210,9 @@ void KexThing::Add(KexThing* What, KEXBOOL Draw)
         mpFirst = What;
         What->mpNext = NULL;
     } else if (mpFirst->StatusIs(STAT_TOPMOST) && !What->StatusIs(STAT_TOPMOST)) {
-        KexThing* p = mpFirst;
-        while (p->mpNext && p->mpNext->StatusIs(STAT_TOPMOST)) {
-            p = p->mpNext;
-        }
-        LinkAfter(p, What);
+        LinkAfter(LastOfRun(mpFirst, STAT_TOPMOST), What);
     } else if (!What->StatusIs(STAT_OWNS_VIEWPORTS) && mpFirst->StatusIs(STAT_OWNS_VIEWPORTS)) {
-        KexThing* p = mpFirst;
-        while (p->mpNext && p->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            p = p->mpNext;
-        }
-        LinkAfter(p, What);
+        LinkAfter(LastOfRun(mpFirst, STAT_OWNS_VIEWPORTS), What);
     } else {
         mpFirst->mpPrev = What;
         mpFirst = What;
@@ -456,35 +469,17 @@ void KexThing::MoveToFront(KexThing* What)
     EnterCriticalSection();
     KEXBOOL Owns = What->StatusIs(STAT_OWNS_VIEWPORTS);
     KEXBOOL Top = What->StatusIs(STAT_TOPMOST);
+    // The group of What: from its head F to its end L.
     KexThing* F = mpFirst;
     KexThing* L = NULL;
     if (Owns && Top) {
-        L = F;
-        while (L->mpNext && L->mpNext->StatusIs(STAT_TOPMOST) &&
-               L->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            L = L->mpNext;
-        }
+        L = LastOfRun(F, STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
     } else if (Owns || Top) {
-        KEXULONG Skip = Owns ? STAT_TOPMOST : STAT_OWNS_VIEWPORTS;
-        KEXULONG Group = Owns ? STAT_OWNS_VIEWPORTS : STAT_TOPMOST;
-        while (F && F->StatusIs(Skip)) {
-            F = F->mpNext;
-        }
-        L = F;
-        while (L && L->mpNext && L->mpNext->StatusIs(Group)) {
-            L = L->mpNext;
-        }
+        F = FirstPast(F, Owns ? STAT_TOPMOST : STAT_OWNS_VIEWPORTS);
+        L = F ? LastOfRun(F, Owns ? STAT_OWNS_VIEWPORTS : STAT_TOPMOST) : NULL;
     } else {
-        while (F && F->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            F = F->mpNext;
-        }
-        while (F && F->StatusIs(STAT_TOPMOST)) {
-            F = F->mpNext;
-        }
-        L = F;
-        while (L && L->mpNext) {
-            L = L->mpNext;
-        }
+        F = FirstPast(FirstPast(F, STAT_OWNS_VIEWPORTS), STAT_TOPMOST);
+        L = F ? LastOfRun(F, 0) : NULL;
     }
     // What must lie inside the group behind its head; otherwise the
     // siblings are not grouped as expected and nothing is moved.
