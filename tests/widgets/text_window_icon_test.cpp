@@ -1,4 +1,4 @@
-// Widgets of the core: text thing, window (frame, wallpaper, moving and
+// The text thing, the window (frame, wallpaper, moving and
 // resizing, maximise, minimise to an icon and restore, close) and icon.
 #include <algorithm>
 
