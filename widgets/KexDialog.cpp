@@ -55,6 +55,7 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
     return KexDecoratedWindow::Message(Mesg);
 }
 
+// [guide:dialog-notify]
 KEXBOOL KexDialog::Notify(KEXUSHORT Id)
 {
     KexThing* pOwner = mpReportTo;
@@ -68,5 +69,6 @@ KEXBOOL KexDialog::Notify(KEXUSHORT Id)
     Notify.ExtParams[0] = 0;
     Notify.ExtParams[1] = 0;
     pOwner->Message(Notify);
-    return Self != NULL;
+    return Self != NULL;  // the owner's handler may have deleted the dialog
 }
+// [/guide:dialog-notify]

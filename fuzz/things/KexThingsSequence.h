@@ -51,6 +51,11 @@ const KEXUSHORT OP_FILLER = FIRST_USER_MESSAGE + 0x102;   // takes room in the q
 // Deepest nesting of modal loops that the GUI task runs inside operations.
 const int kMaxModalDepth = 2;
 
+// The screen of a run: a quarter of the panel's, so that the two pictures
+// drawn after every step cost little; everything is placed on it.
+const KEXINT kWidth = 240;
+const KEXINT kHeight = 136;
+
 // Everything a run shares between its tasks.
 struct Run {
     const uint8_t* Data = nullptr;
@@ -281,8 +286,8 @@ inline KexThing* PickContainer(Run& r)
 
 inline KexRect PickRect(Run& r)
 {
-    const KEXINT x = r.Byte() * 2 - 20, y = r.Byte() - 10;
-    const KEXINT w = 24 + r.Byte(), h = 16 + r.Byte() / 2;
+    const KEXINT x = r.Byte() - 10, y = r.Byte() / 2 - 8;
+    const KEXINT w = 20 + r.Byte() / 2, h = 14 + r.Byte() / 3;
     return KexRect(x, y, x + w - 1, y + h - 1);
 }
 
@@ -321,7 +326,7 @@ inline KexDialog* MakeDialog(Run& r, KexThing* pOwner, const KexRect& Where)
                                       (KEXULONG)FRAME_THICK);
     KexRect R = Where;
     if (R.Width() < 120) R.Right = (KEXSHORT)(R.Left + 119);
-    if (R.Height() < 70) R.Bottom = (KEXSHORT)(R.Top + 69);
+    if (R.Height() < 64) R.Bottom = (KEXSHORT)(R.Top + 63);
     d->Resize(R);
     const KexRect& c = d->GetClient();
     const KEXUSHORT Ids[3] = {IDB_OK, IDB_CANCEL, IDB_APPLY};
@@ -683,7 +688,7 @@ inline void GuiTask(Run& r)
     _lwsem_create(&tKexPresentationSem, 1);
     tBaseKexTask = _task_get_id();
     gbKexTimerEventPending = TRUE;
-    const KexRect Screen(0, 0, 479, 271);
+    const KexRect Screen(0, 0, kWidth - 1, kHeight - 1);
     r.Screen = new kextest::MemScreen(Screen);
     KexThing::SetScreenPtr(r.Screen);
     KexResourceManager::Initialize();
@@ -749,7 +754,7 @@ inline void ModalTask(Run& r)
         auto* d = new Reacting<KexDialog>(f & 3, (f & 4) ? (KEXINT)(FIRST_RES_SID + 2) : 0, nullptr,
                                           (KEXULONG)FRAME_THICK);
         r.Detached.push_back(KexWeak<KexThing>(d));
-        d->Resize(KexRect(60 + (f & 0x30), 50, 259 + (f & 0x30), 169));
+        d->Resize(KexRect(20 + (f & 0x30), 20, 159 + (f & 0x30), 99));
         const KexRect& c = d->GetClient();
         d->Add(new KexTextButton(KexRect(c.Left + 4, c.Bottom - 24, c.Left + 60, c.Bottom - 4), K(u"OK"),
                                  IDB_OK, STYLE_ENABLED),
@@ -788,8 +793,8 @@ inline std::string CompareWithFullRedraw(Run& r)
         if (Full[i] != Frame[i]) {
             char Colours[40];
             snprintf(Colours, sizeof(Colours), ": %08X, full %08X", (unsigned)Frame[i], (unsigned)Full[i]);
-            return "the frame differs from a full redraw at (" + std::to_string(i % 480) + "," +
-                   std::to_string(i / 480) + ")" + Colours;
+            return "the frame differs from a full redraw at (" + std::to_string(i % kWidth) + "," +
+                   std::to_string(i / kWidth) + ")" + Colours;
         }
     }
     return "";
