@@ -421,7 +421,7 @@ KEXINT KexTextBox::Message(const KexMessage& Mesg)
             Area.Bottom = (KEXSHORT)(Area.Top + mVisible * mLineHeight);
         }
         ClipToClient(mClient);
-        if (RectMove(Area, Area, 0, Shift)) {
+        if (ClientShowsOnlyItself() && RectMove(Area, Area, 0, Shift)) {
             KEXINT First = d < 0 ? mTopLine + mVisible + d : mTopLine;
             KEXINT Count = d < 0 ? -d : d;
             KEXINT y = d < 0 ? Area.Top + (mVisible + d) * mLineHeight : mClient.Top + mWhiteSpace;

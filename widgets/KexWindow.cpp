@@ -658,6 +658,26 @@ void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
     ClientScrollInfo(First(), mClient, &KexRect::Top, &KexRect::Bottom, mClient.Top - mScrolled.y, Put);
 }
 
+// The client's pixels may move along with the children (a scroll) only
+// where nothing that stays shows in it: a part of the window placed inside
+// (a pop-up), or a thing in front of the window or of one of its ancestors.
+KEXBOOL KexWindow::ClientShowsOnlyItself()
+{
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (p->StatusIs(STAT_NONCLIENT) && p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
+            return FALSE;
+        }
+    }
+    for (KexThing* pLevel = this; pLevel->Parent(); pLevel = pLevel->Parent()) {
+        for (KexThing* p = pLevel->Prev(); p; p = p->Prev()) {
+            if (p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
 void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
 {
     mScrolled.x = (KEXSHORT)(mScrolled.x - xShift);
@@ -672,16 +692,8 @@ void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
     if (!Redraw || !StatusIs(STAT_VISIBLE)) {
         return;
     }
-    // The client's pixels move along with the children unless something
-    // that stays where it is shows there (a bar, a pop-up placed inside).
-    KEXBOOL Blit = !(mStyle & STYLE_TRANSPARENT);
-    for (KexThing* p = First(); p && Blit; p = p->Next()) {
-        if (p->StatusIs(STAT_NONCLIENT) && p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
-            Blit = FALSE;
-        }
-    }
     KEXBOOL Moved = FALSE;
-    if (Blit) {
+    if (!(mStyle & STYLE_TRANSPARENT) && ClientShowsOnlyItself()) {
         BeginDraw(mClient);
         Moved = RectMove(mClient, mClient, xShift, yShift);
         EndDraw();

@@ -92,6 +92,9 @@ public:
 
 protected:
     void SurfaceChange();
+    // Whether the client area shows nothing but the window and what it
+    // scrolls, so that its pixels may be moved on the screen.
+    KEXBOOL ClientShowsOnlyItself();
 
     KexPoint         mStartMove;
     KexPoint         mMovePoint;

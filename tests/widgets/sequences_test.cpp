@@ -1,7 +1,8 @@
 // Sequences of uses of the thing tree's public API (fuzz/things): every file
 // of the fuzzing corpus (the seeds and the inputs that once found a fault,
 // named crash-*) is played again, and so are random sequences
-// (KEX_SEQUENCE_SEEDS sets how many, KEX_SEQUENCE_SEED replays one). Each
+// (KEX_SEQUENCE_SEEDS sets how many, KEX_SEQUENCE_SEED replays one) and
+// the file KEX_SEQUENCE_FILE names (a finding of the fuzzer). Each
 // must end without a fault: no frame that differs from a full redraw, no
 // loop that does not end, and, under the sanitizers, no access to freed
 // memory.
@@ -23,6 +24,16 @@ TEST(Sequences, EveryCorpusFilePlaysWithoutAFault)
         const std::vector<uint8_t> Bytes = restest::FileBytes(Path);
         EXPECT_EQ("", kexthings::RunSequence(Bytes.data(), Bytes.size())) << Path;
     }
+}
+
+TEST(Sequences, TheFileNamedInTheEnvironmentPlaysWithoutAFault)
+{
+    const char* pPath = getenv("KEX_SEQUENCE_FILE");
+    if (!pPath) {
+        GTEST_SKIP() << "KEX_SEQUENCE_FILE names no file";
+    }
+    const std::vector<uint8_t> Bytes = restest::FileBytes(pPath);
+    EXPECT_EQ("", kexthings::RunSequence(Bytes.data(), Bytes.size())) << pPath;
 }
 
 TEST(Sequences, RandomSequencesPlayWithoutAFault)
