@@ -169,7 +169,9 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
 
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
-    RunDeferred();
+    if (RunDeferred(pSend, From == this ? NULL : From)) {
+        return 0;  // meant for a thing deleted just now
+    }
     if (pSend->pTarget) {
         return pSend->pTarget->Message(*pSend);
     }
@@ -595,11 +597,32 @@ void KexPresentationManager::DeferDeletion(KexThing* What)
     ExitCriticalSection();
 }
 
+// Whether p is pTop or lies below it; p is compared, never followed (a
+// message's source may hold anything).
+static KEXBOOL InSubtree(const KexThing* pTop, const KexThing* p)
+{
+    if (p == pTop) {
+        return TRUE;
+    }
+    for (const KexThing* c = pTop->First(); c; c = c->Next()) {
+        if (InSubtree(c, p)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void KexPresentationManager::DeleteDeferred()
 {
+    DeleteDeferred(NULL, NULL);
+}
+
+KEXBOOL KexPresentationManager::DeleteDeferred(KexMessage* pInHand, KexThing* pFrom)
+{
     if (!mpDeferredDeletions || _task_get_id() != tBaseKexTask) {
-        return;  // nothing to do, or not the GUI task, which alone deletes them
+        return FALSE;  // nothing to do, or not the GUI task, which alone deletes them
     }
+    KEXBOOL Drop = FALSE;
     for (;;) {
         EnterCriticalSection();
         KexThing* p = mpDeferredDeletions;
@@ -609,7 +632,17 @@ void KexPresentationManager::DeleteDeferred()
         }
         ExitCriticalSection();
         if (!p) {
-            return;
+            return Drop;
+        }
+        // The message being dispatched was taken from the queue before:
+        // it may name what goes now.
+        if (pInHand) {
+            if ((pInHand->pTarget && InSubtree(p, pInHand->pTarget)) || (pFrom && InSubtree(p, pFrom))) {
+                Drop = TRUE;
+            }
+            if (pInHand->pSource && InSubtree(p, pInHand->pSource)) {
+                pInHand->pSource = NULL;
+            }
         }
         DeleteNow(p);
     }
@@ -628,10 +661,15 @@ void KexPresentationManager::DeliverLater(KEXUSHORT Type)
 
 void KexPresentationManager::RunDeferred()
 {
+    RunDeferred(NULL, NULL);
+}
+
+KEXBOOL KexPresentationManager::RunDeferred(KexMessage* pInHand, KexThing* pFrom)
+{
     if (_task_get_id() != tBaseKexTask) {
-        return;  // the GUI task's work
+        return FALSE;  // the GUI task's work
     }
-    DeleteDeferred();
+    const KEXBOOL Drop = DeleteDeferred(pInHand, pFrom);
     static const KEXUSHORT Types[2] = {PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE};
     KEXBOOL* Flags[2] = {&mLanguageChangeLater, &mResourceChangeLater};
     for (KEXINT i = 0; i < 2; i++) {
@@ -646,6 +684,7 @@ void KexPresentationManager::RunDeferred()
             Message(Change);
         }
     }
+    return Drop;
 }
 
 // The source of the first queued PM_DESTROY of a thing that asked for its

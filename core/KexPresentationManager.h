@@ -67,6 +67,10 @@ public:
     // deletes them before it dispatches its next message or when it idles.
     void      DeferDeletion(KexThing* What);
     void      DeleteDeferred();
+    // The same, for the message in hand (taken from the queue, not yet
+    // dispatched, from pFrom): TRUE when its target or pFrom went, and its
+    // source is cleared when that went.
+    KEXBOOL   DeleteDeferred(KexMessage* pInHand, KexThing* pFrom);
     // A change message (PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE) that did not
     // fit into the queue: delivered by the GUI task before it dispatches
     // its next message or draws, so that it is never lost.
@@ -74,6 +78,7 @@ public:
     // The GUI task's work left over: deferred deletions, then change
     // messages delivered later. Runs before each dispatch and each draw pass.
     void      RunDeferred();
+    KEXBOOL   RunDeferred(KexMessage* pInHand, KexThing* pFrom);
 
     void      ScreenStackReset(KEXBOOL Removing, KEXBOOL Destroying, KEXBOOL Redraw);
     KEXINT    VScrollWidth() const { return mVScrollDrawInfo.Width; }

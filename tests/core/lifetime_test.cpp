@@ -360,6 +360,25 @@ const Case kCases[] = {
          EXPECT_EQ(0, s.fw.Pending());
          return 1;
      }},
+    {"deleted by the loop with a message for it in hand", MakeProbe,
+     [](Scene& s) {
+         s.Post(s.thing, FIRST_USER_MESSAGE);
+         s.FillQueue();
+         s.thing->Destroy(s.thing);  // no room: the loop deletes it
+         s.fw.Pump();  // the message is dropped with its target
+         return 1;
+     }},
+    {"deleted by the loop with a signal from it in hand", MakeProbe,
+     [](Scene& s) {
+         s.thing->SetId(1000);  // a close button: the window looks at the sender
+         s.thing->SetSignals(1 << PSF_CLICKED);
+         EXPECT_TRUE(s.thing->CheckSendSignal(PSF_CLICKED));
+         s.FillQueue();
+         s.thing->Destroy(s.thing);
+         s.fw.Pump();
+         EXPECT_EQ(s.win, s.pm()->First()) << "a signal without its sender closes nothing";
+         return 1;
+     }},
     {"dialog's owner deleted before it reports", MakeProbe,
      [](Scene& s) {
          s.win->Add(OkDialog(s.thing), TRUE);
