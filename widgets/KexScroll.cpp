@@ -253,8 +253,9 @@ void KexScroll::DrawTrack(KEXBOOL Vertical, const KexRect& Invalid)
     BeginDraw(Invalid);
     KexRect Track = mReal;
     if (mDrawInfo.Style & SCROLL_END_BUTTONS) {
-        // The ends are the buttons' squares; without its button (hidden or
-        // gone) an end shows the bar's fill.
+        // The ends are the buttons' squares. The bar paints them too: a
+        // button leaves its corner pixels to what lies under it, and an end
+        // without its button (hidden or gone) shows the bar's fill.
         KEXCOLOR Color = KexResourceManager::GetColor(mColorId[0]);
         KexBrush Brush(Color, Color, BRUSH_FILL, 0);
         Rectangle(EndSquare(mReal, Vertical, TRUE), Brush);

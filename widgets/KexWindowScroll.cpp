@@ -147,6 +147,12 @@ KEXBOOL KexWindow::CheckAutoScroll()
     }
     if (Changed) {
         CheckAutoScroll();
+        // The client area changed: the children are clipped to the new one
+        // (they must not draw over a bar or the corner between the bars).
+        UpdateChildClipping();
+        if (StatusIs(STAT_VISIBLE) && Presentation()) {
+            Presentation()->ViewportChange(this);
+        }
         return TRUE;
     }
     return FALSE;
