@@ -156,14 +156,15 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
     if (pNew == mpLastPointerOver) {
         return;
     }
+    KexWeak<KexThing> New(pNew);  // the handler of the exit may delete it
     if (mpLastPointerOver) {
         KexMessage Exit(mpLastPointerOver, PM_POINTER_EXIT);
         mpLastPointerOver->Message(Exit);
     }
-    mpLastPointerOver = pNew;
-    if (pNew) {
-        KexMessage Enter(pNew, PM_POINTER_ENTER);
-        pNew->Message(Enter);
+    mpLastPointerOver = New;
+    if (KexThing* p = New) {
+        KexMessage Enter(p, PM_POINTER_ENTER);
+        p->Message(Enter);
     }
 }
 
@@ -195,16 +196,18 @@ KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend
         if (mPointerCaptures) {
             return PointerOwner()->Message(*pSend);
         }
-        KexThing* pFound = FindLowestThingContaining(From, pSend->Point);
-        PointerOver(pFound);
-        if (pFound != mpInputThing) {
-            if (pFound->StatusIs(STAT_ACCEPTS_FOCUS)) {
-                MoveFocusTree(pFound);
+        // The pointer's and the focus's handlers run first and may delete
+        // what the press was meant for: then nothing gets it.
+        KexWeak<KexThing> Found(FindLowestThingContaining(From, pSend->Point));
+        PointerOver(Found);
+        if (Found && Found != mpInputThing) {
+            if (Found->StatusIs(STAT_ACCEPTS_FOCUS)) {
+                MoveFocusTree(Found);
             } else {
-                InsureBranchHasFocus(pFound);
+                InsureBranchHasFocus(Found);
             }
         }
-        return pFound->Message(*pSend);
+        return Found ? Found->Message(*pSend) : 0;
     }
     case PM_LBUTTONUP:
     case PM_RBUTTONUP:
@@ -309,13 +312,19 @@ void KexPresentationManager::MoveFocusTree(KexThing* Current)
         ExitCriticalSection();
         return;
     }
-    for (KexThing* p = Current; p && p != pAnchor; p = p->Parent()) {
+    // Bringing a window to the front runs its handlers (a window may drop
+    // its scroll bars then): what is brought on is held by references.
+    KexWeak<KexThing> Focus(Current);
+    KexWeak<KexThing> Anchor(pAnchor);
+    for (KexWeak<KexThing> p(Current); p && p != Anchor; p = p->Parent()) {
         if (p->StatusIs(STAT_WINDOW) && p->Parent()) {
             p->Parent()->Add(p, TRUE);
         }
     }
-    mpInputThing = Current;
-    SetFocus(Current);
+    if (Focus) {
+        mpInputThing = Focus;
+        SetFocus(Focus);
+    }
     ExitCriticalSection();
 }
 
