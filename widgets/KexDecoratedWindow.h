@@ -21,6 +21,9 @@ public:
     KexTitle* Title() const;
 
 protected:
+    static KEXBOOL IsBar(const KexThing* What);
+    void ClientChanged();
+
     KexWeak<KexTitle> mpTitle;
     KexWeak<KexThing> mpMenuBar;
     KexWeak<KexThing> mpStatusBar;

@@ -774,18 +774,25 @@ inline void ModalTask(Run& r)
     }
 }
 
+inline bool Blending(Run& r)
+{
+    return r.Screen->GetSurfaceList() && r.Screen->GetSurfaceList()->pNext;
+}
+
 // The frame the loop drew against a full redraw of the same tree. While a
-// window draws into a surface of its own the pictures are not compared
-// (the screen composes such surfaces above the base surface whatever the
-// order of the windows), but everything is still drawn.
-inline std::string CompareWithFullRedraw(Run& r)
+// window draws into a surface of its own, and in the step that ends it, the
+// pictures are not compared (the screen composes such surfaces above the
+// base surface whatever the order of the windows, and the viewports of a
+// window that leaves its surface are the renderer's), but everything is
+// still drawn.
+inline std::string CompareWithFullRedraw(Run& r, bool BlendedBefore)
 {
     KexPresentationManager* pm = KexThing::Presentation();
     pm->DrawInvalid();
     const std::vector<KEXCOLOR> Frame = r.Screen->mFrame;
     pm->KexThing::Invalidate();
     pm->DrawInvalid();
-    if (r.Screen->GetSurfaceList() && r.Screen->GetSurfaceList()->pNext) {
+    if (BlendedBefore || Blending(r)) {
         return "";
     }
     const std::vector<KEXCOLOR>& Full = r.Screen->mFrame;
@@ -815,6 +822,7 @@ inline void DriverTask(Run& r)
     // The loop ends early when the last window leaves the manager.
     while (r.More() && !r.GuiDone) {
         r.Steps++;
+        const bool BlendedBefore = Blending(r);
         const uint8_t Step = r.Byte();
         switch (Step % 8) {
         case 0:
@@ -861,7 +869,7 @@ inline void DriverTask(Run& r)
             DumpTree(KexThing::Presentation(), 1);
         }
         if (r.Fault.empty() && !r.GuiDone) {
-            std::string Why = CompareWithFullRedraw(r);
+            std::string Why = CompareWithFullRedraw(r, BlendedBefore);
             if (!Why.empty()) r.Fail(Why);
         }
     }
