@@ -166,6 +166,16 @@ void KexWindow::FillScrollCorner()
     const KexRect& V = mpVScroll->GetReal();
     const KexRect& H = mpHScroll->GetReal();
     KexRect Corner(H.Right + 1, V.Bottom + 1, V.Right, H.Bottom);
+    // The corner lies inside the frame. Bars squeezed in a window too small
+    // for them would put it over the frame, where nothing repaints it when
+    // the bars move.
+    KexRect Inside = mClient;
+    Inside.Right = (KEXSHORT)(Inside.Right + V.Width());
+    Inside.Bottom = (KEXSHORT)(Inside.Bottom + H.Height());
+    Corner &= Inside;
+    if (Corner.IsEmpty()) {
+        return;
+    }
     KEXCOLOR Color = KexResourceManager::GetColor(CID_WIDGET_FILL);
     KexBrush Brush(Color, Color, BRUSH_FILL, 0);
     BeginDraw(Corner);
