@@ -25,7 +25,8 @@ KexPresentationManager::KexPresentationManager(const KexRect& Total)
       mpDefaultInputThing(NULL), mpInvalidListDrawThing(NULL), mpLastPointerOver(NULL),
       mpScreenStack(NULL), mpScratchPad(NULL), mpViewportChangeStart(NULL),
       mTotalViewports(0), mScreenStackIndex(KEX_SCREEN_STACK_SIZE), mMoveFocusFlag(FALSE),
-      mPointerCaptures(0), mpDeferredDeletions(NULL)
+      mPointerCaptures(0), mpDeferredDeletions(NULL), mLanguageChangeLater(FALSE),
+      mResourceChangeLater(FALSE)
 {
     mSurface = 0;
     RemoveStatus(0xFFFF);
@@ -64,8 +65,7 @@ KexPresentationManager::~KexPresentationManager()
         DeleteNow(p);
     }
     while (mpTaskInfo) {
-        KexTaskInfo* pInfo = mpTaskInfo;
-        EndSubTaskExecute(pInfo->pThing);
+        EndSubTaskExecute(mpTaskInfo);
     }
     FreeViewports(this);
     if (mpScreenStack) {
@@ -156,20 +156,23 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
     if (pNew == mpLastPointerOver) {
         return;
     }
+    KexWeak<KexThing> New(pNew);  // the handler of the exit may delete it
     if (mpLastPointerOver) {
         KexMessage Exit(mpLastPointerOver, PM_POINTER_EXIT);
         mpLastPointerOver->Message(Exit);
     }
-    mpLastPointerOver = pNew;
-    if (pNew) {
-        KexMessage Enter(pNew, PM_POINTER_ENTER);
-        pNew->Message(Enter);
+    mpLastPointerOver = New;
+    if (KexThing* p = New) {
+        KexMessage Enter(p, PM_POINTER_ENTER);
+        p->Message(Enter);
     }
 }
 
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
-    DeleteDeferred();
+    if (RunDeferred(pSend, From == this ? NULL : From)) {
+        return 0;  // meant for a thing deleted just now
+    }
     if (pSend->pTarget) {
         return pSend->pTarget->Message(*pSend);
     }
@@ -193,16 +196,18 @@ KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend
         if (mPointerCaptures) {
             return PointerOwner()->Message(*pSend);
         }
-        KexThing* pFound = FindLowestThingContaining(From, pSend->Point);
-        PointerOver(pFound);
-        if (pFound != mpInputThing) {
-            if (pFound->StatusIs(STAT_ACCEPTS_FOCUS)) {
-                MoveFocusTree(pFound);
+        // The pointer's and the focus's handlers run first and may delete
+        // what the press was meant for: then nothing gets it.
+        KexWeak<KexThing> Found(FindLowestThingContaining(From, pSend->Point));
+        PointerOver(Found);
+        if (Found && Found != mpInputThing) {
+            if (Found->StatusIs(STAT_ACCEPTS_FOCUS)) {
+                MoveFocusTree(Found);
             } else {
-                InsureBranchHasFocus(pFound);
+                InsureBranchHasFocus(Found);
             }
         }
-        return pFound->Message(*pSend);
+        return Found ? Found->Message(*pSend) : 0;
     }
     case PM_LBUTTONUP:
     case PM_RBUTTONUP:
@@ -307,13 +312,19 @@ void KexPresentationManager::MoveFocusTree(KexThing* Current)
         ExitCriticalSection();
         return;
     }
-    for (KexThing* p = Current; p && p != pAnchor; p = p->Parent()) {
+    // Bringing a window to the front runs its handlers (a window may drop
+    // its scroll bars then): what is brought on is held by references.
+    KexWeak<KexThing> Focus(Current);
+    KexWeak<KexThing> Anchor(pAnchor);
+    for (KexWeak<KexThing> p(Current); p && p != Anchor; p = p->Parent()) {
         if (p->StatusIs(STAT_WINDOW) && p->Parent()) {
             p->Parent()->Add(p, TRUE);
         }
     }
-    mpInputThing = Current;
-    SetFocus(Current);
+    if (Focus) {
+        mpInputThing = Focus;
+        SetFocus(Focus);
+    }
     ExitCriticalSection();
 }
 
@@ -448,6 +459,12 @@ KEXINT KexPresentationManager::Message(const KexMessage& Mesg)
         }
         MoveFocusTree(this);
         return KEX_EXIT_CODE;
+    case PM_RESOURCE_CHANGE:
+        // Colours, bitmaps and fonts may have changed anywhere: everything
+        // is drawn again, after every thing has heard of the change.
+        KexWindow::Message(Mesg);
+        KexThing::Invalidate();
+        return 0;
     case PM_MOVE_FOCUS:
         if (mMoveFocusFlag) {
             for (KexThing* p = First(); p; p = p->Next()) {
@@ -556,7 +573,26 @@ void KexPresentationManager::ThingDestroyed(KexThing* pCurrent)
     if (IsSelfOrBelow(mpDefaultInputThing, pCurrent)) {
         mpDefaultInputThing = NULL;
     }
+    WakeOrphanedTasks();
     ExitCriticalSection();
+}
+
+// A task whose modal window was deleted (its entry's reference reads NULL)
+// may wait in its loop for input that never comes: one message wakes it,
+// and the loop ends. A full queue needs none: the loop looks at its window
+// after every message.
+void KexPresentationManager::WakeOrphanedTasks()
+{
+    for (KexTaskInfo* p = mpTaskInfo; p; p = p->pNext) {
+        if (!p->pThing && !p->Woken) {
+            p->Woken = TRUE;
+            KexMessage Wake(PM_CLOSE);
+            Wake.pSource = this;
+            Wake.Param = 0;
+            Wake.ExtParams[0] = Wake.ExtParams[1] = 0;
+            EnqueueTaskMessage(&Wake, p->pQueue);
+        }
+    }
 }
 
 void KexPresentationManager::DeferDeletion(KexThing* What)
@@ -570,11 +606,32 @@ void KexPresentationManager::DeferDeletion(KexThing* What)
     ExitCriticalSection();
 }
 
+// Whether p is pTop or lies below it; p is compared, never followed (a
+// message's source may hold anything).
+static KEXBOOL InSubtree(const KexThing* pTop, const KexThing* p)
+{
+    if (p == pTop) {
+        return TRUE;
+    }
+    for (const KexThing* c = pTop->First(); c; c = c->Next()) {
+        if (InSubtree(c, p)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void KexPresentationManager::DeleteDeferred()
 {
+    DeleteDeferred(NULL, NULL);
+}
+
+KEXBOOL KexPresentationManager::DeleteDeferred(KexMessage* pInHand, KexThing* pFrom)
+{
     if (!mpDeferredDeletions || _task_get_id() != tBaseKexTask) {
-        return;  // nothing to do, or not the GUI task, which alone deletes them
+        return FALSE;  // nothing to do, or not the GUI task, which alone deletes them
     }
+    KEXBOOL Drop = FALSE;
     for (;;) {
         EnterCriticalSection();
         KexThing* p = mpDeferredDeletions;
@@ -584,10 +641,59 @@ void KexPresentationManager::DeleteDeferred()
         }
         ExitCriticalSection();
         if (!p) {
-            return;
+            return Drop;
+        }
+        // The message being dispatched was taken from the queue before:
+        // it may name what goes now.
+        if (pInHand) {
+            if ((pInHand->pTarget && InSubtree(p, pInHand->pTarget)) || (pFrom && InSubtree(p, pFrom))) {
+                Drop = TRUE;
+            }
+            if (pInHand->pSource && InSubtree(p, pInHand->pSource)) {
+                pInHand->pSource = NULL;
+            }
         }
         DeleteNow(p);
     }
+}
+
+void KexPresentationManager::DeliverLater(KEXUSHORT Type)
+{
+    EnterCriticalSection();
+    if (Type == PM_LANGUAGE_CHANGE) {
+        mLanguageChangeLater = TRUE;
+    } else if (Type == PM_RESOURCE_CHANGE) {
+        mResourceChangeLater = TRUE;
+    }
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::RunDeferred()
+{
+    RunDeferred(NULL, NULL);
+}
+
+KEXBOOL KexPresentationManager::RunDeferred(KexMessage* pInHand, KexThing* pFrom)
+{
+    if (_task_get_id() != tBaseKexTask) {
+        return FALSE;  // the GUI task's work
+    }
+    const KEXBOOL Drop = DeleteDeferred(pInHand, pFrom);
+    static const KEXUSHORT Types[2] = {PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE};
+    KEXBOOL* Flags[2] = {&mLanguageChangeLater, &mResourceChangeLater};
+    for (KEXINT i = 0; i < 2; i++) {
+        EnterCriticalSection();
+        KEXBOOL Due = *Flags[i];
+        *Flags[i] = FALSE;
+        ExitCriticalSection();
+        if (Due) {
+            KexMessage Change(this, Types[i]);
+            Change.Param = 0;
+            Change.ExtParams[0] = Change.ExtParams[1] = 0;
+            Message(Change);
+        }
+    }
+    return Drop;
 }
 
 // The source of the first queued PM_DESTROY of a thing that asked for its
@@ -613,7 +719,7 @@ KexThing* KexPresentationManager::NextQueuedDeletion()
 // ---------------------------------------------------------------------------
 // Tasks that execute a modal window themselves
 
-void KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
+KexTaskInfo* KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
 {
     EnterCriticalSection();
     _task_id Task = _task_get_id();
@@ -628,17 +734,30 @@ void KexPresentationManager::BeginSubTaskExecute(KexThing* pWin)
     pInfo->pThing = pWin;
     pInfo->pTask = Task;
     pInfo->pQueue = pQueue ? pQueue : KexCreateMessageQueue();
+    pInfo->Woken = FALSE;
     pInfo->pNext = mpTaskInfo;
     mpTaskInfo = pInfo;
     ExitCriticalSection();
+    return pInfo;
 }
 
 void KexPresentationManager::EndSubTaskExecute(KexThing* What)
 {
     EnterCriticalSection();
-    KexTaskInfo* pPrev = NULL;
     KexTaskInfo* pInfo = mpTaskInfo;
     while (pInfo && pInfo->pThing != What) {
+        pInfo = pInfo->pNext;
+    }
+    EndSubTaskExecute(pInfo);
+    ExitCriticalSection();
+}
+
+void KexPresentationManager::EndSubTaskExecute(KexTaskInfo* pEntry)
+{
+    EnterCriticalSection();
+    KexTaskInfo* pPrev = NULL;
+    KexTaskInfo* pInfo = mpTaskInfo;
+    while (pInfo && pInfo != pEntry) {
         pPrev = pInfo;
         pInfo = pInfo->pNext;
     }

@@ -53,8 +53,11 @@ public:
     KexThing* LastPointerOver() const { return mpLastPointerOver; }
 
     // Tasks that execute a modal window themselves.
-    void      BeginSubTaskExecute(KexThing* pWin);
+    // BeginSubTaskExecute answers the entry made; EndSubTaskExecute ends the
+    // entry of What (the first one) or the given entry.
+    KexTaskInfo* BeginSubTaskExecute(KexThing* pWin);
     void      EndSubTaskExecute(KexThing* What);
+    void      EndSubTaskExecute(KexTaskInfo* pEntry);
     KexQueue* GetCurrentMessageQueue();
     KexQueue* GetThingMessageQueue(KexThing* pThing);
     KexTaskInfo* TaskList() const { return mpTaskInfo; }
@@ -64,6 +67,18 @@ public:
     // deletes them before it dispatches its next message or when it idles.
     void      DeferDeletion(KexThing* What);
     void      DeleteDeferred();
+    // The same, for the message in hand (taken from the queue, not yet
+    // dispatched, from pFrom): TRUE when its target or pFrom went, and its
+    // source is cleared when that went.
+    KEXBOOL   DeleteDeferred(KexMessage* pInHand, KexThing* pFrom);
+    // A change message (PM_LANGUAGE_CHANGE, PM_RESOURCE_CHANGE) that did not
+    // fit into the queue: delivered by the GUI task before it dispatches
+    // its next message or draws, so that it is never lost.
+    void      DeliverLater(KEXUSHORT Type);
+    // The GUI task's work left over: deferred deletions, then change
+    // messages delivered later. Runs before each dispatch and each draw pass.
+    void      RunDeferred();
+    KEXBOOL   RunDeferred(KexMessage* pInHand, KexThing* pFrom);
 
     void      ScreenStackReset(KEXBOOL Removing, KEXBOOL Destroying, KEXBOOL Redraw);
     KEXINT    VScrollWidth() const { return mVScrollDrawInfo.Width; }
@@ -114,9 +129,12 @@ protected:
     KEXBOOL           mMoveFocusFlag;
     KEXUBYTE          mPointerCaptures;
     KexThing*         mpDeferredDeletions;
+    KEXBOOL           mLanguageChangeLater;
+    KEXBOOL           mResourceChangeLater;
 
 private:
     void ReleaseCapturesOf(KexThing* pTop);
+    void WakeOrphanedTasks();
     void DrawFrontSiblings(KexThing* pDrawn, const KexRect& View);
     KexThing* NextQueuedDeletion();
     void PostSelf(KEXUSHORT Type, KEXUSHORT Param);

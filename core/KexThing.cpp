@@ -19,7 +19,7 @@ KexThing::KexThing(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(Rect), mClient(Rect), mClip(Rect), mpFirst(NULL), mpNext(NULL),
       mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE), mpNextDeferred(NULL)
+      mDestroyPending(FALSE), mpNextDeferred(NULL), mpWeakRefs(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
@@ -28,13 +28,14 @@ KexThing::KexThing(KEXUSHORT Id, KEXULONG Style)
     : mSurface(-1), mReal(0, 0, 0, 0), mClient(0, 0, 0, 0), mClip(0, 0, 0, 0), mpFirst(NULL),
       mpNext(NULL), mpParent(NULL), mpPrev(NULL), mpViewportList(NULL), mStyle(Style),
       mStatus(INITIAL_STATUS), mId(Id), mSignalMask(0), mType(OBJ_THING),
-      mDestroyPending(FALSE), mpNextDeferred(NULL)
+      mDestroyPending(FALSE), mpNextDeferred(NULL), mpWeakRefs(NULL)
 {
     mColorId[0] = mColorId[1] = mColorId[2] = mColorId[3] = 0;
 }
 
 KexThing::~KexThing()
 {
+    ClearWeakRefs();
     Forget();
     if (mpViewportList && mpPresentation) {
         mpPresentation->FreeViewports(this);
@@ -43,6 +44,7 @@ KexThing::~KexThing()
     while (pChild) {
         KexThing* pNext = pChild->mpNext;
         pChild->mpParent = NULL;
+        pChild->ClearWeakRefsBelow();
         delete pChild;
         pChild = pNext;
     }
@@ -70,7 +72,103 @@ void KexThing::Forget()
 }
 
 // ---------------------------------------------------------------------------
+// Weak references
+
+// The list of a thing's references changes under the GUI lock once the
+// framework exists (references may be set in any task); before that there
+// is one task only.
+static void LockRefs()
+{
+    if (KexThing::Presentation()) {
+        EnterCriticalSection();
+    }
+}
+
+static void UnlockRefs()
+{
+    if (KexThing::Presentation()) {
+        ExitCriticalSection();
+    }
+}
+
+void KexWeakLink::Set(KexThing* pTarget)
+{
+    if (pTarget == mpTarget) {
+        return;
+    }
+    LockRefs();
+    if (mpTarget) {
+        if (mpPrev) {
+            mpPrev->mpNext = mpNext;
+        } else {
+            mpTarget->mpWeakRefs = mpNext;
+        }
+        if (mpNext) {
+            mpNext->mpPrev = mpPrev;
+        }
+    }
+    mpTarget = pTarget;
+    mpPrev = NULL;
+    mpNext = NULL;
+    if (pTarget) {
+        mpNext = pTarget->mpWeakRefs;
+        if (mpNext) {
+            mpNext->mpPrev = this;
+        }
+        pTarget->mpWeakRefs = this;
+    }
+    UnlockRefs();
+}
+
+void KexThing::ClearWeakRefs()
+{
+    if (!mpWeakRefs) {
+        return;
+    }
+    LockRefs();
+    KexWeakLink* p = mpWeakRefs;
+    mpWeakRefs = NULL;
+    while (p) {
+        KexWeakLink* pNext = p->mpNext;
+        p->mpTarget = NULL;
+        p->mpPrev = NULL;
+        p->mpNext = NULL;
+        p = pNext;
+    }
+    UnlockRefs();
+}
+
+void KexThing::ClearWeakRefsBelow()
+{
+    ClearWeakRefs();
+    for (KexThing* p = mpFirst; p; p = p->mpNext) {
+        p->ClearWeakRefsBelow();
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Tree
+
+// Sibling order keeps groups together (Add and MoveToFront): things with
+// STAT_TOPMOST in front, then windows (STAT_OWNS_VIEWPORTS), then the rest.
+// The last of the run of siblings from p on whose status has every bit of
+// Mask (with Mask 0, the last sibling).
+static KexThing* LastOfRun(KexThing* p, KEXULONG Mask)
+{
+    while (p->Next() && (p->Next()->GetStatus() & Mask) == Mask) {
+        p = p->Next();
+    }
+    return p;
+}
+
+// The first sibling from p on whose status has no bit of Mask, or NULL.
+static KexThing* FirstPast(KexThing* p, KEXULONG Mask)
+{
+    while (p && p->StatusIs(Mask)) {
+        p = p->Next();
+    }
+    return p;
+}
 
 void KexThing::LinkAfter(KexThing* pAfter, KexThing* What)
 {
@@ -112,17 +210,9 @@ void KexThing::Add(KexThing* What, KEXBOOL Draw)
         mpFirst = What;
         What->mpNext = NULL;
     } else if (mpFirst->StatusIs(STAT_TOPMOST) && !What->StatusIs(STAT_TOPMOST)) {
-        KexThing* p = mpFirst;
-        while (p->mpNext && p->mpNext->StatusIs(STAT_TOPMOST)) {
-            p = p->mpNext;
-        }
-        LinkAfter(p, What);
+        LinkAfter(LastOfRun(mpFirst, STAT_TOPMOST), What);
     } else if (!What->StatusIs(STAT_OWNS_VIEWPORTS) && mpFirst->StatusIs(STAT_OWNS_VIEWPORTS)) {
-        KexThing* p = mpFirst;
-        while (p->mpNext && p->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            p = p->mpNext;
-        }
-        LinkAfter(p, What);
+        LinkAfter(LastOfRun(mpFirst, STAT_OWNS_VIEWPORTS), What);
     } else {
         mpFirst->mpPrev = What;
         mpFirst = What;
@@ -311,6 +401,8 @@ void KexThing::DeleteLater()
 
 void KexThing::DeleteNow(KexThing* What)
 {
+    // References read NULL before any destructor of the subtree runs.
+    What->ClearWeakRefsBelow();
     What->Forget();
     delete What;
 }
@@ -320,29 +412,35 @@ void KexThing::Destroy(KexThing* What)
     if (!What || What == static_cast<KexThing*>(mpPresentation)) {
         return;
     }
-    // Once the deletion is handed to the GUI task's loop, the thing is
-    // deleted here whatever task's loop it ran in.
-    if (mpPresentation && !What->mDestroyPending) {
-        KexQueue* pOwner = mpPresentation->GetThingMessageQueue(What);
-        if (What->mType >= OBJ_WINDOW && pOwner != mpPresentation->GetCurrentMessageQueue()) {
-            // The window runs in another task's modal loop: that task closes it.
-            KexMessage Close(What, PM_CLOSE);
-            Close.pSource = this;
-            Close.Param = 0;
-            Close.ExtParams[0] = Close.ExtParams[1] = 0;
-            mpMessageQueue->Push(&Close);
-            return;
+    if (mpPresentation) {
+        if (!What->mDestroyPending) {
+            KexQueue* pOwner = mpPresentation->GetThingMessageQueue(What);
+            if (What->mType >= OBJ_WINDOW && pOwner != mpPresentation->GetCurrentMessageQueue()) {
+                // The window runs in another task's modal loop: that task closes it.
+                KexMessage Close(What, PM_CLOSE);
+                Close.pSource = this;
+                Close.Param = 0;
+                Close.ExtParams[0] = Close.ExtParams[1] = 0;
+                mpMessageQueue->Push(&Close);
+                return;
+            }
         }
-        if (!pOwner && _task_get_id() != tBaseKexTask) {
-            // Another task may not delete what the GUI task may be using
-            // right now: the thing leaves the tree at once, and the GUI task
-            // deletes it from its loop (or at tear-down), whatever happens
-            // to the messages in the queue meanwhile.
+        if (_task_get_id() != tBaseKexTask) {
+            // Only the GUI task deletes: another task may not delete what
+            // the GUI task may be using right now (a handler of the thing
+            // itself, maybe). The thing leaves the tree at once, and the GUI
+            // task deletes it from its loop (or at tear-down), whatever
+            // happens to the messages in the queue meanwhile; a thing whose
+            // deletion is pending already is left to that.
+            EnterCriticalSection();
             if (What->mpParent) {
                 Remove(What);
             }
-            What->mDestroyPending = TRUE;
-            mpPresentation->DeferDeletion(What);
+            if (!What->mDestroyPending) {
+                What->mDestroyPending = TRUE;
+                mpPresentation->DeferDeletion(What);
+            }
+            ExitCriticalSection();
             return;
         }
     }
@@ -371,35 +469,17 @@ void KexThing::MoveToFront(KexThing* What)
     EnterCriticalSection();
     KEXBOOL Owns = What->StatusIs(STAT_OWNS_VIEWPORTS);
     KEXBOOL Top = What->StatusIs(STAT_TOPMOST);
+    // The group of What: from its head F to its end L.
     KexThing* F = mpFirst;
     KexThing* L = NULL;
     if (Owns && Top) {
-        L = F;
-        while (L->mpNext && L->mpNext->StatusIs(STAT_TOPMOST) &&
-               L->mpNext->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            L = L->mpNext;
-        }
+        L = LastOfRun(F, STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
     } else if (Owns || Top) {
-        KEXULONG Skip = Owns ? STAT_TOPMOST : STAT_OWNS_VIEWPORTS;
-        KEXULONG Group = Owns ? STAT_OWNS_VIEWPORTS : STAT_TOPMOST;
-        while (F && F->StatusIs(Skip)) {
-            F = F->mpNext;
-        }
-        L = F;
-        while (L && L->mpNext && L->mpNext->StatusIs(Group)) {
-            L = L->mpNext;
-        }
+        F = FirstPast(F, Owns ? STAT_TOPMOST : STAT_OWNS_VIEWPORTS);
+        L = F ? LastOfRun(F, Owns ? STAT_OWNS_VIEWPORTS : STAT_TOPMOST) : NULL;
     } else {
-        while (F && F->StatusIs(STAT_OWNS_VIEWPORTS)) {
-            F = F->mpNext;
-        }
-        while (F && F->StatusIs(STAT_TOPMOST)) {
-            F = F->mpNext;
-        }
-        L = F;
-        while (L && L->mpNext) {
-            L = L->mpNext;
-        }
+        F = FirstPast(FirstPast(F, STAT_OWNS_VIEWPORTS), STAT_TOPMOST);
+        L = F ? LastOfRun(F, 0) : NULL;
     }
     // What must lie inside the group behind its head; otherwise the
     // siblings are not grouped as expected and nothing is moved.

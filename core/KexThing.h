@@ -4,6 +4,7 @@
 #define KEX_CORE_KEXTHING_H
 
 #include "core/KexTypes.h"
+#include "core/KexWeak.h"
 
 class KexScreen;
 class KexPresentationManager;
@@ -141,20 +142,29 @@ protected:
     static KexTimerManager*        mpTimerManager;
     static KexInputDevice*         mpTouchDevice;
 
+    // Clears every weak reference to this thing. Deletion does it before
+    // any destructor runs, except for a plain delete, where it happens in
+    // ~KexThing; a destructor that may reach other things calls it first.
+    void ClearWeakRefs();
+
 private:
     KEXBOOL PostToPresentation(KEXUSHORT Type, KexThing* pSource);
     void LinkAfter(KexThing* pAfter, KexThing* What);
     void DeleteLater();
     void DeleteNow(KexThing* What);
     void Forget();
+    void ClearWeakRefsBelow();
 
     // Set once the deletion of this thing has been handed to the GUI task's
     // loop, so that repeated requests still delete it only once.
     KEXBOOL mDestroyPending;
     // Link of the presentation manager's list of deferred deletions.
     KexThing* mpNextDeferred;
+    // The weak references to this thing (KexWeak), cleared on deletion.
+    KexWeakLink* mpWeakRefs;
 
     friend class KexPresentationManager;
+    friend class KexWeakLink;
 
     KexThing(const KexThing&);
     KexThing& operator=(const KexThing&);

@@ -95,8 +95,13 @@ void KexTimerManager::TimerTick()
         KexMessage Expired(p->mpTarget, PM_TIMER);
         Expired.Param = p->TimerId;
         Expired.ExtParams[0] = Expired.ExtParams[1] = 0;
-        if (KexThing::MessageQueue()) {
-            KexThing::MessageQueue()->Fold(&Expired);
+        if (KexThing::MessageQueue() && !KexThing::MessageQueue()->Fold(&Expired)) {
+            // The queue is full: the expiry is not lost but comes again at
+            // the next tick (a one-shot timer stays until it is queued).
+            p->Count = 1;
+            pPrev = p;
+            p = pNext;
+            continue;
         }
         if (p->Reset >= 1) {
             p->Count = p->Reset;

@@ -225,15 +225,14 @@ public:
         pCHOICE = Caption(this, KexRect(270, t + 200, 470, t + 219), GALLERY_TEXT("Chosen: nothing yet"));
         pMENU = new KexMenu(GalleryMenu, TRUE);
         pMENU->SetOwner(this);
-        pMENU->SetKeeper(&pMENU);
     }
     ~page_menus() override
     {
-        if (pMENU) {
-            if (pMENU->Parent()) {
-                pMENU->Parent()->Remove(pMENU);
+        if (KexMenu* pMenu = pMENU) {
+            if (pMenu->Parent()) {
+                pMenu->Parent()->Remove(pMenu);
             }
-            Destroy(pMENU);
+            Destroy(pMenu);
         }
     }
 
@@ -266,7 +265,9 @@ public:
 private:
     KexTextButton* pOPEN;
     KexTextBox* pCHOICE;
-    KexMenu* pMENU;
+    // Shown, the menu is a child of the presentation manager, which may
+    // delete it: the page holds it by a weak reference.
+    KexWeak<KexMenu> pMENU;
 };
 
 // ---------------------------------------------------------------------------

@@ -473,8 +473,9 @@ void KexResourceManager::InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL D
     mLoadedLanguages = (KEXINT)pStrings->NumLanguages;
 
     // Retire every page after the first (the system page). The strings of
-    // a page an earlier load built are freed now with DelOldStrs, else kept
-    // (someone may still hold them) until the manager is torn down.
+    // a page an earlier load built are freed with DelOldStrs once no text
+    // holds them any more, else kept (someone may still point at them)
+    // until the manager is torn down.
     if (mpStringTable) {
         KexStringTablePage* pPage = mpStringTable->pNext;
         mpStringTable->pNext = nullptr;
@@ -483,10 +484,7 @@ void KexResourceManager::InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL D
             if (DelOldStrs && pPage->FirstSID >= FIRST_RES_SID) {
                 for (LoadedStrings** pp = &mpLoadedStrings; *pp; pp = &(*pp)->pNext) {
                     if ((const void*)(*pp)->pTable == (const void*)pPage->pTable) {
-                        LoadedStrings* pOld = *pp;
-                        *pp = pOld->pNext;
-                        FreeLoadedStrings(pOld);
-                        delete pOld;
+                        RetireStrings(pp);
                         break;
                     }
                 }
@@ -512,6 +510,7 @@ void KexResourceManager::InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL D
     Page.pNext = nullptr;
     AddResource(&Page, FALSE);
 
+    mStringsGeneration++;
     PostChange(PM_LANGUAGE_CHANGE);
 }
 
@@ -911,11 +910,7 @@ KEXBOOL KexResourceManager::LoadOpenFile(KexResourceReader& In, KEXBOOL DelOldSt
         return In.Refuse(KEX_LOAD_BAD_HEADER);
     }
 
-    // Tables of an earlier load are dropped. What of them is installed in
-    // the manager's tables stays where it is; the rest is freed.
-    RetireLoadedTables();
-
-    LoadedStrings Strings = {0, 0, nullptr, nullptr, nullptr, nullptr};
+    LoadedStrings Strings = {};
     KexResourceTable** pTables = nullptr;
     KEXUINT Count = 0;  // theme tables made so far
     bool Ok = true;
@@ -949,6 +944,10 @@ KEXBOOL KexResourceManager::LoadOpenFile(KexResourceReader& In, KEXBOOL DelOldSt
         return FALSE;
     }
 
+    // The load succeeded: only now are the tables of the earlier load
+    // dropped (a failed load leaves them as they were). What of them is
+    // installed in the manager's tables stays where it is; the rest is freed.
+    RetireLoadedTables();
     if (HasStringTable) {
         InstallLoadedStrings(&Strings, DelOldStrs);
         FreeLoadedStrings(&Strings);

@@ -21,6 +21,7 @@ KexResourceTable**  KexResourceManager::mpLoadedResTables = nullptr;
 KEXINT              KexResourceManager::mNumLoadedThemes = 0;
 KEXINT              KexResourceManager::mLoadedLanguages = 0;
 KexResourceManager::LoadedStrings* KexResourceManager::mpLoadedStrings = nullptr;
+KEXUINT             KexResourceManager::mStringsGeneration = 0;
 KexResourceTable**  KexResourceManager::mpRetainedTables = nullptr;
 KEXINT              KexResourceManager::mNumRetainedTables = 0;
 
@@ -75,6 +76,7 @@ void KexResourceManager::AddResource(const KexStringTablePage* pRomPage, KEXBOOL
 {
     KexStringTablePage* pNew = new KexStringTablePage(*pRomPage);
     pNew->pNext = nullptr;
+    mStringsGeneration++;
 
     if (DeleteOld && mpStringTable) {
         KexStringTablePage* pPrev = nullptr;
@@ -317,6 +319,69 @@ const KEXCHAR* KexResourceManager::LookupString(KEXUINT Id)
         }
     }
     return nullptr;
+}
+
+const KEXCHAR* KexResourceManager::HoldString(KEXUINT Id, const void** ppHold)
+{
+    *ppHold = nullptr;
+    const KEXCHAR* pText = LookupString(Id);
+    if (!pText || Id < FIRST_RES_SID) {
+        return pText;
+    }
+    for (const KexStringTablePage* p = mpStringTable; p; p = p->pNext) {
+        if (p->FirstSID <= Id && Id <= p->LastSID) {
+            for (LoadedStrings* pSet = mpLoadedStrings; pSet; pSet = pSet->pNext) {
+                if ((const void*)pSet->pTable == (const void*)p->pTable) {
+                    pSet->Holds++;
+                    *ppHold = pSet;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    return pText;
+}
+
+void KexResourceManager::ReleaseStrings(const void* pHold)
+{
+    if (!pHold) {
+        return;
+    }
+    // Sets freed by destroyall are not in the list any more: nothing to do.
+    for (LoadedStrings** pp = &mpLoadedStrings; *pp; pp = &(*pp)->pNext) {
+        if (*pp == pHold) {
+            if ((*pp)->Holds > 0) {
+                (*pp)->Holds--;
+            }
+            if ((*pp)->Retired && (*pp)->Holds == 0) {
+                RetireStrings(pp);
+            }
+            return;
+        }
+    }
+}
+
+void KexResourceManager::RetireStrings(LoadedStrings** ppSet)
+{
+    LoadedStrings* pSet = *ppSet;
+    if (pSet->Holds > 0) {
+        pSet->Retired = TRUE;
+        return;
+    }
+    *ppSet = pSet->pNext;
+    FreeLoadedStrings(pSet);
+    delete pSet;
+}
+
+void KexResourceManager::SetCurrentLanguage(KEXUINT Language)
+{
+    if (Language == mCurrentLanguage) {
+        return;
+    }
+    mCurrentLanguage = Language;
+    mStringsGeneration++;
+    PostChange(PM_LANGUAGE_CHANGE);
 }
 
 void KexResourceManager::SetNumLanguages(KEXUINT NumLanguages)

@@ -89,10 +89,22 @@ public:
 
     static void InstallResourcesFromTable(const KexResourceTable* pTable, KEXBOOL DeleteOld);
     static const KEXCHAR* LookupString(KEXUINT Id);
+    // LookupString for a holder that keeps the pointer: the strings it
+    // belongs to are not freed (by a reload with DelOldStrs) before
+    // ReleaseStrings(*ppHold). *ppHold is NULL for strings that are never
+    // freed while the manager lives.
+    static const KEXCHAR* HoldString(KEXUINT Id, const void** ppHold);
+    static void ReleaseStrings(const void* pHold);
+    // Changes whenever a text looked up by id may have changed: a string
+    // table installed, or another language chosen.
+    static KEXUINT StringsGeneration() { return mStringsGeneration; }
 
     static void    SetNumLanguages(KEXUINT NumLanguages);
     static KEXBOOL SetLanguageName(KEXUINT Language, char* pName);
-    static void    SetCurrentLanguage(KEXUINT Language) { mCurrentLanguage = Language; PostChange(PM_LANGUAGE_CHANGE); }
+    // Chooses the language of LookupString; a change is announced with
+    // PM_LANGUAGE_CHANGE, which reaches every text even when the queue is
+    // full.
+    static void    SetCurrentLanguage(KEXUINT Language);
     static KEXUINT GetCurrentLanguage() { return mCurrentLanguage; }
     static const char* GetLanguageName(KEXUINT Language);
     static KEXUINT GetNumLanguages() { return mNumLanguages; }
@@ -137,11 +149,17 @@ private:
         KEXUINT*       pCounts;  // [language]
         char**         pNames;   // [language], only while loading
         LoadedStrings* pNext;    // older loads whose strings were kept
+        KEXUINT        Holds;    // texts that point into them (HoldString)
+        KEXBOOL        Retired;  // to be freed once nothing holds them
     };
     static KEXBOOL LoadOpenFile(KexResourceReader& In, KEXBOOL DelOldStrs);
     static KEXBOOL LoadStringTable(KexResourceReader& In, LoadedStrings* pStrings);
     static void    InstallLoadedStrings(LoadedStrings* pStrings, KEXBOOL DelOldStrs);
     static void    FreeLoadedStrings(LoadedStrings* pStrings);
+    // The strings of an earlier load are not needed any more: freed now,
+    // or when the last text that holds them lets go. *ppSet is unlinked
+    // from the list when they are freed.
+    static void    RetireStrings(LoadedStrings** ppSet);
     static void    RetireLoadedTables();
     static KEXBOOL LoadResTheme(KexResourceReader& In, KexResourceTable* pTable);
     static KEXBOOL ReadImage(KexResourceReader& In, KexResourceTable* pTable);
@@ -176,6 +194,7 @@ private:
     // Strings of the last load first, then those of earlier loads that
     // were retired without freeing them; all are freed by destroyall.
     static LoadedStrings*     mpLoadedStrings;
+    static KEXUINT            mStringsGeneration;
     // Bitmaps and fonts of earlier loads that were installed when a new load
     // dropped their tables: freed by destroyall unless replaced before.
     static KexResourceTable** mpRetainedTables;

@@ -17,5 +17,9 @@ void KexResourceManager::PostChange(KEXUSHORT Type)
     Mesg.pSource = nullptr;
     Mesg.Param = 0;
     Mesg.ExtParams[0] = Mesg.ExtParams[1] = 0;
-    pQueue->Push(&Mesg);
+    if (!pQueue->Push(&Mesg)) {
+        // A full queue does not lose the change: the GUI task delivers it
+        // before it dispatches or draws again.
+        pPresentation->DeliverLater(Type);
+    }
 }

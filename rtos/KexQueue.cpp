@@ -146,7 +146,7 @@ void KexPopMessage(KexMessage* pPut, KexQueue* pQueue, KEXBOOL Draw)
     if (Draw) {
         if (!_lwsem_poll(&pQueue->PendSem)) {
             if (KexThing::Presentation()) {
-                KexThing::Presentation()->DeleteDeferred();
+                KexThing::Presentation()->RunDeferred();
                 KexThing::Presentation()->DrawInvalid();
             }
             SemWait(&pQueue->PendSem);
@@ -229,12 +229,12 @@ void KexMessageQueue::Pop(KexMessage* Put)
     }
 }
 
-void KexMessageQueue::Fold(KexMessage* In)
+KEXBOOL KexMessageQueue::Fold(KexMessage* In)
 {
-    Fold(In, gpKexMesgQueue);
+    return Fold(In, gpKexMesgQueue);
 }
 
-void KexMessageQueue::Fold(KexMessage* In, KexQueue* pQueue)
+KEXBOOL KexMessageQueue::Fold(KexMessage* In, KexQueue* pQueue)
 {
     SemWait(&pQueue->Lock);
     for (KexMessage* p = pQueue->pFirst; p; p = p->pNext) {
@@ -243,11 +243,11 @@ void KexMessageQueue::Fold(KexMessage* In, KexQueue* pQueue)
                 p->UserUByte[i] = In->UserUByte[i];
             }
             SemPost(&pQueue->Lock);
-            return;
+            return TRUE;
         }
     }
     SemPost(&pQueue->Lock);
-    EnqueueTaskMessage(In, pQueue);
+    return EnqueueTaskMessage(In, pQueue);
 }
 
 // Unlinks pRecord (whose predecessor is pPrev, or NULL) from the pending

@@ -4,6 +4,7 @@
 #define KEX_RTOS_KEXRTOS_H
 
 #include "core/KexTypes.h"
+#include "core/KexWeak.h"
 #include "platform/kex_platform.h"
 
 class KexThing;
@@ -27,13 +28,24 @@ struct KexQueue {
     LWSEM_STRUCT PendSem;
 };
 
-// A task that executes a modal window itself, with its private queue.
+// A task that executes a modal window itself, with its private queue. The
+// window may be deleted while the task's loop waits: pThing then reads NULL
+// and the task is woken (KexIsModalWake) to end its loop.
 struct KexTaskInfo {
-    KexTaskInfo* pNext;
-    KexThing*    pThing;
-    _task_id     pTask;
-    KexQueue*    pQueue;
+    KexTaskInfo*      pNext;
+    KexWeak<KexThing> pThing;
+    _task_id          pTask;
+    KexQueue*         pQueue;
+    KEXBOOL           Woken;
 };
+
+// The message that wakes a task whose modal window was deleted: a PM_CLOSE
+// without a target in the task's private queue. A modal loop never
+// dispatches it.
+inline KEXBOOL KexIsModalWake(const KexMessage& Mesg)
+{
+    return Mesg.Type == PM_CLOSE && Mesg.pTarget == NULL;
+}
 
 // Facade over the global queue gpKexMesgQueue.
 class KexMessageQueue {
@@ -44,8 +56,11 @@ public:
     KEXBOOL Push(KexMessage* In);
     KEXBOOL Push(KexMessage& In) { return Push(&In); }
     void    Pop(KexMessage* Put);
-    void    Fold(KexMessage* In);
-    void    Fold(KexMessage* In, KexQueue* pQueue);
+    // Folds a message into a pending one of the same type, target and
+    // Param, or queues it; FALSE when it had to be queued and the queue
+    // was full.
+    KEXBOOL Fold(KexMessage* In);
+    KEXBOOL Fold(KexMessage* In, KexQueue* pQueue);
     void    Purge(KexThing* pThing, KEXUSHORT Type, KEXUSHORT Param);
     // pThing and its descendants are being deleted: drops every pending
     // message for them and every PM_DESTROY they asked for, and clears them

@@ -9,10 +9,18 @@ KexBitmapButton::KexBitmapButton(const KexRect& Rect, KEXUINT NormalBmp, KEXUINT
     : KexButton(Rect, 0, Id, Style, 0)
 {
     mType = OBJ_BITMAP_BUTTON;
+    // The bitmaps need not cover the button (they may be smaller, have
+    // transparent pixels or be missing): what lies under it is drawn first.
+    AddStyle(STYLE_TRANSPARENT);
     mBmpIds[PBMI_NORMAL] = NormalBmp;
     mBmpIds[PBMI_PRESSED] = PressedBmp;
     mBmpIds[PBMI_FOCUS] = FocusedBmp ? FocusedBmp : NormalBmp;
     mBmpIds[PBMI_DISABLED] = NormalBmp;
+}
+
+void KexBitmapButton::SetStyle(KEXULONG Style)
+{
+    KexButton::SetStyle(Style | STYLE_TRANSPARENT);
 }
 
 void KexBitmapButton::AssignBitmaps(KEXUINT Normal, KEXUINT Pressed, KEXUINT Focused,

@@ -16,6 +16,8 @@ public:
                     KEXUINT FocusedBmp, KEXUSHORT Id, KEXULONG Style);
     void   Draw(const KexRect& Invalid) override;
     KEXINT Message(const KexMessage& Mesg) override;
+    // Keeps STYLE_TRANSPARENT: the parent draws what the bitmaps leave.
+    void   SetStyle(KEXULONG Style) override;
 
     // Virtual slots added, in this order.
     virtual void    AssignBitmaps(KEXUINT Normal, KEXUINT Pressed, KEXUINT Focused,

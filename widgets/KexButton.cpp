@@ -1,6 +1,7 @@
 // KexButton: state machine of push, check-box and radio buttons, and the
 // gradient face with its rounded border.
 #include "widgets/KexButton.h"
+#include "widgets/KexWidgetGradient.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 
@@ -36,20 +37,8 @@ void KexButton::Initialize(KEXULONG Style)
     for (KEXINT i = 0; i < KEX_BUTTON_COLORS; i++) {
         mExtColorIDs[i] = DefaultButtonColors[i];
     }
-    mGrad.pBmp = NULL;
-    mGrad.pNext = NULL;
-    for (KEXINT i = 0; i < GRADIENT_MAX_COLORS; i++) {
-        mGrad.Colors[i].Color = 0;
-        mGrad.Colors[i].Pos = 0;
-    }
-    mGrad.Colors[1].Pos = 256;
-    mGrad.Style = 0x81;
-    mGrad.CenterX = 0;
-    mGrad.CenterY = 0;
-    mGrad.Radius = 5;
-    mGrad.NumColors = 2;
-    mGrad.Width = 16;
-    mGrad.Height = mReal.Height() - 4;
+    static const KEXINT FacePositions[2] = {0, 256};
+    mGrad = KexWidgetGradient(2, FacePositions, 16, mReal.Height() - 4);
 
     mType = OBJ_BUTTON;
     AddStatus(STAT_BUTTON | STAT_SIZEABLE | STAT_MOVEABLE);
@@ -80,6 +69,7 @@ void KexButton::Disable()
 {
     RemoveStyle(STYLE_ENABLED);
     RemoveStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
+    CancelPress();
     Invalidate(mReal);
 }
 
@@ -90,6 +80,29 @@ void KexButton::SetStyle(KEXULONG Style)
         AddStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
     } else {
         RemoveStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
+        CancelPress();
+    }
+}
+
+// A disabled button sends nothing: a press that is held when the button is
+// disabled ends without a signal, and its repeat stops.
+void KexButton::CancelPress()
+{
+    if (mStyle & BTN_AUTO_REPEAT) {
+        KillTimer(1);
+    }
+    if (mStyle & (BTN_CHECKBOX | BTN_RADIO)) {
+        if (StatusIs(STAT_POINTER_CAPTURED)) {
+            ReleasePointer();
+        }
+        return;
+    }
+    if (mStyle & BTN_PRESSED) {
+        RemoveStyle(BTN_PRESSED);
+        Invalidate(mClip);
+    }
+    if (StatusIs(STAT_POINTER_CAPTURED)) {
+        ReleasePointer();
     }
 }
 
@@ -281,8 +294,13 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
         return 0;
     case PM_LBUTTONUP:
         if (StatusIs(STAT_POINTER_CAPTURED)) {
-            HandleUpClick(Mesg);
-            ReleasePointer();
+            KexWeak<KexButton> Self(this);
+            if (mStyle & STYLE_ENABLED) {
+                HandleUpClick(Mesg);
+            }
+            if (Self) {
+                ReleasePointer();
+            }
         }
         return 0;
     case PM_CURRENT:
@@ -306,7 +324,7 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
         Invalidate();
         return 0;
     case PM_TIMER:
-        if ((mStyle & BTN_AUTO_REPEAT) && (mStyle & BTN_PRESSED)) {
+        if ((mStyle & BTN_AUTO_REPEAT) && (mStyle & BTN_PRESSED) && (mStyle & STYLE_ENABLED)) {
             CheckSendSignal(PSF_CLICKED);
         }
         return 0;

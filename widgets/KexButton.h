@@ -49,6 +49,7 @@ protected:
     // Index of the state's colour in a group of four (normal, pressed,
     // focused, disabled).
     KEXINT StateIndex() const;
+    void CancelPress();
 
     KEXUINT           mExtColorIDs[KEX_BUTTON_COLORS];
     KexGradientStruct mGrad;

@@ -1,15 +1,21 @@
 // KexDecoratedWindow: client area below the top bars and above the status
 // bar.
 #include "widgets/KexDecoratedWindow.h"
+#include "core/KexPresentationManager.h"
 #include "widgets/KexTitle.h"
 
 KexDecoratedWindow::KexDecoratedWindow(KEXULONG Style)
-    : KexWindow(Style), mpTitle(NULL), mpMenuBar(NULL), mpStatusBar(NULL), mpToolBar(NULL)
+    : KexWindow(Style)
 {
     mType = OBJ_DECORATED_WINDOW;
 }
 
 KexDecoratedWindow::~KexDecoratedWindow() {}
+
+KexTitle* KexDecoratedWindow::Title() const
+{
+    return mpTitle;
+}
 
 void KexDecoratedWindow::Add(KexThing* What, KEXBOOL Show)
 {
@@ -47,6 +53,33 @@ void KexDecoratedWindow::Add(KexThing* What, KEXBOOL Show)
         break;
     }
     KexWindow::Add(What, Show);
+    if (New && What->Parent() == this && IsBar(What)) {
+        ClientChanged();
+    }
+}
+
+KEXBOOL KexDecoratedWindow::IsBar(const KexThing* What)
+{
+    switch (What->Type()) {
+    case OBJ_TITLE:
+    case OBJ_MENU_BAR:
+    case OBJ_TOOL_BAR:
+    case OBJ_STATUS_BAR:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// A bar came or went: the client area moved, and with it the frame's inner
+// edge and the room of the children.
+void KexDecoratedWindow::ClientChanged()
+{
+    UpdateChildClipping();
+    if (StatusIs(STAT_VISIBLE) && Presentation()) {
+        Presentation()->ViewportChange(this);
+        Invalidate();
+    }
 }
 
 KexThing* KexDecoratedWindow::Remove(KexThing* What)
@@ -69,13 +102,15 @@ KexThing* KexDecoratedWindow::Remove(KexThing* What)
             mClient.Bottom = (KEXSHORT)(mClient.Bottom + Height);
         }
         if (TopBar) {
-            KexRect Strip = What->GetReal();
-            Strip.Bottom = mClient.Top;
-            Invalidate(Strip);
             mClient.Top = (KEXSHORT)(mClient.Top - Height);
         }
     }
-    return KexThing::Remove(What);
+    const KEXBOOL Bar = What && What->Parent() == this && IsBar(What);
+    KexThing* pRemoved = KexWindow::Remove(What);
+    if (pRemoved && Bar) {
+        ClientChanged();
+    }
+    return pRemoved;
 }
 
 void KexDecoratedWindow::InitClient()

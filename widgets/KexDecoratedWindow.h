@@ -18,13 +18,16 @@ public:
     void      InitClient() override;
     KEXINT    Message(const KexMessage& Mesg) override;
 
-    KexTitle* Title() const { return mpTitle; }
+    KexTitle* Title() const;
 
 protected:
-    KexTitle* mpTitle;
-    KexThing* mpMenuBar;
-    KexThing* mpStatusBar;
-    KexThing* mpToolBar;
+    static KEXBOOL IsBar(const KexThing* What);
+    void ClientChanged();
+
+    KexWeak<KexTitle> mpTitle;
+    KexWeak<KexThing> mpMenuBar;
+    KexWeak<KexThing> mpStatusBar;
+    KexWeak<KexThing> mpToolBar;
 };
 
 #endif  // KEX_WIDGETS_KEXDECORATEDWINDOW_H

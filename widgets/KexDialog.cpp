@@ -33,7 +33,9 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
     if (Mesg.Type == PM_CLOSE && !mModal && mpParent) {
         // Closed by its close box or the system menu: the owner hears it
         // as a Cancel, so that nobody waits for an answer that never comes.
-        Notify(IDB_CANCEL);
+        if (!Notify(IDB_CANCEL)) {
+            return IDB_CLOSE;
+        }
         return KexDecoratedWindow::Message(Mesg);
     }
     if (Mesg.Type >= FIRST_SIGNAL && (Mesg.Type & 0x0F) == PSF_CLICKED && Mesg.pSource &&
@@ -44,8 +46,7 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
             if (mModal) {
                 return Dismiss ? KexDecoratedWindow::Message(Mesg) : 0;
             }
-            Notify(Id);
-            if (Dismiss) {
+            if (Notify(Id) && Dismiss) {
                 Destroy(this);
             }
             return 0;
@@ -54,14 +55,20 @@ KEXINT KexDialog::Message(const KexMessage& Mesg)
     return KexDecoratedWindow::Message(Mesg);
 }
 
-void KexDialog::Notify(KEXUSHORT Id)
+// [guide:dialog-notify]
+KEXBOOL KexDialog::Notify(KEXUSHORT Id)
 {
-    if (mpReportTo) {
-        KexMessage Notify(mpReportTo, PM_DIALOG_NOTIFY);
-        Notify.pSource = this;
-        Notify.Param = Id;
-        Notify.ExtParams[0] = 0;
-        Notify.ExtParams[1] = 0;
-        mpReportTo->Message(Notify);
+    KexThing* pOwner = mpReportTo;
+    if (!pOwner) {
+        return TRUE;
     }
+    KexWeak<KexDialog> Self(this);
+    KexMessage Notify(pOwner, PM_DIALOG_NOTIFY);
+    Notify.pSource = this;
+    Notify.Param = Id;
+    Notify.ExtParams[0] = 0;
+    Notify.ExtParams[1] = 0;
+    pOwner->Message(Notify);
+    return Self != NULL;  // the owner's handler may have deleted the dialog
 }
+// [/guide:dialog-notify]

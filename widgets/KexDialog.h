@@ -17,13 +17,16 @@ public:
 
     KEXINT Message(const KexMessage& Mesg) override;
 
+    // The owner the dialog reports to; NULL once that owner is deleted.
     KexThing* ReportTo() const { return mpReportTo; }
 
 protected:
-    // Tells the owner which button ended or applied the dialog.
-    void Notify(KEXUSHORT Id);
+    // Tells the owner which button ended or applied the dialog; FALSE when
+    // the dialog was deleted meanwhile (the owner's handler destroyed it),
+    // and then the dialog must not be touched again.
+    KEXBOOL Notify(KEXUSHORT Id);
 
-    KexThing* mpReportTo;
+    KexWeak<KexThing> mpReportTo;
 };
 
 #endif  // KEX_WIDGETS_KEXDIALOG_H

@@ -24,6 +24,7 @@ KexIcon::KexIcon(KexThing* pProxy, KEXUINT BitmapId, KEXUSHORT Id, KEXULONG Styl
 
 KexIcon::~KexIcon()
 {
+    ClearWeakRefs();
     // A minimised window that was never restored lives only through its
     // icon; it goes with it.
     if (mpProxy && !mpProxy->Parent()) {
@@ -39,6 +40,8 @@ void KexIcon::IconInit(KEXUINT BitmapId, KEXULONG Style, KexThing* pProxy, KEXBO
     mpBitmap = NULL;
     mpProxy = pProxy;
     mType = OBJ_ICON;
+    // The bitmap need not cover the icon: what lies under it is drawn first.
+    mStyle |= STYLE_TRANSPARENT;
     mColorId[0] = CID_WIDGET_FILL;
     if (Style & STYLE_ENABLED) {
         mSignalMask = (KEXUSHORT)(1u << PSF_CLICKED);
@@ -76,17 +79,29 @@ void KexIcon::Draw(const KexRect& Invalid)
 
 KEXINT KexIcon::Message(const KexMessage& Mesg)
 {
-    if (Mesg.Type == PM_LBUTTONUP) {
+    switch (Mesg.Type) {
+    case PM_LBUTTONUP:
         if (mpProxy && mpParent) {
-            mpParent->Add(mpProxy, TRUE);
+            KexThing* pProxy = mpProxy;
             mpProxy = NULL;
+            mpParent->Add(pProxy, TRUE);
             Destroy(this);
             return 0;
         }
         return KexThing::Message(Mesg);
+    case PM_LANGUAGE_CHANGE:
+    case PM_RESOURCE_CHANGE:
+        // The minimised window is out of the tree: it hears the change
+        // through its icon.
+        if (KexThing* pProxy = mpProxy) {
+            pProxy->Message(Mesg);
+        }
+        KexThing::Message(Mesg);
+        return 0;
+    default:
+        KexThing::Message(Mesg);
+        return 0;
     }
-    KexThing::Message(Mesg);
-    return 0;
 }
 
 void KexIcon::SetIcon(KEXUINT BitmapId)

@@ -20,10 +20,12 @@ public:
     virtual void SetIcon(KexBitmap* pBitmap);
 
     KEXUINT   GetIcon() const { return mBitmapId; }
+    // The minimised window the icon stands for; NULL once it is deleted.
     KexThing* GetProxy() const { return mpProxy; }
+    void      SetProxy(KexThing* pProxy) { mpProxy = pProxy; }
 
 protected:
-    KexThing*  mpProxy;
+    KexWeak<KexThing> mpProxy;
     KexBitmap* mpBitmap;
     KEXUINT    mBitmapId;
 

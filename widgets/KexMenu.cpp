@@ -5,7 +5,7 @@
 #include "screendrv/KexScreen.h"
 #include "widgets/KexMenuButton.h"
 
-KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THICK), mppKeeper(NULL)
+KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THICK)
 {
     mReal.Set(0, 0, 100, 20);
     mClip = mReal;
@@ -22,12 +22,7 @@ KexMenu::KexMenu(KexMenuDescription* pDesc, KEXBOOL Popup) : KexWindow(FRAME_THI
     }
 }
 
-KexMenu::~KexMenu()
-{
-    if (mppKeeper && *mppKeeper == this) {
-        *mppKeeper = NULL;
-    }
-}
+KexMenu::~KexMenu() {}
 
 KexRect KexMenu::GetMinSize()
 {
@@ -127,7 +122,7 @@ KEXINT KexMenu::Message(const KexMessage& Mesg)
     switch (Mesg.Type) {
     case PM_SHOW:
         PositionButtons();
-        KexThing::Message(Mesg);
+        KexTextThing::Message(Mesg);
         break;
     case PM_CURRENT:
         KexThing::Message(Mesg);

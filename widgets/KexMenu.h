@@ -28,17 +28,9 @@ public:
     void           CloseSiblings(KexMenuButton* NotMe);
     KexMenuButton* FindButton(const KEXCHAR* Who);
     void           SetOwner(KexThing* pOwner);
-    // The pointer through which the menu's keeper (its owner entry, title
-    // bar or screen) holds it; cleared when the menu is deleted, so that a
-    // menu deleted while open (by the presentation manager) is not deleted
-    // a second time by its keeper.
-    void           SetKeeper(KexMenu** ppKeeper) { mppKeeper = ppKeeper; }
 
 protected:
     void PositionButtons();
-
-private:
-    KexMenu** mppKeeper;
 };
 
 #endif  // KEX_WIDGETS_KEXMENU_H

@@ -18,12 +18,9 @@ KexMenuButton::KexMenuButton(KexMenuDescription* pDesc)
     mColorId[2] = CID_NORMAL_TEXT;
     mColorId[3] = CID_NORMAL_TEXT;
     AddStyle(STYLE_TRANSPARENT);
-    mpOwner = NULL;
     if (pDesc->pSubMenu) {
         mpSubMenu = new KexMenu(pDesc->pSubMenu, FALSE);
-        mpSubMenu->SetKeeper(&mpSubMenu);
     } else {
-        mpSubMenu = NULL;
         if (mStyle & MB_DOTABLE) {
             mSignalMask = 0x0400;
         } else if (mStyle & MB_CHECKABLE) {
@@ -43,20 +40,20 @@ KexMenuButton::KexMenuButton(KexMenuDescription* pDesc)
 
 KexMenuButton::~KexMenuButton()
 {
-    if (mpSubMenu) {
-        if (mpSubMenu->Parent()) {
-            mpSubMenu->Parent()->Remove(mpSubMenu);
-        }
-        Destroy(mpSubMenu);
+    if (KexMenu* pMenu = mpSubMenu) {
         mpSubMenu = NULL;
+        if (pMenu->Parent()) {
+            pMenu->Parent()->Remove(pMenu);
+        }
+        Destroy(pMenu);
     }
 }
 
 KexRect KexMenuButton::GetMinSize(KEXUBYTE Type)
 {
-    KEXINT Width = mpText ? TextWidth(mpText, mpFont) : 0;
+    KEXINT Width = mpText ? TextWidth(mpText, Font()) : 0;
     KEXINT Right = Width + 8 + (Type == OBJ_MENU ? 32 : 0);
-    KEXINT Bottom = IsSeparator() ? 6 : TextHeight(mpFont) + 2;
+    KEXINT Bottom = IsSeparator() ? 6 : TextHeight(Font()) + 2;
     return KexRect(0, 0, Right, Bottom);
 }
 
@@ -131,8 +128,8 @@ void KexMenuButton::CloseMenu()
     mSubVisible = FALSE;
     if (mpSubMenu && mpSubMenu->StatusIs(STAT_VISIBLE) && mpSubMenu->Parent()) {
         mpSubMenu->Parent()->Remove(mpSubMenu);
-        Invalidate();
     }
+    Invalidate();  // no longer highlighted for its open submenu
 }
 
 // ---------------------------------------------------------------------------
@@ -231,7 +228,7 @@ KEXINT KexMenuButton::Message(const KexMessage& Mesg)
 {
     switch (Mesg.Type) {
     case PM_SHOW:
-        KexThing::Message(Mesg);
+        KexTextThing::Message(Mesg);
         return 0;
     case PM_HIDE:
         KexThing::Message(Mesg);
@@ -302,7 +299,8 @@ void KexMenuButton::Draw(const KexRect& Invalid)
     }
     KEXUINT LineId;
     KEXUINT FillId;
-    if ((mStyle & STYLE_ENABLED) && mPointerOver) {
+    // Highlighted under the pointer, and while its submenu is open.
+    if ((mStyle & STYLE_ENABLED) && (mPointerOver || mSubVisible)) {
         LineId = mColorId[3];
         FillId = mColorId[1];
         if (Colors == 2) {
@@ -320,7 +318,7 @@ void KexMenuButton::Draw(const KexRect& Invalid)
     Rectangle(mReal, Brush);
     if (mpText) {
         Brush.Style = 0;
-        DrawText(KexPoint(L + 16, T + 1), mpText, Brush, mpFont, mStrLen > 0 ? mStrLen - 1 : -1);
+        DrawText(KexPoint(L + 16, T + 1), mpText, Brush, Font(), mStrLen > 0 ? mStrLen - 1 : -1);
     }
     KEXUINT Mark = 0;
     if (mpSubMenu) {

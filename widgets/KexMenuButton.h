@@ -38,8 +38,11 @@ protected:
     void SendOwnerMessage();
     void PostToOwner(KEXUBYTE Signal);
 
-    KexMenu*  mpSubMenu;
-    KexThing* mpOwner;
+    // The submenu is the entry's own; it is shown as a child of the
+    // presentation manager, where anyone may destroy it.
+    KexWeak<KexMenu>  mpSubMenu;
+    // The thing the entry reports to.
+    KexWeak<KexThing> mpOwner;
     KEXBOOL   mSubVisible;
     KEXBOOL   mPointerOver;
     // The press on this entry has reported already; the release that ends

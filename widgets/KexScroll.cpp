@@ -39,6 +39,11 @@ KexScroll::KexScroll(KexScrollDrawInfo* pInfo, KEXBOOL Vertical) : KexThing(0, F
 
 KexScroll::~KexScroll() {}
 
+KexScrollThumb* KexScroll::Thumb() const
+{
+    return mpThumbButton;
+}
+
 void KexScroll::SetDrawInfo(KexScrollDrawInfo* pInfo, KEXBOOL Size)
 {
     SetStyle(pInfo->Style);
@@ -74,8 +79,11 @@ void KexScroll::Reset()
     mScrollInfo.Current = 0;
     mScrollInfo.Step = 1;
     mScrollInfo.Visible = 0;
-    ReadParentScrollInfo();
-    SetThumbButtonPos();
+    KexWeak<KexScroll> Self(this);
+    ReadParentScrollInfo();  // may tell the parent, which may delete the bar
+    if (Self) {
+        SetThumbButtonPos();
+    }
 }
 
 void KexScroll::Reset(KexScrollInfo* pInfo)
@@ -245,6 +253,13 @@ void KexScroll::DrawTrack(KEXBOOL Vertical, const KexRect& Invalid)
     BeginDraw(Invalid);
     KexRect Track = mReal;
     if (mDrawInfo.Style & SCROLL_END_BUTTONS) {
+        // The ends are the buttons' squares. The bar paints them too: a
+        // button leaves its corner pixels to what lies under it, and an end
+        // without its button (hidden or gone) shows the bar's fill.
+        KEXCOLOR Color = KexResourceManager::GetColor(mColorId[0]);
+        KexBrush Brush(Color, Color, BRUSH_FILL, 0);
+        Rectangle(EndSquare(mReal, Vertical, TRUE), Brush);
+        Rectangle(EndSquare(mReal, Vertical, FALSE), Brush);
         if (Vertical) {
             Track.Top = (KEXSHORT)(Track.Top + mDrawInfo.MinOffset);
             Track.Bottom = (KEXSHORT)(Track.Bottom - mDrawInfo.MaxOffset);
@@ -328,15 +343,15 @@ void KexScroll::ReadParentInfo(KEXBOOL Vertical)
     mpParent->Message(Scroll);
 }
 
-void KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
+KEXBOOL KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
 {
     if (!mpParent) {
-        return;
+        return TRUE;
     }
     KexMessage Report(mpParent, Vertical ? PM_VSCROLL : PM_HSCROLL);
     if (!StatusIs(STAT_NONCLIENT)) {
         if (!mId) {
-            return;
+            return TRUE;
         }
         Report.Type = KexSignalType(mId, PSF_SCROLL_CHANGE);
     }
@@ -344,7 +359,9 @@ void KexScroll::Notify(KEXBOOL Vertical, KEXINT Previous)
     Report.Param = mId;
     Report.ExtParams[0] = mScrollInfo.Current;
     Report.ExtParams[1] = Previous;
+    KexWeak<KexScroll> Self(this);
     mpParent->Message(Report);
+    return Self != NULL;
 }
 
 void KexScroll::Step(KEXBOOL Vertical, KEXINT Delta)
@@ -352,8 +369,7 @@ void KexScroll::Step(KEXBOOL Vertical, KEXINT Delta)
     KEXINT Old = mScrollInfo.Current;
     mScrollInfo.Current += Delta;
     CheckScrollLimits();
-    if (mScrollInfo.Current != Old) {
-        Notify(Vertical, Old);
+    if (mScrollInfo.Current != Old && Notify(Vertical, Old)) {
         SetThumbButtonPos();
         Invalidate();
     }
@@ -370,7 +386,11 @@ KEXINT KexScroll::BarMessage(KEXBOOL Vertical, const KexMessage& Mesg)
             if (!mpParent) {
                 return 0;
             }
-            ReadParentScrollInfo();
+            KexWeak<KexScroll> Self(this);
+            ReadParentScrollInfo();  // may tell the parent, which may delete the bar
+            if (!Self || !mpParent) {
+                return 0;
+            }
             KexMessage Size(this, PM_SIZE);
             Size.pSource = this;
             Size.Rect = mpParent->GetClient();
@@ -400,9 +420,10 @@ KEXINT KexScroll::BarMessage(KEXBOOL Vertical, const KexMessage& Mesg)
             }
         }
         CheckScrollLimits();
-        Notify(Vertical, Old);
-        SetThumbButtonPos();
-        Invalidate();
+        if (Notify(Vertical, Old)) {
+            SetThumbButtonPos();
+            Invalidate();
+        }
         return 0;
     }
     case PM_VSCROLL:

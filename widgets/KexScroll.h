@@ -39,7 +39,7 @@ public:
     KEXINT  GetMinOffset() const { return mDrawInfo.MinOffset; }
     KEXINT  GetMaxOffset() const { return mDrawInfo.MaxOffset; }
     const KexScrollInfo& GetScrollInfo() const { return mScrollInfo; }
-    KexScrollThumb* Thumb() const { return mpThumbButton; }
+    KexScrollThumb* Thumb() const;
 
 protected:
     // The work shared by both directions; Vertical picks the axis.
@@ -51,11 +51,12 @@ protected:
     KEXINT BarMessage(KEXBOOL Vertical, const KexMessage& Mesg);
     // Length of the thumb's travel along the bar.
     KEXINT Avail(KEXBOOL Vertical) const;
-    // Reports a new position (old in Previous) to the parent.
-    void Notify(KEXBOOL Vertical, KEXINT Previous);
+    // Reports a new position (old in Previous) to the parent; FALSE when
+    // the parent's handler deleted the bar (which must not be touched then).
+    KEXBOOL Notify(KEXBOOL Vertical, KEXINT Previous);
     void Step(KEXBOOL Vertical, KEXINT Delta);
 
-    KexScrollThumb*   mpThumbButton;
+    KexWeak<KexScrollThumb> mpThumbButton;
     KexScrollInfo     mScrollInfo;
     KexScrollDrawInfo mDrawInfo;
 };

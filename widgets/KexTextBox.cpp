@@ -32,7 +32,8 @@ void KexTextBox::Initialize(KEXUSHORT Id, KEXULONG Style, KEXINT MaxChars)
     mMarkLine = -1;
     mInterLineSpace = 0;
     mWhiteSpace = 2;
-    mLineHeight = mpFont ? mpFont->LineHeight : 0;
+    const KexFont* pFont = Font();
+    mLineHeight = pFont ? pFont->LineHeight : 0;
     mpBuf = NULL;
     mBufLen = 0;
     if (Style & TB_EDITABLE) {
@@ -74,9 +75,9 @@ void KexTextBox::AfterLayoutChange()
 void KexTextBox::SetFont(KEXUINT FontIndex)
 {
     KexTextThing::SetFont(FontIndex);
-    if (mpFont) {
+    if (const KexFont* pFont = Font()) {
         // A font without a line distance is spaced by its cell height.
-        KEXINT Height = mpFont->LineHeight ? mpFont->LineHeight : mpFont->CharHeight;
+        KEXINT Height = pFont->LineHeight ? pFont->LineHeight : pFont->CharHeight;
         mLineHeight = Height + mInterLineSpace;
     }
     AfterLayoutChange();
@@ -139,7 +140,7 @@ const KEXCHAR* KexTextBox::FindNextLine(const KEXCHAR* Start, KEXINT MaxWidth, K
         }
         if (Measure) {
             KEXCHAR One[2] = {c, 0};
-            Width += TextWidth(One, mpFont);
+            Width += TextWidth(One, Font());
             if (Width > mWidestLine) {
                 mWidestLine = Width;
             }
@@ -388,12 +389,12 @@ void KexTextBox::DrawTextLine(KEXINT Line, KexPoint Where, KEXBOOL Fill)
     KEXULONG Justify = mStyle & (JUSTIFY_RIGHT | JUSTIFY_LEFT | JUSTIFY_CENTER);
     KEXINT x = Where.x;
     if (Justify == JUSTIFY_RIGHT) {
-        x = mClient.Right - TextWidth(mpBuf, mpFont) - mWhiteSpace;
+        x = mClient.Right - TextWidth(mpBuf, Font()) - mWhiteSpace;
     } else if (Justify == JUSTIFY_CENTER) {
-        x = mClient.Left + (mClient.Width() - TextWidth(mpBuf, mpFont)) / 2 - mLeftOffset;
+        x = mClient.Left + (mClient.Width() - TextWidth(mpBuf, Font())) / 2 - mLeftOffset;
     }
     Brush.Style = 0;
-    DrawText(KexPoint(x, Where.y), mpBuf, Brush, mpFont);
+    DrawText(KexPoint(x, Where.y), mpBuf, Brush, Font());
 }
 
 // ---------------------------------------------------------------------------
@@ -420,7 +421,7 @@ KEXINT KexTextBox::Message(const KexMessage& Mesg)
             Area.Bottom = (KEXSHORT)(Area.Top + mVisible * mLineHeight);
         }
         ClipToClient(mClient);
-        if (RectMove(Area, Area, 0, Shift)) {
+        if (ClientShowsOnlyItself() && RectMove(Area, Area, 0, Shift)) {
             KEXINT First = d < 0 ? mTopLine + mVisible + d : mTopLine;
             KEXINT Count = d < 0 ? -d : d;
             KEXINT y = d < 0 ? Area.Top + (mVisible + d) * mLineHeight : mClient.Top + mWhiteSpace;

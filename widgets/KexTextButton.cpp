@@ -31,8 +31,8 @@ void KexTextButton::Draw(const KexRect& Invalid)
             ColorIndex = 3;
         }
         KEXCOLOR Color = KexResourceManager::GetColor(mExtColorIDs[ColorIndex]);
-        KEXINT Width = TextWidth(mpText, mpFont);
-        KEXINT Height = TextHeight(mpFont);
+        KEXINT Width = TextWidth(mpText, Font());
+        KEXINT Height = TextHeight(Font());
         KEXINT x;
         if (mStyle & JUSTIFY_LEFT) {
             x = mClient.Left + 3;
@@ -50,7 +50,7 @@ void KexTextButton::Draw(const KexRect& Invalid)
             y++;
         }
         KexBrush Brush(Color, 0, 0, 1);
-        DrawText(KexPoint(x, y), mpText, Brush, mpFont);
+        DrawText(KexPoint(x, y), mpText, Brush, Font());
         if (!(mStyle & STYLE_ENABLED) && Screen()->NumColors() == 2) {
             KEXINT yc = (mClient.Top + mClient.Bottom) / 2;
             Line(x, yc, x + Width, yc, Brush);

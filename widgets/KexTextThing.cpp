@@ -32,6 +32,42 @@ KexTextThing::~KexTextThing()
     if (mCopy) {
         FreeBuffer();
     }
+    LetGoOfString();
+}
+
+const KEXCHAR* KexTextThing::TakeString(KEXUINT StringId, const void** ppHold)
+{
+    *ppHold = NULL;
+    mTextGeneration = KexResourceManager::StringsGeneration();
+    if (mCopy) {
+        return KexResourceManager::LookupString(StringId);
+    }
+    return KexResourceManager::HoldString(StringId, ppHold);
+}
+
+void KexTextThing::LetGoOfString()
+{
+    const void* pHold = mpStringHold;
+    mpStringHold = NULL;
+    KexResourceManager::ReleaseStrings(pHold);
+}
+
+void KexTextThing::CatchUpText()
+{
+    if (mStringId != 0 && mTextGeneration != KexResourceManager::StringsGeneration()) {
+        DataSet(mStringId);
+    }
+}
+
+const KexFont* KexTextThing::GetFont() const
+{
+    return KexResourceManager::GetFont(mFontId);
+}
+
+const KexFont* KexTextThing::Font()
+{
+    mpFont = KexResourceManager::GetFont(mFontId);
+    return mpFont;
 }
 
 void KexTextThing::FreeBuffer()
@@ -51,12 +87,16 @@ void KexTextThing::TextThingInit(KEXULONG Style, KEXUINT StringId, const KEXCHAR
     mBufferLen = 0;
     mpText = NULL;
     mStringId = StringId;
-    if (StringId != 0) {
-        pText = KexResourceManager::LookupString(StringId);
-    }
+    mpStringHold = NULL;
+    mTextGeneration = 0;
     mFontId = FontIndex;
     mpFont = KexResourceManager::GetFont(FontIndex);
     mCopy = (Style & STYLE_COPY_TEXT) ? TRUE : FALSE;
+    const void* pHold = NULL;
+    if (StringId != 0) {
+        pText = TakeString(StringId, &pHold);
+    }
+    mpStringHold = pHold;
     if (!pText || pText[0] == 0) {
         return;
     }
@@ -72,7 +112,11 @@ void KexTextThing::TextThingInit(KEXULONG Style, KEXUINT StringId, const KEXCHAR
 
 void KexTextThing::DataSet(const KEXCHAR* pText)
 {
+    // The text no longer comes from an id. The strings held for the old
+    // text are let go only at the end: pText may point into them.
     mStringId = 0;
+    const void* pOldHold = mpStringHold;
+    mpStringHold = NULL;
     KEXBOOL Empty = !pText || pText[0] == 0;
     if (mCopy) {
         if (Empty) {
@@ -102,6 +146,7 @@ void KexTextThing::DataSet(const KEXCHAR* pText)
         mpText = const_cast<KEXCHAR*>(pText);
         mStrLen = KexStrLen(pText) + 1;
     }
+    KexResourceManager::ReleaseStrings(pOldHold);
     if (StatusIs(STAT_VISIBLE)) {
         Invalidate();
     }
@@ -109,7 +154,10 @@ void KexTextThing::DataSet(const KEXCHAR* pText)
 
 void KexTextThing::DataSet(KEXUINT StringId)
 {
-    DataSet(KexResourceManager::LookupString(StringId));
+    const void* pHold = NULL;
+    const KEXCHAR* pText = TakeString(StringId, &pHold);
+    DataSet(pText);
+    mpStringHold = pHold;
     mStringId = StringId;
 }
 
@@ -130,8 +178,10 @@ void KexTextThing::SetCopyMode(KEXBOOL Copy)
         mBufferLen = 0;
         mStrLen = 0;
         KEXUINT StringId = mStringId;
-        DataSet(pOld);
+        KEXUINT Generation = mTextGeneration;
+        DataSet(pOld);  // copies, then lets go of the strings it came from
         mStringId = StringId;
+        mTextGeneration = Generation;
     }
 }
 
@@ -146,13 +196,26 @@ void KexTextThing::SetFont(KEXUINT FontIndex)
 
 KEXINT KexTextThing::Message(const KexMessage& Mesg)
 {
-    if (Mesg.Type == PM_LANGUAGE_CHANGE) {
-        if (mFontId != 0) {
-            mpFont = KexResourceManager::GetFont(mFontId);
-        }
+    switch (Mesg.Type) {
+    case PM_LANGUAGE_CHANGE:
+        Font();
         if (mStringId != 0) {
             DataSet(mStringId);
         }
+        break;
+    case PM_RESOURCE_CHANGE:
+        // A font replaced under the thing: measured and drawn anew.
+        if (KexResourceManager::GetFont(mFontId) != mpFont) {
+            SetFont(mFontId);
+        }
+        break;
+    case PM_SHOW:
+        if (!StatusIs(STAT_HIDDEN)) {
+            CatchUpText();
+        }
+        break;
+    default:
+        break;
     }
     return KexThing::Message(Mesg);
 }

@@ -26,13 +26,18 @@ public:
                                   KEXUINT FontIndex);
     const KEXCHAR*  DataGet() const { return mpText; }
     void            SetCopyMode(KEXBOOL Copy);
-    const KexFont*  GetFont() const { return mpFont; }
+    // The font of the thing's font id, as installed now: a font replaced
+    // under a shown text is never drawn with.
+    const KexFont*  GetFont() const;
     KEXUINT         GetFontId() const { return mFontId; }
     KEXUINT         GetStringId() const { return mStringId; }
     KEXINT          StrLen() const { return mStrLen; }
     KEXINT          BufferLen() const { return mBufferLen; }
 
 protected:
+    // The font to measure and draw with (refreshes mpFont).
+    const KexFont* Font();
+
     const KexFont* mpFont;
     KEXCHAR*       mpText;
     KEXUINT        mFontId;
@@ -43,6 +48,17 @@ protected:
 
 private:
     void FreeBuffer();
+    // Takes the text of a string id (held, when it is not copied).
+    const KEXCHAR* TakeString(KEXUINT StringId, const void** ppHold);
+    void LetGoOfString();
+    // A text by id that was resolved before the strings or the language
+    // changed is looked up again (a thing out of the tree hears no change).
+    void CatchUpText();
+
+    // The strings the text points into, held until it points elsewhere.
+    const void* mpStringHold;
+    // The strings generation the text by id was resolved in.
+    KEXUINT     mTextGeneration;
 };
 
 #endif  // KEX_WIDGETS_KEXTEXTTHING_H

@@ -1,6 +1,7 @@
 // KexTitle: construction of the buttons and the system menu, fitting into
 // the parent's frame, button layout, drawing and the button commands.
 #include "widgets/KexTitle.h"
+#include "widgets/KexWidgetGradient.h"
 #include "core/KexPresentationManager.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
@@ -47,13 +48,33 @@ KexTitle::KexTitle(const KEXCHAR* pText, KEXULONG Style) : KexTextThing(pText, 0
 
 KexTitle::~KexTitle()
 {
-    if (mpMenu) {
-        if (mpMenu->Parent()) {
-            mpMenu->Parent()->Remove(mpMenu);
-        }
-        Destroy(mpMenu);
+    if (KexMenu* pMenu = mpMenu) {
         mpMenu = NULL;
+        if (pMenu->Parent()) {
+            pMenu->Parent()->Remove(pMenu);
+        }
+        Destroy(pMenu);
     }
+}
+
+KexIconButton* KexTitle::SysButton() const
+{
+    return mpSysButton;
+}
+
+KexIconButton* KexTitle::CloseButton() const
+{
+    return mpCloseButton;
+}
+
+KexIconButton* KexTitle::MinButton() const
+{
+    return mpMinButton;
+}
+
+KexIconButton* KexTitle::MaxButton() const
+{
+    return mpMaxButton;
 }
 
 // Disables the system-menu entry with the given text, when there is one.
@@ -76,7 +97,8 @@ void KexTitle::TitleInit()
     KexPresentationManager* pPM = Presentation();
     KEXINT HScroll = pPM ? pPM->HScrollHeight() : 16;
     KEXINT w = pPM ? pPM->VScrollWidth() : 16;
-    mHeight = (mpFont ? mpFont->CharHeight : 0) + 2;
+    const KexFont* pFont = Font();
+    mHeight = (pFont ? pFont->CharHeight : 0) + 2;
     if (mHeight < HScroll + 9) {
         mHeight = HScroll + 9;
     }
@@ -85,11 +107,8 @@ void KexTitle::TitleInit()
     mClip = mReal;
     mType = OBJ_TITLE;
     AddStatus(STAT_NONCLIENT | STAT_SIZEABLE);
-    mpMenu = NULL;
-    mpSysButton = mpCloseButton = mpMinButton = mpMaxButton = NULL;
     if (mStyle & TITLE_SYSTEM_MENU) {
         mpMenu = new KexMenu(DefSystemMenu, FALSE);
-        mpMenu->SetKeeper(&mpMenu);
         mpMenu->SetOwner(this);
         mpSysButton = new KexIconButton(KexRect(6, 4, w + 5, w + 3), BID_SYS_BTN, IDB_SYSMENU,
                                         0x80440000);
@@ -118,19 +137,7 @@ void KexTitle::TitleInit()
     for (KEXINT i = 0; i < KEX_TITLE_COLORS; i++) {
         mExtColorIDs[i] = DefaultTitleColors[i];
     }
-    mGrad.pBmp = NULL;
-    mGrad.pNext = NULL;
-    for (KEXINT i = 0; i < GRADIENT_MAX_COLORS; i++) {
-        mGrad.Colors[i].Color = 0;
-        mGrad.Colors[i].Pos = i < 5 ? GradPos[i] : 0;
-    }
-    mGrad.NumColors = 5;
-    mGrad.Style = 0x81;
-    mGrad.CenterX = 0;
-    mGrad.CenterY = 0;
-    mGrad.Radius = 5;
-    mGrad.Width = 32;
-    mGrad.Height = mReal.Height();
+    mGrad = KexWidgetGradient(5, GradPos, 32, mReal.Height());
 }
 
 void KexTitle::SetColor(KEXUBYTE Index, KEXUINT ColorId)
@@ -138,6 +145,21 @@ void KexTitle::SetColor(KEXUBYTE Index, KEXUINT ColorId)
     if (Index < KEX_TITLE_COLORS) {
         mExtColorIDs[Index] = ColorId;
     }
+}
+
+KexThing* KexTitle::Remove(KexThing* What)
+{
+    KexThing* pRemoved = KexTextThing::Remove(What);
+    if (pRemoved && (pRemoved == mpSysButton || pRemoved == mpCloseButton || pRemoved == mpMinButton ||
+                     pRemoved == mpMaxButton)) {
+        if (pRemoved == mpSysButton) mpSysButton = NULL;
+        if (pRemoved == mpCloseButton) mpCloseButton = NULL;
+        if (pRemoved == mpMinButton) mpMinButton = NULL;
+        if (pRemoved == mpMaxButton) mpMaxButton = NULL;
+        SizeToParent();
+        Invalidate();
+    }
+    return pRemoved;
 }
 
 void KexTitle::CloseSystemMenu()
@@ -250,7 +272,7 @@ KEXINT KexTitle::Message(const KexMessage& Mesg)
     case PM_SHOW:
     case PM_PARENTSIZED:
         SizeToParent();
-        KexThing::Message(Mesg);
+        KexTextThing::Message(Mesg);
         return 0;
     case PM_LBUTTONDOWN:
         CloseSystemMenu();
@@ -316,9 +338,12 @@ void KexTitle::Draw(const KexRect& Invalid)
     if (mpText) {
         BeginDraw(mClient & Invalid);
         KexBrush Brush(KexResourceManager::GetColor(mExtColorIDs[Current ? 3 : 2]), 0, 0, 1);
-        KEXINT x = mpSysButton ? mpSysButton->GetReal().Right + 4 : mReal.Left + 4;
-        KEXINT y = mReal.Top + ((mReal.Height() - TextHeight(mpFont)) >> 1);
-        DrawText(KexPoint(x, y), mpText, Brush, mpFont);
+        // Beside the system button's place (where the bar put it, whatever
+        // moved it since), else at the left edge.
+        const KEXINT w = Presentation() ? Presentation()->VScrollWidth() : 16;
+        KEXINT x = mpSysButton ? mReal.Left + w + 9 : mReal.Left + 4;
+        KEXINT y = mReal.Top + ((mReal.Height() - TextHeight(Font())) >> 1);
+        DrawText(KexPoint(x, y), mpText, Brush, Font());
         EndDraw();
     }
     DrawChildren(Invalid);

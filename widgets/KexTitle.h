@@ -28,18 +28,20 @@ public:
     KexTitle(const KEXCHAR* pText, KEXULONG Style);
     ~KexTitle() override;
 
-    void   Draw(const KexRect& Invalid) override;
-    KEXINT Message(const KexMessage& Mesg) override;
-    void   SetColor(KEXUBYTE Index, KEXUINT ColorId) override;
+    void      Draw(const KexRect& Invalid) override;
+    KEXINT    Message(const KexMessage& Mesg) override;
+    // A button taken away: the text and the other buttons move up.
+    KexThing* Remove(KexThing* What) override;
+    void      SetColor(KEXUBYTE Index, KEXUINT ColorId) override;
 
     // Virtual slot added.
     virtual void SizeToParent();
 
     KexMenu*       Menu() const { return mpMenu; }
-    KexIconButton* SysButton() const { return mpSysButton; }
-    KexIconButton* CloseButton() const { return mpCloseButton; }
-    KexIconButton* MinButton() const { return mpMinButton; }
-    KexIconButton* MaxButton() const { return mpMaxButton; }
+    KexIconButton* SysButton() const;
+    KexIconButton* CloseButton() const;
+    KexIconButton* MinButton() const;
+    KexIconButton* MaxButton() const;
     KEXINT         BarHeight() const { return mHeight; }
 
 protected:
@@ -49,11 +51,13 @@ protected:
 
     KEXUINT           mExtColorIDs[KEX_TITLE_COLORS];
     KexGradientStruct mGrad;
-    KexIconButton*    mpSysButton;
-    KexIconButton*    mpCloseButton;
-    KexIconButton*    mpMinButton;
-    KexIconButton*    mpMaxButton;
-    KexMenu*          mpMenu;
+    // The buttons are children and the menu is owned, but anyone may
+    // destroy them: the bar reaches them through references.
+    KexWeak<KexIconButton> mpSysButton;
+    KexWeak<KexIconButton> mpCloseButton;
+    KexWeak<KexIconButton> mpMinButton;
+    KexWeak<KexIconButton> mpMaxButton;
+    KexWeak<KexMenu>       mpMenu;
     KEXINT            mHeight;
 };
 

@@ -7,6 +7,7 @@
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexScreen.h"
 #include "widgets/KexIcon.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTransition.h"
 
 KexWindow::KexWindow(const KexRect& Rect, KEXULONG Style) : KexTextThing(Rect, 0, 0, Style, 0)
@@ -64,6 +65,14 @@ void KexWindow::WindowInit()
 
 KexWindow::~KexWindow()
 {
+    ClearWeakRefs();
+    // The icon of a minimised window goes with it: tapping it would bring
+    // back nothing.
+    if (KexIcon* pIcon = mpIcon) {
+        mpIcon = NULL;
+        pIcon->SetProxy(NULL);
+        pIcon->Destroy(pIcon);
+    }
     // A surface lent by the transition record is only let go.
     ReleaseBlendSurface();
     delete mpTransControl;
@@ -257,9 +266,41 @@ void KexWindow::StartMove(KEXUBYTE Mode, KexPoint Point)
     mMoveRect = mReal;
 }
 
+// Pointer shapes of the border, by move mode (MOVE_TOP, MOVE_BOTTOM,
+// MOVE_LEFT, MOVE_RIGHT and their corners); this system shows no pointer,
+// but a board with one would.
+enum KexPointerShape {
+    POINTER_ARROW = 0,
+    POINTER_SIZE_VERT = 1,
+    POINTER_SIZE_HORZ = 2,
+    POINTER_SIZE_NWSE = 3,
+    POINTER_SIZE_NESW = 4
+};
+
+static KEXUINT BorderPointer(KEXUBYTE Mode)
+{
+    switch (Mode) {
+    case MOVE_TOP:
+    case MOVE_BOTTOM:
+        return POINTER_SIZE_VERT;
+    case MOVE_LEFT:
+    case MOVE_RIGHT:
+        return POINTER_SIZE_HORZ;
+    case MOVE_TOP | MOVE_LEFT:
+    case MOVE_BOTTOM | MOVE_RIGHT:
+        return POINTER_SIZE_NWSE;
+    case MOVE_BOTTOM | MOVE_LEFT:
+    case MOVE_TOP | MOVE_RIGHT:
+        return POINTER_SIZE_NESW;
+    default:
+        return POINTER_ARROW;
+    }
+}
+
+// A click of one of the standard buttons closes the window it is in.
 static KEXBOOL IsCloseButtonId(KEXUSHORT Id)
 {
-    return Id == 1000 || (Id >= 1002 && Id <= 1008);
+    return Id == IDB_CLOSE || (Id >= IDB_FIRST_CLOSING && Id <= IDB_LAST_CLOSING);
 }
 
 KEXINT KexWindow::Message(const KexMessage& Mesg)
@@ -267,62 +308,15 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     switch (Mesg.Type) {
     case PM_CLOSE:
         Destroy(this);
-        return 1000;
+        return IDB_CLOSE;
     case PM_SHOW:
-        if (StatusIs(STAT_HIDDEN)) {
-            return KexThing::Message(Mesg);  // stays hidden under a parent that shows
-        }
-        if (mBlendMode && mBlendSurface == 0) {
-            // A blending window has a surface only while it is shown.
-            SetBlendMode(mBlendMode, mBlendRatio);
-        }
-        if (mBlendSurface) {
-            mSurface = mBlendSurface;
-        }
-        if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
-            CheckAutoScroll();
-        }
-        if (mpTransControl) {
-            BeginEnterTransition();
-        }
-        return KexThing::Message(Mesg);
+        return OnShow(Mesg);
     case PM_HIDE:
-        // A hidden window neither moves nor fades, and nothing of it may
-        // stay composed on the screen: its own surface goes until it is
-        // shown again.
-        StopTransition();
-        ReleaseBlendSurface();
-        if (StatusIs(STAT_POINTER_CAPTURED)) {
-            ReleasePointer();  // a move cut short, or a press on the frame
-        }
-        mMoveMode = 0;
-        return KexTextThing::Message(Mesg);
+        return OnHide(Mesg);
     case PM_POINTER_MOVE:
-        if (mMoveMode) {
-            CheckMove(Mesg);
-            return 0;
-        }
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
-            static const KEXUBYTE Shapes[11] = {0, 1, 1, 0, 2, 3, 4, 0, 2, 4, 3};
-            KEXUBYTE Mode = BorderContains(Mesg.Point);
-            if (Mode != mShowPointer) {
-                mShowPointer = Mode;
-                SetPointerType(Mode <= 10 ? Shapes[Mode] : 0);
-            }
-        }
-        return mpParent ? mpParent->Message(Mesg) : 0;
+        return OnPointerMove(Mesg);
     case PM_LBUTTONDOWN:
-        if (mMoveMode) {
-            return 0;
-        }
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
-            KEXUBYTE Mode = BorderContains(Mesg.Point);
-            if (Mode) {
-                StartMove(Mode, Mesg.Point);
-                return 0;
-            }
-        }
-        return KexTextThing::Message(Mesg);
+        return OnButtonDown(Mesg);
     case PM_LBUTTONUP:
         if (mMoveMode) {
             CheckMove(Mesg);
@@ -330,18 +324,10 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return KexTextThing::Message(Mesg);
     case PM_CURRENT:
-        KexThing::Message(Mesg);
-        if (Presentation() && Presentation()->GetCurrentThing() == this &&
-            !StatusIs(STAT_KEEPS_FOCUS)) {
-            MoveFocusToFirstClientChild();
-        }
-        if (mBlendSurface && Screen()) {
-            Screen()->SurfaceToFront(mBlendSurface);
-        }
-        return 0;
+        return OnCurrent(Mesg);
     case PM_POINTER_EXIT:
         if (mShowPointer) {
-            SetPointerType(0);
+            SetPointerType(POINTER_ARROW);
             mShowPointer = 0;
         }
         return 0;
@@ -351,8 +337,8 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     case PM_BEGIN_MOVE:
         if (!mMoveMode && StatusIs(STAT_MOVEABLE)) {
             StartMove((KEXUBYTE)Mesg.Param, Mesg.Point);
-            if (mMoveMode == 10) {
-                SetPointerType(3);
+            if (mMoveMode == (MOVE_BOTTOM | MOVE_RIGHT)) {
+                SetPointerType(POINTER_SIZE_NWSE);
                 mShowPointer = 1;
             }
         }
@@ -364,53 +350,20 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         MoveClientObjects(Mesg.ExtParams[1] - Mesg.ExtParams[0], 0, TRUE);
         return 0;
     case PM_MAXIMIZE:
-        if (StatusIs(STAT_SIZEABLE) && !mMaximized && mpParent) {
-            mMaximized = 1;
-            mRestore = mReal;
-            KexMessage Size(this, PM_SIZE);
-            Size.pSource = this;
-            Size.Rect = mpParent->GetClient();
-            Message(Size);
-        }
+        Maximize();
         return 0;
     case PM_MINIMIZE:
-        if (StatusIs(STAT_SIZEABLE) && !mModal && mpParent && mpParent->Type() >= OBJ_WINDOW) {
-            // Without an icon of its own the window shows the default one,
-            // so that there is something to tap to bring it back.
-            KEXUINT IconId = mIcon ? mIcon : (KEXUINT)BID_WIN_ICON;
-            KexIcon* pIcon = new KexIcon(this, IconId, 0, 1);
-            pIcon->SetId(mId);
-            if (StatusIs(STAT_TOPMOST)) {
-                pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
-            }
-            // The parent places the icon at once: a queued icon would be
-            // lost with the window it stands for if the queue were full or
-            // the parent went before the message was handled.
-            KexThing* pParent = mpParent;
-            KexMessage AddIcon(pParent, PM_ADDICON);
-            AddIcon.pSource = this;
-            AddIcon.Param = 0;
-            AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
-            AddIcon.pData = pIcon;
-            pParent->Remove(this);
-            pParent->Message(AddIcon);
-        }
+        Minimize();
         return 0;
     case PM_RESTORE:
-        if (StatusIs(STAT_SIZEABLE) && mMaximized) {
-            mMaximized = 0;
-            KexMessage Size(this, PM_SIZE);
-            Size.pSource = this;
-            Size.Rect = mRestore;
-            Message(Size);
-        }
+        Restore();
         return 0;
     case PM_TIMER:
-        if (Mesg.Param == 1001) {
+        if (Mesg.Param == KEX_TRANSITION_TIMER) {
             if (mpTransControl) {
                 DoTransition();
             } else {
-                KillTimer(1001);
+                KillTimer(KEX_TRANSITION_TIMER);
             }
             return 0;
         }
@@ -426,17 +379,160 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
     return KexTextThing::Message(Mesg);
 }
 
+KEXINT KexWindow::OnShow(const KexMessage& Mesg)
+{
+    if (StatusIs(STAT_HIDDEN)) {
+        return KexTextThing::Message(Mesg);  // stays hidden under a parent that shows
+    }
+    if (mBlendMode && mBlendSurface == 0) {
+        // A blending window has a surface only while it is shown.
+        SetBlendMode(mBlendMode, mBlendRatio);
+    }
+    if (mBlendSurface) {
+        mSurface = mBlendSurface;
+    }
+    if (mScrollMode & (WSM_AUTOVSCROLL | WSM_AUTOHSCROLL)) {
+        CheckAutoScroll();
+    }
+    if (mpTransControl) {
+        BeginEnterTransition();
+    }
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnHide(const KexMessage& Mesg)
+{
+    // A hidden window neither moves nor fades, and nothing of it may stay
+    // composed on the screen: its own surface goes until it is shown again.
+    StopTransition();
+    ReleaseBlendSurface();
+    if (StatusIs(STAT_POINTER_CAPTURED)) {
+        ReleasePointer();  // a move cut short, or a press on the frame
+    }
+    mMoveMode = 0;
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnPointerMove(const KexMessage& Mesg)
+{
+    if (mMoveMode) {
+        CheckMove(Mesg);
+        return 0;
+    }
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+        const KEXUBYTE Mode = BorderContains(Mesg.Point);
+        if (Mode != mShowPointer) {
+            mShowPointer = Mode;
+            SetPointerType(BorderPointer(Mode));
+        }
+    }
+    return mpParent ? mpParent->Message(Mesg) : 0;
+}
+
+KEXINT KexWindow::OnButtonDown(const KexMessage& Mesg)
+{
+    if (mMoveMode) {
+        return 0;
+    }
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized) {
+        const KEXUBYTE Mode = BorderContains(Mesg.Point);
+        if (Mode) {
+            StartMove(Mode, Mesg.Point);
+            return 0;
+        }
+    }
+    return KexTextThing::Message(Mesg);
+}
+
+KEXINT KexWindow::OnCurrent(const KexMessage& Mesg)
+{
+    KexThing::Message(Mesg);
+    if (Presentation() && Presentation()->GetCurrentThing() == this && !StatusIs(STAT_KEEPS_FOCUS)) {
+        MoveFocusToFirstClientChild();
+    }
+    if (mBlendSurface && Screen()) {
+        Screen()->SurfaceToFront(mBlendSurface);
+    }
+    return 0;
+}
+
+void KexWindow::Maximize()
+{
+    if (StatusIs(STAT_SIZEABLE) && !mMaximized && mpParent) {
+        mMaximized = 1;
+        mRestore = mReal;
+        KexMessage Size(this, PM_SIZE);
+        Size.pSource = this;
+        Size.Rect = mpParent->GetClient();
+        Message(Size);
+    }
+}
+
+void KexWindow::Restore()
+{
+    if (StatusIs(STAT_SIZEABLE) && mMaximized) {
+        mMaximized = 0;
+        KexMessage Size(this, PM_SIZE);
+        Size.pSource = this;
+        Size.Rect = mRestore;
+        Message(Size);
+    }
+}
+
+KexScroll* KexWindow::VScroll() const
+{
+    return mpVScroll;
+}
+
+KexScroll* KexWindow::HScroll() const
+{
+    return mpHScroll;
+}
+
+KexIcon* KexWindow::Icon() const
+{
+    return mpIcon;
+}
+
+void KexWindow::Minimize()
+{
+    if (!StatusIs(STAT_SIZEABLE) || mModal || !mpParent || mpParent->Type() < OBJ_WINDOW) {
+        return;
+    }
+    // Without an icon of its own the window shows the default one, so that
+    // there is something to tap to bring it back.
+    KEXUINT IconId = mIcon ? mIcon : (KEXUINT)BID_WIN_ICON;
+    KexIcon* pIcon = new KexIcon(this, IconId, 0, 1);
+    pIcon->SetId(mId);
+    if (StatusIs(STAT_TOPMOST)) {
+        pIcon->AddStatus(STAT_TOPMOST | STAT_OWNS_VIEWPORTS);
+    }
+    mpIcon = pIcon;
+    // The parent places the icon at once: a queued icon would be lost with
+    // the window it stands for if the queue were full or the parent went
+    // before the message was handled.
+    KexThing* pParent = mpParent;
+    KexMessage AddIcon(pParent, PM_ADDICON);
+    AddIcon.pSource = this;
+    AddIcon.Param = 0;
+    AddIcon.ExtParams[0] = AddIcon.ExtParams[1] = 0;
+    AddIcon.pData = pIcon;
+    pParent->Remove(this);
+    pParent->Message(AddIcon);
+}
+
 // ---------------------------------------------------------------------------
 // Modal loop
 
 KEXINT KexWindow::Execute(KEXBOOL AutoAdd)
 {
     KexPresentationManager* pPM = Presentation();
+    // The loop ends when the window is gone, however it went: destroyed by
+    // its own handler, with an ancestor, or at the end of a transition.
+    KexWeak<KexWindow> Self(this);
     mModal = 1;
     KEXBOOL InGui = _task_get_id() == tBaseKexTask;
-    if (!InGui) {
-        pPM->BeginSubTaskExecute(this);
-    }
+    KexTaskInfo* pEntry = InGui ? NULL : pPM->BeginSubTaskExecute(this);
     if (AutoAdd) {
         if (StatusIs(STAT_VISIBLE)) {
             if (!StatusIs(STAT_TOPMOST) && mpParent) {
@@ -448,18 +544,21 @@ KEXINT KexWindow::Execute(KEXBOOL AutoAdd)
             pPM->Add(this, TRUE);
         }
     }
-    for (;;) {
+    KEXINT Result = 0;
+    while (Self && Result == 0) {
         KexMessage Mesg;
         MessageQueue()->Pop(&Mesg);
-        KEXINT Result = 0;
-        if (!DispatchModal(Mesg, InGui, &Result)) {
-            continue;
+        if (!Self) {
+            break;
         }
-        if (Result != 0) {
-            pPM->EndSubTaskExecute(this);
-            return Result;
+        if (!DispatchModal(Mesg, InGui, &Result)) {
+            Result = 0;
         }
     }
+    if (pEntry) {
+        pPM->EndSubTaskExecute(pEntry);
+    }
+    return Self || Result != 0 ? Result : IDB_CLOSE;
 }
 
 // Offers one message of the modal loop to its receiver; FALSE when it was
@@ -469,6 +568,9 @@ KEXBOOL KexWindow::DispatchModal(KexMessage& Mesg, KEXBOOL InGui, KEXINT* pResul
     KexPresentationManager* pPM = Presentation();
     if (InGui && pPM->RouteMessageToTask(&Mesg)) {
         return FALSE;
+    }
+    if (KexIsModalWake(Mesg)) {
+        return FALSE;  // a modal window of this task went; its loop has ended
     }
     switch (Mesg.Type) {
     case PM_POINTER_MOVE:
@@ -556,6 +658,26 @@ void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
     ClientScrollInfo(First(), mClient, &KexRect::Top, &KexRect::Bottom, mClient.Top - mScrolled.y, Put);
 }
 
+// The client's pixels may move along with the children (a scroll) only
+// where nothing that stays shows in it: a part of the window placed inside
+// (a pop-up), or a thing in front of the window or of one of its ancestors.
+KEXBOOL KexWindow::ClientShowsOnlyItself()
+{
+    for (KexThing* p = First(); p; p = p->Next()) {
+        if (p->StatusIs(STAT_NONCLIENT) && p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
+            return FALSE;
+        }
+    }
+    for (KexThing* pLevel = this; pLevel->Parent(); pLevel = pLevel->Parent()) {
+        for (KexThing* p = pLevel->Prev(); p; p = p->Prev()) {
+            if (p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
 void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
 {
     mScrolled.x = (KEXSHORT)(mScrolled.x - xShift);
@@ -571,7 +693,7 @@ void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
         return;
     }
     KEXBOOL Moved = FALSE;
-    if (!(mStyle & STYLE_TRANSPARENT)) {
+    if (!(mStyle & STYLE_TRANSPARENT) && ClientShowsOnlyItself()) {
         BeginDraw(mClient);
         Moved = RectMove(mClient, mClient, xShift, yShift);
         EndDraw();

@@ -4,10 +4,10 @@
 #ifndef KEX_WIDGETS_KEXWINDOW_H
 #define KEX_WIDGETS_KEXWINDOW_H
 
+#include "widgets/KexIcon.h"
+#include "widgets/KexScroll.h"
 #include "widgets/KexTextThing.h"
 
-class KexIcon;
-class KexScroll;
 struct KexTransControl;
 
 // Scroll mode bits.
@@ -21,8 +21,12 @@ const KEXUBYTE MOVE_LEFT = 4;
 const KEXUBYTE MOVE_RIGHT = 8;
 const KEXUBYTE MOVE_WHOLE = 128;
 
-// Ids of the standard buttons whose click closes a window.
+// Ids of the standard buttons whose click closes the window they are in:
+// close, and those from IDB_FIRST_CLOSING to IDB_LAST_CLOSING (the dialog's
+// OK, Cancel and Apply, up to the title bar's maximise button).
 const KEXUSHORT IDB_CLOSE = 1000;
+const KEXUSHORT IDB_FIRST_CLOSING = 1002;
+const KEXUSHORT IDB_LAST_CLOSING = 1008;
 
 class KexWindow : public KexTextThing {
 public:
@@ -34,6 +38,8 @@ public:
     void   Draw(const KexRect& Invalid) override;
     KEXINT Message(const KexMessage& Mesg) override;
     void   Resize(const KexRect& NewSize) override;
+    // An automatic bar taken away gives its room back to the client area.
+    KexThing* Remove(KexThing* What) override;
     // A move of the parent moves the window's own blend surface with it.
     void   ParentShift(KEXINT dx, KEXINT dy) override;
 
@@ -68,8 +74,10 @@ public:
     KEXBOOL  IsMaximized() const { return mMaximized != 0; }
     KEXUBYTE BlendMode() const { return mBlendMode; }
     KEXUBYTE MoveMode() const { return mMoveMode; }
-    KexScroll* VScroll() const { return mpVScroll; }
-    KexScroll* HScroll() const { return mpHScroll; }
+    KexScroll* VScroll() const;
+    KexScroll* HScroll() const;
+    // The icon that stands for the window while it is minimised, or NULL.
+    KexIcon*   Icon() const;
 
     // Blending and transitions (widgets/KexWindowTransitions.cpp).
     KEXBOOL  SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio);
@@ -84,12 +92,15 @@ public:
 
 protected:
     void SurfaceChange();
+    // Whether the client area shows nothing but the window and what it
+    // scrolls, so that its pixels may be moved on the screen.
+    KEXBOOL ClientShowsOnlyItself();
 
     KexPoint         mStartMove;
     KexPoint         mMovePoint;
     KexRect          mRestore;
-    KexScroll*       mpVScroll;
-    KexScroll*       mpHScroll;
+    KexWeak<KexScroll> mpVScroll;
+    KexWeak<KexScroll> mpHScroll;
     KexTransControl* mpTransControl;
     KexBitmap*       mpWallpaper;
     KEXUINT          mWallpaper;
@@ -115,6 +126,8 @@ private:
     // mBlendSurface was lent by the transition record's HardSurface: the
     // window lets it go but never destroys it.
     KEXBOOL          mBlendLent;
+    // The icon of the minimised window; it goes when the window goes.
+    KexWeak<KexIcon> mpIcon;
 
     void WindowInit();
     // Tiles the wallpaper over the client area, in step with the scrolled
@@ -132,6 +145,15 @@ private:
     void PlaceBlendSurface();
     void StartMove(KEXUBYTE Mode, KexPoint Point);
     KEXBOOL DispatchModal(KexMessage& Mesg, KEXBOOL InGuiTask, KEXINT* pResult);
+    // The handlers of Message, one a concern.
+    KEXINT OnShow(const KexMessage& Mesg);
+    KEXINT OnHide(const KexMessage& Mesg);
+    KEXINT OnPointerMove(const KexMessage& Mesg);
+    KEXINT OnButtonDown(const KexMessage& Mesg);
+    KEXINT OnCurrent(const KexMessage& Mesg);
+    void Maximize();
+    void Minimize();
+    void Restore();
 };
 
 #endif  // KEX_WIDGETS_KEXWINDOW_H

@@ -39,6 +39,27 @@ void KexWindow::InitClient()
     }
 }
 
+KexThing* KexWindow::Remove(KexThing* What)
+{
+    const KEXBOOL Bar = What && What->Parent() == this && (What == mpVScroll || What == mpHScroll);
+    KexThing* pRemoved = KexTextThing::Remove(What);
+    if (pRemoved && Bar) {
+        if (pRemoved == mpVScroll) {
+            mpVScroll = NULL;
+            mClient.Right = (KEXSHORT)(mClient.Right + pRemoved->GetReal().Width());
+        } else {
+            mpHScroll = NULL;
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pRemoved->GetReal().Height());
+        }
+        UpdateChildClipping();
+        if (StatusIs(STAT_VISIBLE) && Presentation()) {
+            Presentation()->ViewportChange(this);
+            Invalidate();
+        }
+    }
+    return pRemoved;
+}
+
 // Tells a bar that the client area changed.
 static void ParentSized(KexWindow* pWin, KexScroll* pBar)
 {
@@ -67,15 +88,19 @@ static void ScrollBack(KexWindow* pWin, KEXBOOL Vertical, const KexScrollInfo& I
 
 KEXBOOL KexWindow::CheckAutoScroll()
 {
+    // A bar tells the window its position when it is shown, and the window
+    // may be told to change its content then (a text box pages): the bars
+    // are read through their references after every step.
     KEXBOOL Changed = FALSE;
     if (mScrollMode & WSM_AUTOHSCROLL) {
         KexScrollInfo Info;
         GetHScrollInfo(&Info);
         if (Info.Max - Info.Min >= Info.Visible) {
             if (!mpHScroll) {
-                mpHScroll = CreateHScroll();
-                mClient.Bottom = (KEXSHORT)(mClient.Bottom - mpHScroll->GetReal().Height());
-                KexThing::Add(mpHScroll, TRUE);
+                KexScroll* pBar = CreateHScroll();
+                mpHScroll = pBar;
+                mClient.Bottom = (KEXSHORT)(mClient.Bottom - pBar->GetReal().Height());
+                KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpVScroll);
                 Changed = TRUE;
             } else if (StatusIs(STAT_VISIBLE)) {
@@ -83,9 +108,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 // extent of the children when they are shown.
                 mpHScroll->Reset();
             }
-        } else if (mpHScroll) {
-            mClient.Bottom = (KEXSHORT)(mClient.Bottom + mpHScroll->GetReal().Height());
-            KexScroll* pBar = mpHScroll;
+        } else if (KexScroll* pBar = mpHScroll) {
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pBar->GetReal().Height());
             mpHScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpVScroll);
@@ -98,20 +122,22 @@ KEXBOOL KexWindow::CheckAutoScroll()
         GetVScrollInfo(&Info);
         if (Info.Max - Info.Min >= Info.Visible) {
             if (!mpVScroll) {
-                mpVScroll = CreateVScroll();
-                mClient.Right = (KEXSHORT)(mClient.Right - mpVScroll->GetReal().Width());
-                KexThing::Add(mpVScroll, TRUE);
+                KexScroll* pBar = CreateVScroll();
+                mpVScroll = pBar;
+                mClient.Right = (KEXSHORT)(mClient.Right - pBar->GetReal().Width());
+                KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpHScroll);
-                mpVScroll->Reset(&Info);
+                if (KexScroll* pShown = mpVScroll) {
+                    pShown->Reset(&Info);
+                }
                 Changed = TRUE;
             } else if (StatusIs(STAT_VISIBLE)) {
                 // A hidden window is still being built: its bars read the
                 // extent of the children when they are shown.
                 mpVScroll->Reset();
             }
-        } else if (mpVScroll) {
-            mClient.Right = (KEXSHORT)(mClient.Right + mpVScroll->GetReal().Width());
-            KexScroll* pBar = mpVScroll;
+        } else if (KexScroll* pBar = mpVScroll) {
+            mClient.Right = (KEXSHORT)(mClient.Right + pBar->GetReal().Width());
             mpVScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpHScroll);
@@ -121,6 +147,12 @@ KEXBOOL KexWindow::CheckAutoScroll()
     }
     if (Changed) {
         CheckAutoScroll();
+        // The client area changed: the children are clipped to the new one
+        // (they must not draw over a bar or the corner between the bars).
+        UpdateChildClipping();
+        if (StatusIs(STAT_VISIBLE) && Presentation()) {
+            Presentation()->ViewportChange(this);
+        }
         return TRUE;
     }
     return FALSE;
@@ -134,6 +166,16 @@ void KexWindow::FillScrollCorner()
     const KexRect& V = mpVScroll->GetReal();
     const KexRect& H = mpHScroll->GetReal();
     KexRect Corner(H.Right + 1, V.Bottom + 1, V.Right, H.Bottom);
+    // The corner lies inside the frame. Bars squeezed in a window too small
+    // for them would put it over the frame, where nothing repaints it when
+    // the bars move.
+    KexRect Inside = mClient;
+    Inside.Right = (KEXSHORT)(Inside.Right + V.Width());
+    Inside.Bottom = (KEXSHORT)(Inside.Bottom + H.Height());
+    Corner &= Inside;
+    if (Corner.IsEmpty()) {
+        return;
+    }
     KEXCOLOR Color = KexResourceManager::GetColor(CID_WIDGET_FILL);
     KexBrush Brush(Color, Color, BRUSH_FILL, 0);
     BeginDraw(Corner);

@@ -40,6 +40,12 @@ KEXBOOL KexWindow::SetBlendMode(KEXUBYTE Mode, KEXUBYTE Ratio)
             }
             mSurface = mBlendSurface;
             SurfaceChange();
+            // The new surface starts empty, and what lay under the window
+            // in its parent's surface shows through it now.
+            if (StatusIs(STAT_VISIBLE)) {
+                Invalidate();
+                mpParent->Invalidate(mReal);
+            }
         }
         mBlendRatio = Ratio;
         mBlendMode = Mode;
@@ -136,6 +142,13 @@ void KexWindow::ParentShift(KEXINT dx, KEXINT dy)
     PlaceBlendSurface();
 }
 
+// Ticks between two steps: a Timer of 0 paces the steps at every tick (a
+// timer counted from 0 would never expire).
+static KEXLONG StepTicks(const KexTransControl* t)
+{
+    return t->Timer ? t->Timer : 1;
+}
+
 void KexWindow::SetTransitionMode(KEXUBYTE EnterMode, KEXUBYTE ExitMode, KEXUBYTE Steps,
                                   KEXUBYTE Timer, KEXUBYTE BeginAlpha, KEXUBYTE EndAlpha,
                                   KEXBOOL DestroyOnExit, KEXINT HardSurface)
@@ -202,7 +215,7 @@ void KexWindow::BeginEnterTransition()
     }
     t->ActiveMode = t->EnterMode;
     t->State = TRANSITION_STATE_ENTERING;
-    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+    SetTimer(KEX_TRANSITION_TIMER, StepTicks(t), StepTicks(t));
 }
 
 void KexWindow::BeginExitTransition()
@@ -256,7 +269,7 @@ void KexWindow::BeginExitTransition()
     }
     t->XStep = SlideStep(t->TargetPos.x - mReal.Left, t->Steps);
     t->YStep = SlideStep(t->TargetPos.y - mReal.Top, t->Steps);
-    SetTimer(KEX_TRANSITION_TIMER, t->Timer, t->Timer);
+    SetTimer(KEX_TRANSITION_TIMER, StepTicks(t), StepTicks(t));
 }
 
 // Moves a window's top-left corner to At, keeping its size.

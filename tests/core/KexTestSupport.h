@@ -7,40 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "KexMemScreen.h"
 #include "core/kex.h"
-#include "screendrv/L32Screen.h"
 
 namespace kextest {
-
-// A 32-bit screen whose display is a plain array; counts presents.
-class MemScreen : public L32Screen {
-public:
-    explicit MemScreen(const KexRect& Rect)
-        : L32Screen(Rect), mFrame((size_t)Rect.Width() * Rect.Height(), 0u)
-    {
-        CreateDrawSurface(SURF_SCREEN, Rect.Width(), Rect.Height(), 0, 0, -1, NULL);
-    }
-    KEXUBYTE* GetVideoAddress() override { return reinterpret_cast<KEXUBYTE*>(mFrame.data()); }
-    void MemoryToScreen() override
-    {
-        mMemoryToScreenCalls++;
-        KexRect All(0, 0, mHRes - 1, mVRes - 1);
-        if (BuildCompositeSurface(All, GetVideoAddress())) {
-            mPresents++;
-        }
-    }
-    KEXCOLOR Pixel(int x, int y) const { return mFrame[(size_t)y * mHRes + x]; }
-    // Pixel of the base surface (what the tree drew, before composition).
-    KEXCOLOR SurfacePixel(int x, int y) const { return mpSurfaceList->pScanPointers[y][x]; }
-    void SetSurfacePixel(int x, int y, KEXCOLOR Colour) { mpSurfaceList->pScanPointers[y][x] = Colour; }
-
-    std::vector<KEXCOLOR> mFrame;
-    int mMemoryToScreenCalls = 0;
-    int mPresents = 0;
-};
 
 // The five services without the GUI task: screen, resources, queue,
 // presentation manager, timers. The calling thread acts as the GUI task.
@@ -138,6 +112,41 @@ public:
         EndDraw();
     }
 };
+
+const KEXCOLOR kScribble = 0xFF123457;  // no thing draws this colour
+
+// Draws the pending areas, then compares the result with a full redraw of
+// the same tree on a scribbled surface; "" when they agree.
+inline std::string DrawAndCompare(Framework& fw)
+{
+    KexPresentationManager* pm = fw.PM();
+    MemScreen* screen = fw.Screen();
+    pm->DrawInvalid();
+    const int w = pm->GetReal().Width(), h = pm->GetReal().Height();
+    static std::vector<KEXCOLOR> incremental;
+    incremental.resize((size_t)w * h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) incremental[(size_t)y * w + x] = screen->SurfacePixel(x, y);
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) screen->SetSurfacePixel(x, y, kScribble);
+    }
+    pm->GenerateViewportList(pm);
+    pm->Invalidate(pm, pm->GetReal());
+    pm->DrawInvalid();
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            KEXCOLOR full = screen->SurfacePixel(x, y);
+            if (full != incremental[(size_t)y * w + x]) {
+                std::ostringstream os;
+                os << std::hex << "pixel (" << std::dec << x << "," << y << ") is 0x" << std::hex
+                   << incremental[(size_t)y * w + x] << " but a full redraw gives 0x" << full;
+                return os.str();
+            }
+        }
+    }
+    return "";
+}
 
 inline std::vector<KexRect> InvalidRects(KexPresentationManager* pm)
 {

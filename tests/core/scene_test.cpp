@@ -15,41 +15,6 @@ using namespace kextest;
 
 namespace {
 
-const KEXCOLOR kScribble = 0xFF123457;  // no thing draws this colour
-
-// Draws the pending areas, then compares the result with a full redraw of
-// the same tree on a scribbled surface; "" when they agree.
-std::string DrawAndCompare(Framework& fw)
-{
-    KexPresentationManager* pm = fw.PM();
-    MemScreen* screen = fw.Screen();
-    pm->DrawInvalid();
-    const int w = pm->GetReal().Width(), h = pm->GetReal().Height();
-    static std::vector<KEXCOLOR> incremental;
-    incremental.resize((size_t)w * h);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) incremental[(size_t)y * w + x] = screen->SurfacePixel(x, y);
-    }
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) screen->SetSurfacePixel(x, y, kScribble);
-    }
-    pm->GenerateViewportList(pm);
-    pm->Invalidate(pm, pm->GetReal());
-    pm->DrawInvalid();
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            KEXCOLOR full = screen->SurfacePixel(x, y);
-            if (full != incremental[(size_t)y * w + x]) {
-                std::ostringstream os;
-                os << std::hex << "pixel (" << std::dec << x << "," << y << ") is 0x" << std::hex
-                   << incremental[(size_t)y * w + x] << " but a full redraw gives 0x" << full;
-                return os.str();
-            }
-        }
-    }
-    return "";
-}
-
 bool OwnsVisibleViewports(const KexThing* t)
 {
     return t->StatusIs(STAT_OWNS_VIEWPORTS) && t->StatusIs(STAT_VISIBLE);

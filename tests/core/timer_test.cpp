@@ -109,4 +109,27 @@ TEST_F(TimerTest, SameTickExpiriesInListOrderAndFoldedWhilePending)
     EXPECT_EQ(0, fw.Pending());
 }
 
+// An expiry that meets a full queue is not lost: it comes at the first tick
+// that finds room, for one-shot and periodic timers alike.
+TEST_F(TimerTest, AnExpiryThatMeetsAFullQueueComesAtTheNextTickWithRoom)
+{
+    struct Case { const char* what; KEXLONG count, reset; V expected; };
+    const Case cases[] = {
+        {"one-shot", 1, 0, {{1}, {}, {}, {}, {}}},
+        {"periodic", 1, 3, {{1}, {}, {}, {1}, {}}},
+    };
+    for (const Case& c : cases) {
+        w->SetTimer(1, c.count, c.reset);
+        KexMessage fill(win, PM_POINTER_ENTER);
+        while (fw.Queue()->Push(fill)) {
+        }
+        KexThing::TimerManager()->TimerTick();  // no room
+        KexThing::TimerManager()->TimerTick();  // still none
+        fw.Pump();
+        EXPECT_TRUE(w->mTimers.empty()) << c.what;
+        EXPECT_EQ(c.expected, Ticks((int)c.expected.size(), w)) << c.what;
+        w->KillTimer(1);
+    }
+}
+
 }  // namespace

@@ -138,18 +138,20 @@ TEST_F(LoaderTest, StringTableGivesIdsFromOneHundredInEveryLanguage)
         EXPECT_EQ(Str(KexResourceManager::LookupString(103)), u"<null>");
         EXPECT_EQ(Str(KexResourceManager::LookupString(104)), u"<null>");
         EXPECT_EQ(Str(KexResourceManager::LookupString(7)), u"Close");
+        ASSERT_EQ(KexHostPostedChanges().size(), 1u);
+        EXPECT_EQ(KexHostPostedChanges()[0], PM_LANGUAGE_CHANGE);
         KexResourceManager::SetCurrentLanguage(1);
         EXPECT_EQ(Str(KexResourceManager::LookupString(101)), u"Leer");
         EXPECT_EQ(Str(KexResourceManager::LookupString(103)), u"\u00fcber");
         KexResourceManager::SetCurrentLanguage(0);
+        // Choosing a language announces it, once per change.
+        EXPECT_EQ(KexHostPostedChanges(),
+                  (std::vector<uint16_t>{PM_LANGUAGE_CHANGE, PM_LANGUAGE_CHANGE, PM_LANGUAGE_CHANGE}));
+        KexResourceManager::SetCurrentLanguage(0);
+        EXPECT_EQ(KexHostPostedChanges().size(), 3u);
 
         EXPECT_EQ(KexResourceManager::GetNumLanguages(), 2u);
         EXPECT_STREQ(KexResourceManager::GetLanguageName(1), "Deutsch");
-        // One change for the load, one for each choice of a language.
-        ASSERT_EQ(KexHostPostedChanges().size(), 3u);
-        for (KEXUSHORT Change : KexHostPostedChanges()) {
-            EXPECT_EQ(Change, PM_LANGUAGE_CHANGE);
-        }
         EXPECT_EQ(KexResourceManager::GetResStringCount(), 4);
     }
     // The second load retired the first load's page: one system page, one loaded.
@@ -158,11 +160,13 @@ TEST_F(LoaderTest, StringTableGivesIdsFromOneHundredInEveryLanguage)
     EXPECT_EQ(Pages, 2);
 }
 
-TEST_F(LoaderTest, AFailedLoadLeavesStringsAndLanguagesAsTheyWere)
+TEST_F(LoaderTest, AFailedLoadLeavesStringsLanguagesAndThemesAsTheyWere)
 {
     Bytes Good;
-    Good.FileHeader(0, 1).StringTable(1, 1).Language("English", {u"Old"});
+    Good.FileHeader(1, 1).StringTable(1, 1).Language("English", {u"Old"});
+    SmallTheme(Good);
     ASSERT_TRUE(Load(Good.b));
+    const KexResourceTable* pTheme = Table(0);
     KexHostPostedChanges().clear();
 
     struct Case { const char* What; Bytes File; };
@@ -180,7 +184,10 @@ TEST_F(LoaderTest, AFailedLoadLeavesStringsAndLanguagesAsTheyWere)
         EXPECT_EQ(Str(KexResourceManager::LookupString(100)), u"Old") << c.What;
         EXPECT_STREQ(KexResourceManager::GetLanguageName(0), "English") << c.What;
         EXPECT_EQ(KexResourceManager::GetNumLanguages(), 1u) << c.What;
+        EXPECT_EQ(KexResourceManager::GetResThemeCount(), 1) << c.What;
+        EXPECT_EQ(Table(0), pTheme) << c.What;
     }
+    EXPECT_EQ(Table(0)->pColorTable[0].ColorId, 90u);
     EXPECT_TRUE(KexHostPostedChanges().empty());
 }
 

@@ -312,6 +312,74 @@ TEST(KernelTest, ModalWindowInAnotherTask)
     EXPECT_EQ(1, deaths);
 }
 
+// A modal loop ends once its window is gone, however it went, in the GUI
+// task and in another task: here the window is deleted with its parent
+// (a screen that closes itself), inside the loop or while another task's
+// loop waits for input. Execute then answers IDB_CLOSE; nothing of the
+// deleted window is read again.
+TEST(KernelTest, ModalLoopEndsWhenItsWindowGoesWithItsParent)
+{
+    for (bool inGui : {true, false}) {
+        SCOPED_TRACE(inGui ? "in the GUI task" : "in another task");
+        kexsim::Kernel k;
+        static int deaths;
+        deaths = 0;
+        static KexWindow* screen;
+        static Modal* modal;
+        screen = nullptr;
+        modal = nullptr;
+        KEXINT result = 0, mainResult = 0;
+        bool returned = false;
+        auto runModal = [&] {
+            result = modal->Execute(TRUE);
+            returned = true;
+        };
+        auto r = k.RunTasks({
+            {"gui", 9, [&] {
+                 Framework fw;
+                 screen = new KexWindow(KexRect(0, 0, 479, 271));
+                 modal = new Modal(&deaths);
+                 screen->Add(modal, TRUE);
+                 fw.PM()->Add(new KexWindow(KexRect(0, 0, 479, 271)), FALSE);  // stays after the screen
+                 fw.PM()->Add(screen, TRUE);
+                 if (inGui) {
+                     runModal();
+                     _time_delay(100);  // the pointer moves come meanwhile
+                     KexMessage exit(KexThing::Presentation(), PM_EXIT);
+                     exit.pSource = fw.PM()->First();
+                     fw.Queue()->Push(exit);
+                 }
+                 mainResult = fw.PM()->Execute(TRUE);
+             }},
+            {"touch", 10, [&] {
+                 _time_delay(50);
+                 KexMessage close(screen, PM_CLOSE);  // the screen closes itself
+                 KexThing::MessageQueue()->Push(&close);
+                 _time_delay(50);
+                 for (int i = 0; i < 3; i++) {
+                     KexMessage move = Pointer(PM_POINTER_MOVE, 150 + i, 100);
+                     KexThing::MessageQueue()->Push(&move);
+                     _time_delay(10);
+                 }
+             }},
+            {"dialog", 11, [&] {
+                 if (inGui) return;
+                 _time_delay(10);
+                 runModal();
+                 _time_delay(100);
+                 KexMessage exit(KexThing::Presentation(), PM_EXIT);
+                 exit.pSource = KexThing::Presentation()->First();
+                 KexThing::MessageQueue()->Push(&exit);
+             }},
+        });
+        EXPECT_TRUE(r.ok()) << r.message;
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(1000, result);
+        EXPECT_EQ(-22, mainResult);
+        EXPECT_EQ(1, deaths);
+    }
+}
+
 // Tear-down while another task still runs a modal window: the system ends
 // (the window is deleted with the rest; that task never runs again) instead
 // of asking the task, over and over, to close it.
@@ -346,57 +414,66 @@ TEST(KernelTest, TearDownEndsWhileAnotherTaskRunsAModalWindow)
 
 // Another task destroys a thing while the GUI task is inside that thing's
 // handler (blocked in a kernel call): the thing leaves the tree at once but
-// is deleted by the GUI task, after the handler has finished.
+// is deleted by the GUI task, after the handler has finished, also when the
+// handler has already asked for its own deletion.
 TEST(KernelTest, DestroyFromAnotherTaskLeavesTheDeletionToTheGuiTask)
 {
-    kexsim::Kernel k;
-    static int deaths;
-    deaths = 0;
-    int deathsSeenInHandler = -1;
-    struct Slow : Probe {
-        explicit Slow(int* seen) : Probe(KexRect(10, 10, 59, 59), 4), seen(seen) {}
-        ~Slow() override { ++deaths; }
-        KEXINT Message(const KexMessage& Mesg) override
-        {
-            if (Mesg.Type == FIRST_USER_MESSAGE && Mesg.pTarget == this) {
-                _time_delay(20);  // e.g. waiting for a bus
-                *seen = deaths;
-                mTypes.push_back(Mesg.Type);
-                return 0;
+    for (bool selfFirst : {false, true}) {
+        SCOPED_TRACE(selfFirst ? "after Destroy(this) in the handler" : "plain");
+        kexsim::Kernel k;
+        static int deaths;
+        deaths = 0;
+        int deathsSeenInHandler = -1;
+        struct Slow : Probe {
+            Slow(int* seen, bool selfFirst)
+                : Probe(KexRect(10, 10, 59, 59), 4), seen(seen), selfFirst(selfFirst) {}
+            ~Slow() override { ++deaths; }
+            KEXINT Message(const KexMessage& Mesg) override
+            {
+                if (Mesg.Type == FIRST_USER_MESSAGE && Mesg.pTarget == this) {
+                    if (selfFirst) {
+                        Destroy(this);
+                    }
+                    _time_delay(20);  // e.g. waiting for a bus
+                    *seen = deaths;
+                    mTypes.push_back(Mesg.Type);
+                    return 0;
+                }
+                return Probe::Message(Mesg);
             }
-            return Probe::Message(Mesg);
-        }
-        int* seen;
-    };
-    KexWindow* main = nullptr;
-    Slow* slow = nullptr;
-    KEXINT result = 0;
-    auto r = k.RunTasks({
-        {"gui", 9, [&] {
-             Framework fw;
-             main = new KexWindow(KexRect(0, 0, 479, 271));
-             slow = new Slow(&deathsSeenInHandler);
-             main->Add(slow, TRUE);
-             fw.PM()->Add(main, TRUE);
-             KexMessage m(slow, FIRST_USER_MESSAGE);
-             fw.Queue()->Push(m);
-             result = fw.PM()->Execute(TRUE);
-         }},
-        {"other", 10, [&] {
-             _time_delay(10);
-             main->Destroy(slow);
-             EXPECT_EQ(nullptr, main->First());
-             EXPECT_EQ(0, deaths);
-             _time_delay(50);
-             KexMessage exit(KexThing::Presentation(), PM_EXIT);
-             exit.pSource = main;
-             KexThing::MessageQueue()->Push(&exit);
-         }},
-    });
-    EXPECT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(-22, result);
-    EXPECT_EQ(0, deathsSeenInHandler);
-    EXPECT_EQ(1, deaths);
+            int* seen;
+            bool selfFirst;
+        };
+        KexWindow* main = nullptr;
+        Slow* slow = nullptr;
+        KEXINT result = 0;
+        auto r = k.RunTasks({
+            {"gui", 9, [&] {
+                 Framework fw;
+                 main = new KexWindow(KexRect(0, 0, 479, 271));
+                 slow = new Slow(&deathsSeenInHandler, selfFirst);
+                 main->Add(slow, TRUE);
+                 fw.PM()->Add(main, TRUE);
+                 KexMessage m(slow, FIRST_USER_MESSAGE);
+                 fw.Queue()->Push(m);
+                 result = fw.PM()->Execute(TRUE);
+             }},
+            {"other", 10, [&] {
+                 _time_delay(10);
+                 main->Destroy(slow);
+                 EXPECT_EQ(nullptr, main->First());
+                 EXPECT_EQ(0, deaths);
+                 _time_delay(50);
+                 KexMessage exit(KexThing::Presentation(), PM_EXIT);
+                 exit.pSource = main;
+                 KexThing::MessageQueue()->Push(&exit);
+             }},
+        });
+        EXPECT_TRUE(r.ok()) << r.message;
+        EXPECT_EQ(-22, result);
+        EXPECT_EQ(0, deathsSeenInHandler);
+        EXPECT_EQ(1, deaths);
+    }
 }
 
 }  // namespace

@@ -93,6 +93,40 @@ TEST_F(Buttons, TapsOnARepeatingButtonCountOnce)
     }
 }
 
+// A button disabled while it is held sends nothing more: no repeat, no
+// click on the release; it is no longer pressed and holds no capture.
+TEST_F(Buttons, DisabledWhileHeldSendsNothing)
+{
+    struct Case {
+        const char* what;
+        KEXULONG style;
+        bool bySetStyle;
+    } cases[] = {
+        {"repeating, Disable", BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT, false},
+        {"repeating, SetStyle", BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT, true},
+        {"clicks on release", 0, false},
+    };
+    for (const Case& c : cases) {
+        KexButton* b = Make(c.style);
+        parent->Clear();
+        Down(30, 30);
+        const size_t onPress = parent->mSignals.size();
+        for (int t = 0; t < 3; t++) Tick();
+        if (c.bySetStyle) {
+            b->SetStyle(b->GetStyle() & ~STYLE_ENABLED);
+        } else {
+            b->Disable();
+        }
+        for (int t = 0; t < 30; t++) Tick();
+        Up(30, 30);
+        EXPECT_EQ(parent->mSignals.size(), onPress) << c.what;
+        EXPECT_FALSE(b->IsSelected()) << c.what;
+        EXPECT_FALSE(b->StatusIs(STAT_POINTER_CAPTURED)) << c.what;
+        EXPECT_EQ(0, fw.PM()->PointerCaptures()) << c.what;
+        parent->Destroy(b);
+    }
+}
+
 TEST_F(Buttons, CheckBoxTogglesAndReportsOnAndOff)
 {
     KexButton* b = Make(BTN_CHECKBOX);

@@ -182,8 +182,11 @@ TEST_F(Titles, DecoratedWindowMakesRoomForBarsAndGivesItBack)
     Redraw();
     w->Remove(bar);
     EXPECT_EQ(w->GetClient().Top, 10);
+    // Where the bar was is drawn again (with the frame's inner edge, which
+    // moved: the whole window).
     std::vector<KexRect> inv = InvalidRects(fw.PM());
-    EXPECT_NE(std::find(inv.begin(), inv.end(), KexRect(0, 10, 199, 36)), inv.end());
+    EXPECT_TRUE(std::any_of(inv.begin(), inv.end(),
+                            [](const KexRect& r) { return r.Contains(KexRect(0, 10, 199, 36)); }));
     w->Remove(status);
     EXPECT_EQ(w->GetClient().Bottom, 199);
     delete bar;

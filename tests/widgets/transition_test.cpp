@@ -306,6 +306,58 @@ TEST_F(Transitions, EdgeCasesOfModesStepsAndBlendCalls)
     delete hidden;
 }
 
+// A step time of 0 paces a transition at every tick: entries arrive and
+// exits complete as with a step time of 1.
+TEST_F(Transitions, AStepTimeOfZeroStepsAtEveryTick)
+{
+    struct Case {
+        const char* what;
+        KEXUBYTE enter, exit;
+        bool leave;  // start the exit once shown
+    } cases[] = {
+        {"slide in", TRANSITION_MODE_SLIDE_LEFT, TRANSITION_MODE_NONE, false},
+        {"fade in", TRANSITION_MODE_FADE_IN, TRANSITION_MODE_NONE, false},
+        {"slide out", TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_DN, true},
+        {"fade out", TRANSITION_MODE_NONE, TRANSITION_MODE_FADE_OUT, true},
+    };
+    for (const Case& c : cases) {
+        Mover* w = new Mover(KexRect(100, 60, 199, 139));
+        w->SetTransitionMode(c.enter, c.exit, 4, 0, c.leave ? 255 : 0, c.leave ? 0 : 255, FALSE, 0);
+        fw.PM()->Add(w, TRUE);
+        if (c.leave) {
+            w->BeginExitTransition();
+        }
+        for (int t = 0; t < 8; t++) Tick();
+        EXPECT_EQ(w->mEntered, c.leave ? 0 : 1) << c.what;
+        EXPECT_EQ(w->mExited, c.leave ? 1 : 0) << c.what;
+        EXPECT_EQ(w->TransControl()->State, TRANSITION_STATE_NONE) << c.what;
+        if (!c.leave) {
+            EXPECT_EQ(w->GetReal(), KexRect(100, 60, 199, 139)) << c.what;
+        }
+        if (w->Parent()) {
+            w->Parent()->Remove(w);
+        }
+        delete w;
+    }
+}
+
+// A window that starts to blend is drawn into its new surface at the next
+// draw pass: the frame shows it, not an empty surface.
+TEST_F(Transitions, AWindowThatStartsToBlendIsDrawnIntoItsSurface)
+{
+    KexResourceManager::AddResource(CID_CLIENT, 0xFF3060A0);
+    for (KEXUBYTE mode : {BLEND_MODE_OVERLAY, BLEND_MODE_ALPHA}) {
+        KexWindow* w = new KexWindow(KexRect(100, 60, 199, 139));
+        fw.PM()->Add(w, TRUE);
+        Redraw();
+        w->SetBlendMode(mode, 255);
+        Redraw();
+        EXPECT_EQ(fw.Screen()->Pixel(150, 100), 0xFF3060A0u) << int(mode);
+        fw.PM()->Destroy(w);
+        fw.Pump();
+    }
+}
+
 int Surfaces(MemScreen* screen)
 {
     int n = 0;

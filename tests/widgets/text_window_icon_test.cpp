@@ -1,4 +1,4 @@
-// Widgets of the core: text thing, window (frame, wallpaper, moving and
+// The text thing, the window (frame, wallpaper, moving and
 // resizing, maximise, minimise to an icon and restore, close) and icon.
 #include <algorithm>
 
@@ -59,7 +59,7 @@ TEST_F(WidgetTest, TextByIdFollowsTheLanguage)
     screen->Message(change);
     EXPECT_EQ(u"Uno", Text(byId->DataGet()));
     EXPECT_EQ(&replacement, byId->GetFont()) << "font id 2 is refreshed";
-    EXPECT_NE(&replacement, defaultFont->GetFont()) << "font id 0 keeps its pointer";
+    EXPECT_EQ(&replacement, defaultFont->GetFont()) << "font id 0 follows the table too";
 
     // A direct text leaves the by-id state for good.
     static const KEXCHAR direct[] = {'D', 0};
@@ -70,6 +70,37 @@ TEST_F(WidgetTest, TextByIdFollowsTheLanguage)
     KexResourceManager::SetCurrentLanguage(0);
     screen->Destroy(byId);
     screen->Destroy(defaultFont);
+}
+
+// Choosing a language announces it: every text by id follows, also when
+// the queue is full at that moment, and in copy mode too.
+TEST_F(WidgetTest, ChoosingALanguageReachesEveryTextEvenPastAFullQueue)
+{
+    static const KEXCHAR english[] = {'O', 'n', 'e', 0};
+    static const KEXCHAR spanish[] = {'U', 'n', 'o', 0};
+    static const KEXCHAR* const lang0[] = {english};
+    static const KEXCHAR* const lang1[] = {spanish};
+    static const KEXCHAR* const* const table[] = {lang0, lang1};
+    KexStringTablePage page = {101, 101, 2, table, nullptr};
+    KexResourceManager::AddResource(&page, FALSE);
+    KexTextThing* plain = new KexTextThing(KexRect(0, 0, 50, 20), 101, 1, 0, FID_TITLE);
+    KexTextThing* copy = new KexTextThing(KexRect(0, 30, 50, 50), 101, 2, STYLE_COPY_TEXT, FID_TITLE);
+    screen->Add(plain, TRUE);
+    screen->Add(copy, TRUE);
+    for (bool full : {false, true}) {
+        if (full) {
+            KexMessage fill(screen, PM_POINTER_ENTER);
+            while (fw.Queue()->Push(fill)) {
+            }
+        }
+        KexResourceManager::SetCurrentLanguage(full ? 0 : 1);
+        fw.Pump();
+        const char16_t* want = full ? u"One" : u"Uno";
+        EXPECT_EQ(want, Text(plain->DataGet())) << full;
+        EXPECT_EQ(want, Text(copy->DataGet())) << full;
+    }
+    screen->Destroy(plain);
+    screen->Destroy(copy);
 }
 
 TEST_F(WidgetTest, CopyModeGrowsItsBufferWithSlack)
