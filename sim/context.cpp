@@ -190,7 +190,7 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 struct sigaction g_old_handlers[4];
 char g_fault_text[320];
 
-const char* SignalName(int sig) {
+[[maybe_unused]] const char* SignalName(int sig) {
   switch (sig) {
     case SIGSEGV: return "an access to memory that is not there (SIGSEGV)";
     case SIGBUS: return "a bus error (SIGBUS)";

@@ -394,7 +394,7 @@ TEST(Headless, EachOutcomeHasItsOwnStatus) {
   static TASK_TEMPLATE_STRUCT ends_with_code[] = {
       {1, [](uint_32) { _time_delay(20); _mqx_exit(3); }, 4096, 9, "Ends", MQX_AUTO_START_TASK, 0, 0},
       {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
-  static TASK_TEMPLATE_STRUCT overruns[] = {
+  [[maybe_unused]] static TASK_TEMPLATE_STRUCT overruns[] = {
       {1, [](uint_32) { _time_delay(20); Overrun(0); }, 2048, 9, "Deep", MQX_AUTO_START_TASK, 0, 0},
       {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
       {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
@@ -403,7 +403,7 @@ TEST(Headless, EachOutcomeHasItsOwnStatus) {
        MQX_AUTO_START_TASK, 0, 0},
       {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
       {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
-  static TASK_TEMPLATE_STRUCT faults[] = {
+  [[maybe_unused]] static TASK_TEMPLATE_STRUCT faults[] = {
       {1, [](uint_32) {
          _time_delay(20);
          volatile uintptr_t nowhere = 64;
@@ -414,8 +414,13 @@ TEST(Headless, EachOutcomeHasItsOwnStatus) {
   // A heap that grows between two visits home, and a screen that never
   // presents a frame while the monkey taps.
   static TASK_TEMPLATE_STRUCT leaks[] = {
-      {1, [](uint_32) { for (;;) { _mem_alloc(100); _time_delay(1000); } }, 4096, 9, "Leaky",
-       MQX_AUTO_START_TASK, 0, 0},
+      {1, [](uint_32) {
+         [[maybe_unused]] static void* volatile kept[200];  // reachable: the heap grows, nothing is lost
+         for (int i = 0;; i = (i + 1) % 200) {
+           kept[i] = _mem_alloc(100);
+           _time_delay(1000);
+         }
+       }, 4096, 9, "Leaky", MQX_AUTO_START_TASK, 0, 0},
       {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
   static TASK_TEMPLATE_STRUCT no_frames[] = {
       {1, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
@@ -435,8 +440,10 @@ TEST(Headless, EachOutcomeHasItsOwnStatus) {
       {"the firmware ends", ends, nullptr, kExitOk, nullptr},
       {"the firmware ends with a code", ends_with_code, nullptr, kExitFirmwareCode,
        "kexsim: the firmware ended the system with code 3\n"},
+#if !defined(__SANITIZE_THREAD__)  // there an overrun ends the whole program
       {"a stack overrun", overruns, nullptr, kExitStackOverrun,
        "kexsim: stack overrun: task \"Deep\" overran its stack"},
+#endif
       {"out of memory", out_of_memory, nullptr, kExitOutOfMemory,
        "kexsim: out of memory: task \"Greedy\" could not get 4096 bytes that it cannot go on "
        "without\n"},
