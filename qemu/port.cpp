@@ -279,27 +279,57 @@ Watch g_watch;
 
 }  // namespace
 
+namespace {
+
+// The task whose stack (or the guard below it) holds the address: while a
+// switch saves the registers of the task that gives way, the kernel already
+// names the next one (or the board) as running.
+const kexsim::Task* OwnerOf(const kexsim::Core& core, uintptr_t a) {
+  for (const auto& t : core.tasks) {
+    const kexsim::port::Context* c = t->context;
+    if (!c || !c->block) continue;
+    const uintptr_t guard = reinterpret_cast<uintptr_t>(c->block);
+    if (a >= guard && a < guard + kStackGuardBytes + c->stack_size) return t.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 uint32_t* FaultInTask(uint32_t exc_return, const uint32_t* frame) {
   const kexsim::ThreadState& th = kexsim::port::g_state;
-  const kexsim::Task* t = th.task;
   uint32_t cfsr = Reg(kCfsr), hfsr = Reg(kHfsr), mmfar = Reg(kMmfar), bfar = Reg(kBfar);
   uint32_t psp;
   asm volatile("mrs %0, psp" : "=r"(psp));
-  if ((exc_return & 0xF) != kThreadProcessStack || !th.core || !t || !t->context ||
-      !t->context->block) {
+  // A frame that could not be pushed is not there to read (and may lie in
+  // a guard, which faults again).
+  const bool stacking = (cfsr & 0x18u) != 0;
+  const bool from_thread = (exc_return & 0xF) == kThreadProcessStack;
+  const kexsim::Task* t = nullptr;
+  if (from_thread && th.core) {
+    t = OwnerOf(*th.core, psp);
+    if (!t) t = th.task;
+  }
+  if (!t || !t->context || !t->context->block) {
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "kexqemu: fault outside any task: pc 0x%08lx lr 0x%08lx cfsr 0x%08lx hfsr "
-                  "0x%08lx bfar 0x%08lx\n",
-                  static_cast<unsigned long>(frame[6]), static_cast<unsigned long>(frame[5]),
-                  static_cast<unsigned long>(cfsr), static_cast<unsigned long>(hfsr),
-                  static_cast<unsigned long>(bfar));
+    if (stacking && from_thread)
+      std::snprintf(text, sizeof text,
+                    "kexqemu: fault outside any task: its registers could not be saved at "
+                    "0x%08lx (cfsr 0x%08lx hfsr 0x%08lx)\n",
+                    static_cast<unsigned long>(psp), static_cast<unsigned long>(cfsr),
+                    static_cast<unsigned long>(hfsr));
+    else
+      std::snprintf(text, sizeof text,
+                    "kexqemu: fault outside any task: pc 0x%08lx lr 0x%08lx cfsr 0x%08lx hfsr "
+                    "0x%08lx bfar 0x%08lx\n",
+                    static_cast<unsigned long>(frame[6]), static_cast<unsigned long>(frame[5]),
+                    static_cast<unsigned long>(cfsr), static_cast<unsigned long>(hfsr),
+                    static_cast<unsigned long>(bfar));
     Semihost(0x04, reinterpret_cast<uintptr_t>(text));  // SYS_WRITE0
     HostExit(kexsim::kExitFault);
   }
   const uintptr_t guard = reinterpret_cast<uintptr_t>(t->context->block);
   const uintptr_t bottom = guard + kStackGuardBytes;
-  const bool stacking = (cfsr & 0x18u) != 0;  // the frame could not be pushed or popped
   const bool in_guard = (cfsr & 0x80u) && mmfar >= guard && mmfar < bottom;
   Reg(kCfsr) = cfsr;  // cleared for the faults to come
   Reg(kHfsr) = hfsr;
