@@ -26,6 +26,12 @@
 
 using namespace kexsim;
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's start-up opens a D-Bus connection whose buffers the system library
+// keeps to the end of the process: not the board's memory, nor the firmware's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 std::string TempDir(const std::string& name) {

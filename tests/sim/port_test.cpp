@@ -53,11 +53,11 @@ int Recurse(int n) {
   return Recurse(n + 1) + frame[n % sizeof frame];
 }
 
-// One frame larger than the task's stack and the guard below it together:
-// without probing, its lowest bytes would land beyond the guard, in whatever
-// lies there.
+// One frame larger than the task's stack and the guard below it together
+// (also where the sanitizers make stacks larger): without probing, its lowest
+// bytes would land beyond the guard, in whatever lies there.
 __attribute__((noinline)) int OneLargeFrame(int seed) {
-  volatile char frame[1024 * 1024];
+  volatile char frame[4 * 1024 * 1024];
   frame[0] = static_cast<char>(seed);
   frame[sizeof frame - 1] = static_cast<char>(seed);
   return frame[seed % sizeof frame];
@@ -81,7 +81,9 @@ TEST_F(HostPortTest, StackOverrunStopsTheRunNamingTheTask) {
          MQX_AUTO_START_TASK, 0, 0},
         {2, overrun, 2048, 9, "Deep", MQX_AUTO_START_TASK, 0, 0},
         {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
-    Kernel k(Watched(10000));
+    kexsim::Options o = Watched(10000);
+    o.time_limit_ms = 1000;  // a frame that fits would end the run here
+    Kernel k(o);
     auto r = k.Run(list);
     EXPECT_EQ(r.reason, Stop::Overrun);
     EXPECT_EQ(r.exit_code, kexsim::kExitStackOverrun);
