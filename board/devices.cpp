@@ -361,21 +361,60 @@ uint8_t TouchPanel::ReadReg(uint8_t r) {
   }
 }
 
+namespace {
+
+constexpr int32_t kRightAngleMdeg = 90000;
+
+// The sine of 0 ... 90 degrees given in thousandths, in units of 2^-30, from
+// integer arithmetic alone (a maths library's sine differs in its last bits
+// from board to board): the angle in radians, then the odd powers of its
+// series up to the 19th, each term rounded to 2^-30. Within 3e-9 of the sine.
+int64_t SineQ30(int32_t mdeg) {
+  const int64_t kPiQ40 = 3454217652357LL;  // pi in units of 2^-40
+  int64_t x = (static_cast<int64_t>(mdeg) * kPiQ40 / 180000 + 512) >> 10;
+  int64_t x2 = (x * x + (1LL << 29)) >> 30;
+  int64_t term = x, sum = x;
+  for (int64_t k = 1; k <= 9; ++k) {
+    term = -((term * x2 + (1LL << 29)) >> 30) / ((2 * k) * (2 * k + 1));
+    sum += term;
+  }
+  return sum;
+}
+
+int64_t SinQ30(int32_t mdeg) { return mdeg < 0 ? -SineQ30(-mdeg) : SineQ30(mdeg); }
+int64_t CosQ30(int32_t mdeg) { return SineQ30(kRightAngleMdeg - (mdeg < 0 ? -mdeg : mdeg)); }
+
+// The output word of an acceleration of v g in units of 2^-shift: 4096
+// counts a g (14 bits at +-2 g, halves away from zero), shifted left by two.
+int16_t Counts(int64_t v, int shift) {
+  uint64_t m = static_cast<uint64_t>(v < 0 ? -v : v);
+  int64_t c = static_cast<int64_t>((m + (1ull << (shift - 13))) >> (shift - 12));
+  if (v < 0) c = -c;
+  c = c < -8192 ? -8192 : c > 8191 ? 8191 : c;
+  return static_cast<int16_t>(c * 4);
+}
+
+}  // namespace
+
+int32_t Accelerometer::MilliDegrees(double deg) {
+  if (!(deg > -90.0)) return deg == deg ? -kRightAngleMdeg : 0;  // NaN: flat
+  if (deg >= 90.0) return kRightAngleMdeg;
+  return static_cast<int32_t>(std::lround(deg * 1000.0));
+}
+
 void Accelerometer::Tilt(double x_deg, double y_deg) {
-  tilt_x_ = x_deg;
-  tilt_y_ = y_deg;
-  const double kPi = 3.14159265358979323846;
-  double gx = std::sin(x_deg * kPi / 180.0);
-  double gy = std::sin(y_deg * kPi / 180.0);
-  double gz = std::cos(x_deg * kPi / 180.0) * std::cos(y_deg * kPi / 180.0);
-  auto counts = [](double g) {
-    long c = std::lround(g * 4096.0);  // 14 bits, 4096 counts per g at +-2 g
-    c = c < -8192 ? -8192 : c > 8191 ? 8191 : c;
-    return static_cast<int16_t>(c * 4);
+  TiltMilli(MilliDegrees(x_deg), MilliDegrees(y_deg));
+}
+
+void Accelerometer::TiltMilli(int32_t x_mdeg, int32_t y_mdeg) {
+  auto clamp = [](int32_t v) {
+    return v < -kRightAngleMdeg ? -kRightAngleMdeg : v > kRightAngleMdeg ? kRightAngleMdeg : v;
   };
-  out_[0] = counts(gx);
-  out_[1] = counts(gy);
-  out_[2] = counts(gz);
+  tilt_x_ = clamp(x_mdeg);
+  tilt_y_ = clamp(y_mdeg);
+  out_[0] = Counts(SinQ30(tilt_x_), 30);
+  out_[1] = Counts(SinQ30(tilt_y_), 30);
+  out_[2] = Counts(CosQ30(tilt_x_) * CosQ30(tilt_y_), 60);
   Sample();
 }
 

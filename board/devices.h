@@ -263,11 +263,20 @@ class Accelerometer : public I2cDevice {
   // Noise of +-counts on each axis from the seeded generator.
   void SetNoise(int counts, uint32_t seed);
   int Noise() const { return noise_; }
+  // The board tilted by x_deg (positive: to the right) and y_deg (positive:
+  // up) degrees, each from -90 to 90, to the nearest thousandth of a degree
+  // (MilliDegrees): the output words come from integer arithmetic only, so
+  // every board gives the same words for the same tilt.
   void Tilt(double x_deg, double y_deg);
+  void TiltMilli(int32_t x_mdeg, int32_t y_mdeg);
   // Sets the three 16-bit output words directly.
   void SetRaw(int16_t x, int16_t y, int16_t z);
-  double TiltX() const { return tilt_x_; }
-  double TiltY() const { return tilt_y_; }
+  // The tilt last given, in thousandths of a degree.
+  int32_t TiltX() const { return tilt_x_; }
+  int32_t TiltY() const { return tilt_y_; }
+  // Degrees to the nearest thousandth of a degree (halves away from zero),
+  // clamped to -90 ... 90 degrees.
+  static int32_t MilliDegrees(double deg);
   bool Active() const { return (regs_[0x2A] & 1) != 0; }
   uint8_t Stored(uint8_t r) const { return regs_[r]; }
 
@@ -281,7 +290,7 @@ class Accelerometer : public I2cDevice {
   int16_t sample_[3] = {0, 0, 16384};  // the outputs as last read, with noise
   int noise_ = 0;
   NoiseSource rng_;
-  double tilt_x_ = 0, tilt_y_ = 0;
+  int32_t tilt_x_ = 0, tilt_y_ = 0;
   uint8_t regs_[256] = {};
 };
 

@@ -103,8 +103,9 @@ MQX_FILE_PTR NewHandle(Kind kind, const std::string& device) {
 }
 
 // Resolves a path on the card to a host path inside the card folder. Refuses
-// ".." above the root, names with a device part, and anything whose real
-// location (links followed) lies outside the folder.
+// ".." above the root, names with a device part, anything that is not a
+// regular file, and anything whose real location (links followed) lies
+// outside the folder.
 bool CardPath(const std::string& folder, const std::string& path, bool must_exist,
               std::string* host, _mqx_int* err) {
   std::vector<std::string> parts;
@@ -141,9 +142,35 @@ bool CardPath(const std::string& folder, const std::string& path, bool must_exis
     *err = MFS_FILE_NOT_FOUND;
     return false;
   }
-  std::string joined;
-  for (const auto& p : parts) joined += "/" + p;
-  return HostCardPath(folder, joined, must_exist, host, err);
+  std::string full = folder;
+  for (const auto& p : parts) full += "/" + p;
+  // What may be opened is a regular file whose real place is in the card
+  // folder, or, when one is made, a new name in a folder of the card.
+  switch (HostKindOf(full)) {
+    case HostPathKind::File:
+      if (!HostInside(folder, full)) break;
+      *host = full;
+      return true;
+    case HostPathKind::Missing: {
+      if (must_exist) {
+        *err = MFS_FILE_NOT_FOUND;
+        return false;
+      }
+      std::string dir = full.substr(0, full.rfind('/'));
+      if (HostKindOf(dir) != HostPathKind::Folder) {
+        *err = MFS_PATH_NOT_FOUND;
+        return false;
+      }
+      if (!HostInside(folder, dir)) break;
+      *host = full;
+      return true;
+    }
+    case HostPathKind::Folder:
+    case HostPathKind::Other:
+      break;
+  }
+  *err = MFS_ACCESS_DENIED;
+  return false;
 }
 
 bool ParseMode(const char* mode, std::string* out, bool* creates) {
@@ -165,7 +192,8 @@ bool ParseMode(const char* mode, std::string* out, bool* creates) {
 // exists, and it was mounted the way the card is laid out.
 _mqx_int FsState(const DevEntry& e) {
   SdCard& card = Dev().card;
-  if (!card.Inserted() || !HostFolderExists(card.Folder())) return MFS_NOT_A_DOS_DISK;
+  if (!card.Inserted() || HostKindOf(card.Folder()) != HostPathKind::Folder)
+    return MFS_NOT_A_DOS_DISK;
   bool whole = e.partition == 0;
   if (whole == card.Partitioned()) return MFS_NOT_A_DOS_DISK;
   return 0;
@@ -232,10 +260,6 @@ extern "C" MQX_FILE_PTR _io_fopen(const char* name, const char* mode) {
       }
       if (!CardPath(card.Folder(), path, !creates, &host, &err)) {
         SetOpenError(err);
-        return nullptr;
-      }
-      if (HostIsNotRegularFile(host)) {
-        SetOpenError(MFS_ACCESS_DENIED);
         return nullptr;
       }
       FILE* fp = std::fopen(host.c_str(), fmode.c_str());

@@ -14,6 +14,7 @@
 
 #include "board/core.h"
 #include "board/devices.h"
+#include "board/status.h"
 
 namespace kexsim {
 
@@ -112,7 +113,8 @@ void Core::SetShownNow(uint64_t us) {
 void Core::Fatal(const std::string& message) { sched.Fatal(message.c_str()); }
 
 void Core::OnFatal(const char* text) {
-  std::fprintf(stderr, "kexsim: fatal: %s%s\n", text, standalone ? " (no kernel runs)" : "");
+  std::fprintf(stderr, "%s: fatal: %s%s\n", port::ProgramName(), text,
+               standalone ? " (no kernel runs)" : "");
   if (standalone) {
     std::fflush(stderr);
     port::Abort();
@@ -487,30 +489,58 @@ constexpr uint32_t kFreedMagic = 0x4B667265u;
 
 using namespace kexsim;
 
+namespace kexsim {
+namespace {
+enum class Refusal { PastTheLimit, LargerThanAddresses, LargerThanMemory };
+
+// Reports the first request of a run that the heap could not meet (out of
+// line: the heap's path that meets requests keeps a small frame).
+__attribute__((noinline)) void ReportRefused(Core* core, const ThreadState& th, _mem_size size,
+                                             Refusal why) {
+  KernelScope scope;
+  if (core && core->heap_failures++ != 0) return;
+  char what[96];
+  switch (why) {
+    case Refusal::PastTheLimit:
+      std::snprintf(what, sizeof what, "%lu of %lu bytes in use",
+                    static_cast<unsigned long>(core->heap.in_use.load()),
+                    static_cast<unsigned long>(core->opt.heap_limit));
+      break;
+    case Refusal::LargerThanAddresses:
+      std::snprintf(what, sizeof what, "more than the address space holds");
+      break;
+    case Refusal::LargerThanMemory:
+      std::snprintf(what, sizeof what, "more than the board's memory holds");
+      break;
+  }
+  std::fprintf(stderr, "%s: heap exhausted: _mem_alloc(%lu) by %s%s%s at %lu ms: %s (answered NULL)\n",
+               port::ProgramName(), static_cast<unsigned long>(size), th.task ? "task \"" : "",
+               th.task ? th.task->name : "the board", th.task ? "\"" : "",
+               static_cast<unsigned long>(CurrentCore().sched.now_us() / kUsPerMs), what);
+}
+}  // namespace
+}  // namespace kexsim
+
 extern "C" void* _mem_alloc(_mem_size size) {
   const ThreadState& th = port::ThisThread();
   // Only what tasks ask for counts; the board's own containers do not.
   Core* core = (th.task && th.board_depth == 0) ? th.core : nullptr;
-  if (core && core->opt.heap_limit && core->heap.in_use.load() + size > core->opt.heap_limit) {
-    // As on the real board, a request the heap cannot meet answers NULL; the
-    // first such request of a run is reported.
-    KernelScope scope;
-    if (core->heap_failures++ == 0)
-      std::fprintf(stderr,
-                   "%s: heap exhausted: _mem_alloc(%lu) by task \"%s\" at %lu ms; %lu of %lu "
-                   "bytes in use (answered NULL)\n",
-                   port::ProgramName(), static_cast<unsigned long>(size), th.task->name,
-                   static_cast<unsigned long>(core->sched.now_us() / kUsPerMs),
-                   static_cast<unsigned long>(core->heap.in_use.load()),
-                   static_cast<unsigned long>(core->opt.heap_limit));
+  // As on the real board, every request the heap cannot meet answers NULL:
+  // past the heap limit, or more than the board's memory holds (the header
+  // and the block together must not wrap around the address space).
+  if (core && core->opt.heap_limit &&
+      (size > core->opt.heap_limit || core->heap.in_use.load() > core->opt.heap_limit - size)) {
+    ReportRefused(core, th, size, Refusal::PastTheLimit);
+    return nullptr;
+  }
+  if (size > SIZE_MAX / 2 - sizeof(BlockHeader)) {
+    ReportRefused(core, th, size, Refusal::LargerThanAddresses);
     return nullptr;
   }
   auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + (size ? size : 1)));
   if (!h) {
-    std::fprintf(stderr, "%s: fatal: memory exhausted (_mem_alloc(%lu))\n", port::ProgramName(),
-                 static_cast<unsigned long>(size));
-    std::fflush(stderr);
-    port::Abort();
+    ReportRefused(core, th, size, Refusal::LargerThanMemory);
+    return nullptr;
   }
   h->size = size;
   h->magic = kBlockMagic;
@@ -649,6 +679,23 @@ extern "C" void _mqx_exit(_mqx_uint error) {
   port::Exit(static_cast<int>(error));
 }
 
+extern "C" void KexBoardOutOfMemory(_mem_size size) {
+  KernelScope scope;
+  Core& core = Call();
+  const Task* task = TaskOf(core);
+  char message[160];
+  std::snprintf(message, sizeof message, "%s%s%s could not get %lu bytes that it cannot go on without",
+                task ? "task \"" : "code outside any task", task ? task->name : "", task ? "\"" : "",
+                static_cast<unsigned long>(size));
+  if (task) {
+    core.sched.StopRun(kexsched::Stop::OutOfMemory, kExitOutOfMemory, message);
+    core.sched.Park();
+  }
+  std::fprintf(stderr, "%s: out of memory: %s\n", port::ProgramName(), message);
+  std::fflush(stderr);
+  port::Exit(kExitOutOfMemory);
+}
+
 extern "C" void KexBoardHalt(const char* where) {
   KernelScope scope;
   Core& core = Call();
@@ -658,7 +705,7 @@ extern "C" void KexBoardHalt(const char* where) {
   std::string message = "KexLoopForever called by " + std::string(where ? where : "?") + " in " +
                         who + ": it would spin here for good";
   if (task) core.Fatal(message);  // parks the task: never returns
-  std::fprintf(stderr, "kexsim: fatal: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: fatal: %s\n", port::ProgramName(), message.c_str());
   std::fflush(stderr);
   port::Abort();
 }

@@ -6,8 +6,9 @@
 // priorities run first come, first served; no time slicing. Each task has a
 // context and a stack of its own, made by the board's port (port.h): on the
 // host a user-space context with guard pages below its stack (enlarged for
-// 64-bit code), on the emulated Cortex-M4 a painted stack with guard words;
-// an overrun stops the run with a message naming the task. Every task runs
+// 64-bit code), on the emulated Cortex-M4 a painted stack with a guard below
+// it that the memory protection unit keeps; an overrun stops the run with a
+// message naming the task. Every task runs
 // on the thread that called Run. Switches happen only inside
 // kernel calls (semaphore wait, a post or create that readies a more urgent
 // task, _time_delay, _task_block, blocking I/O, task end). The clock is
@@ -28,10 +29,12 @@
 // MQX_AUTO_START_TASK, in list order. Run returns when a task calls _mqx_exit,
 // every task has ended, a deadlock is found (every task blocked for good and
 // nothing scheduled: the message names each task and what it waits on; or a
-// likely deadlock, see Options::likely_deadlock_ms), a fatal error happens
-// (blocking call outside a task, stack overrun, KexLoopForever),
-// the watchdog finds a task that makes no kernel call, Options::time_limit_ms
-// is reached, or an event calls Kernel::Stop.
+// likely deadlock, see Options::likely_deadlock_ms; or a task polling in a
+// loop while nothing is due), a fatal error happens (blocking call outside a
+// task, KexLoopForever), a task overruns its stack, makes the processor fault
+// or cannot get memory it cannot go on without, the watchdog finds a task that
+// makes no kernel call, Options::time_limit_ms is reached, or an event calls
+// Kernel::Stop.
 //
 // Only one Kernel is active at a time (the last one constructed); the platform
 // calls (_lwsem_*, _mem_*, _io_*, KexRegRead ...) go to it. Without any Kernel
@@ -70,10 +73,12 @@ class Accelerometer;
 class SdCard;
 
 // Why a run stopped: Running (not yet), Exit (_mqx_exit), AllTasksEnded,
-// Deadlock (every task blocked for good, or a likely deadlock), Fatal (misuse
-// of the kernel, a stack overrun, KexLoopForever), TimeLimit,
-// Requested (Kernel::Stop), Hung (the watchdog: a task made no kernel call
-// for Options::watchdog_ms of wall time).
+// Deadlock (every task blocked for good, a likely deadlock, a task that polls
+// in a loop while nothing is due), Fatal (misuse of the kernel,
+// KexLoopForever), TimeLimit, Requested (Kernel::Stop), Hung (the watchdog:
+// a task made no kernel call for Options::watchdog_ms of wall time), Overrun
+// (a task overran its stack), OutOfMemory (KexBoardOutOfMemory), Fault (the
+// processor faulted in a task).
 using Stop = kexsched::Stop;
 using kexsched::StopName;
 
@@ -87,14 +92,16 @@ struct Options {
   // Wall-clock watchdog: a task that makes no kernel call for this long stops
   // the run (Stop::Hung) with a message naming it; 0 = none.
   uint64_t watchdog_ms = 10000;
-  // A task that has waited this long on a semaphore while only delays woke any
-  // task, with no event due, stops the run as a likely deadlock; 0 = never.
+  // A task that has waited (or polled in vain) this long on a semaphore that
+  // nobody posted meanwhile stops the run as a likely deadlock, whatever else
+  // runs or happens; 0 = never.
   uint64_t likely_deadlock_ms = 60000;
 };
 
 struct RunResult {
   Stop reason = Stop::Running;
-  int exit_code = 0;       // _mqx_exit's code or Stop's code
+  int exit_code = 0;       // _mqx_exit's code, Kernel::Stop's code, or the exit
+                           // status (board/status.h) of the other stops
   std::string message;     // deadlock report, fatal message, ...
   uint64_t time_ms = 0;    // virtual time at the stop
   bool ok() const { return reason == Stop::Exit || reason == Stop::AllTasksEnded ||

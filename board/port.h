@@ -156,8 +156,9 @@ void RunUnwindable(void (*work)(void* arg), void* arg);
 //
 // _mem_alloc takes its blocks from the C library's calloc and puts the
 // kernel's header (kernel.cpp: size, mark, owner) before each. A board's
-// calloc returns memory aligned for any type (std::max_align_t) and zeroed;
-// the header keeps that alignment for the block after it.
+// calloc returns memory aligned for any type (std::max_align_t) and zeroed,
+// and NULL for a request it cannot meet (it never ends the program); the
+// header keeps that alignment for the block after it.
 
 }  // namespace port
 
@@ -189,19 +190,19 @@ class BoardLock {
   BoardMutex& m_;
 };
 
-// ---- The SD card folder -----------------------------------------------------------
+// ---- Files of the host: the SD card folder, scripts ------------------------------
+//
+// The card's files are reached through these two questions alone, so that
+// every board refuses the same paths for the same reasons (board/io.cpp
+// decides): a card folder that is no folder, a file that is not a regular
+// file (a folder, a pipe, a device), a link that leads out of the card folder.
 
-// TRUE when folder is a directory (or, on a board that cannot tell, can be opened).
-bool HostFolderExists(const std::string& folder);
-// Turns the card path parts (already free of "." and "..") into a path of the
-// board's file system inside folder. must_exist: the file itself must exist,
-// otherwise only its folder. Refuses (MFS_ACCESS_DENIED in *err) a path whose
-// real location lies outside folder; MFS_FILE_NOT_FOUND / MFS_PATH_NOT_FOUND
-// when missing.
-bool HostCardPath(const std::string& folder, const std::string& joined_parts, bool must_exist,
-                  std::string* host, _mqx_int* err);
-// TRUE when path names something that exists and is not a regular file.
-bool HostIsNotRegularFile(const std::string& path);
+// What path names, links followed. A link that leads nowhere is Other.
+enum class HostPathKind { Missing, Folder, File, Other };
+HostPathKind HostKindOf(const std::string& path);
+// TRUE when path exists and its real location (links followed) is folder
+// itself or lies inside it.
+bool HostInside(const std::string& folder, const std::string& path);
 // The size of the open file, or -1.
 long HostFileSize(std::FILE* fp);
 

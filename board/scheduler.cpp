@@ -1,6 +1,8 @@
 // The scheduler every board runs; see scheduler.h.
 #include "board/scheduler.h"
 
+#include "board/status.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -24,6 +26,9 @@ const char* StopName(Stop s) {
     case Stop::TimeLimit: return "time limit";
     case Stop::Requested: return "stopped";
     case Stop::Hung: return "hung task";
+    case Stop::Overrun: return "stack overrun";
+    case Stop::OutOfMemory: return "out of memory";
+    case Stop::Fault: return "processor fault";
   }
   return "?";
 }
@@ -105,6 +110,7 @@ void Scheduler::Park() {
 
 bool Scheduler::AddTask(Task* t) {
   if (!port_.MakeContext(t)) return false;
+  Progress();
   t->next_task = nullptr;
   if (last_task_) last_task_->next_task = t; else tasks_ = t;
   last_task_ = t;
@@ -117,6 +123,7 @@ void Scheduler::TaskMain(Task* t, void (*entry)(Task*)) {
   if (dead_) FreeDead();
   entry(t);
   t->state = TaskState::Done;
+  Progress();
   Task* n = stopped() ? nullptr : PopReady();
   if (n) Dispatch(n); else current_ = nullptr;
   t->next = dead_;
@@ -133,6 +140,7 @@ Task* Scheduler::FindTask(_task_id id) const {
 }
 
 void Scheduler::BlockForGood() {
+  Progress();
   Task* self = current_;
   self->state = TaskState::Blocked;
   self->since_us = now_us_;
@@ -140,6 +148,7 @@ void Scheduler::BlockForGood() {
 }
 
 void Scheduler::Sleep(uint64_t us, TaskState state) {
+  Progress();
   Task* self = current_;
   self->state = state;
   self->wake_us = now_us_ + us;
@@ -162,11 +171,38 @@ void Scheduler::Delay(uint64_t us, TaskState state) {
     return;
   }
   if (us == 0) {
-    MakeReady(current_);  // behind its equals
-    SwitchAway(current_);
+    EmptyCall(true);
     return;
   }
   Sleep(us, state);
+}
+
+void Scheduler::EmptyCall(bool yield) {
+  Task* self = current_;
+  if (!self) return;
+  if (++empty_calls_ < kEmptyCallsBeforeTimePasses) {
+    if (yield) {
+      MakeReady(self);  // behind its equals
+      SwitchAway(self);
+    }
+    return;
+  }
+  // It spins: the clock moves on to the next wake-up or event before it runs
+  // again (before its equals after a poll, behind them after a yield), and
+  // a more urgent task woken then runs first, as after an interrupt.
+  empty_calls_ = 0;
+  time_passes_ = true;
+  spinner_ = self;
+  MakeReady(self, !yield);
+  current_ = nullptr;
+  port_.Switch(self, nullptr);
+  if (dead_) FreeDead();
+  if (stopped()) Park();
+}
+
+void Scheduler::ForgetPolls(const Sem* s) {
+  for (Task* t = tasks_; t; t = t->next_task)
+    if (t->polling == s) t->polling = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -181,7 +217,7 @@ void Scheduler::StopRun(Stop reason, int code, const char* message) {
 
 void Scheduler::Fatal(const char* message) {
   if (!stopped()) port_.OnFatal(message);
-  StopRun(Stop::Fatal, 1, message);
+  StopRun(Stop::Fatal, kexsim::kExitFatal, message);
   if (current_) Park();
 }
 
@@ -192,8 +228,14 @@ void Scheduler::Describe(const Task* t, char* out, size_t size) const {
   out += n;
   size -= static_cast<size_t>(n);
   switch (t->state) {
-    case TaskState::Ready: snprintf(out, size, "ready"); return;
-    case TaskState::Running: snprintf(out, size, "running"); return;
+    case TaskState::Ready:
+    case TaskState::Running:
+      n = snprintf(out, size, "%s", t->state == TaskState::Ready ? "ready" : "running");
+      if (t->polling && n > 0 && static_cast<size_t>(n) < size)
+        snprintf(out + n, size - static_cast<size_t>(n),
+                 ", polls lightweight semaphore #%d in vain since %lu ms", t->polling->serial,
+                 Ms(t->poll_since_us));
+      return;
     case TaskState::Done: snprintf(out, size, "ended"); return;
     case TaskState::Blocked: snprintf(out, size, "blocked for good (_task_block)"); return;
     case TaskState::Delayed:
@@ -238,14 +280,29 @@ uint64_t Scheduler::NextDue() const {
   return next;
 }
 
-bool Scheduler::AnySemWaiter(uint64_t* longest_since) const {
-  bool any = false;
+// The task that has waited (or polled in vain) longest on a semaphore that
+// nobody posted since it began, and since when; nullptr when none does.
+const Task* Scheduler::StaleWaiter(uint64_t* since) const {
+  const Task* found = nullptr;
   for (const Task* t = tasks_; t; t = t->next_task) {
-    if (t->state != TaskState::WaitSem) continue;
-    if (!any || t->since_us < *longest_since) *longest_since = t->since_us;
-    any = true;
+    const Sem* s = nullptr;
+    uint64_t from = 0;
+    if (t->state == TaskState::WaitSem) {
+      s = t->waiting_on;
+      from = t->since_us;
+    } else if (t->polling && (t->state == TaskState::Ready || t->state == TaskState::Delayed ||
+                              t->state == TaskState::IoWait)) {
+      s = t->polling;
+      from = t->poll_since_us;
+    }
+    if (!s) continue;
+    if (s->last_post_us > from) from = s->last_post_us;
+    if (!found || from < *since) {
+      found = t;
+      *since = from;
+    }
   }
-  return any;
+  return found;
 }
 
 void Scheduler::AddEvent(Event* e) {
@@ -271,22 +328,36 @@ void Scheduler::RunDueEvents() {
     Event* e = events_;
     events_ = e->next;
     if (!events_) last_event_ = nullptr;
-    last_progress_us_ = now_us_;
     e->fn(e);
   }
 }
 
 Stop Scheduler::Run() {
   started_ = true;
-  last_progress_us_ = now_us_;
   while (!stopped()) {
     if (dead_) FreeDead();
-    if (Task* n = PopReady()) {
-      Dispatch(n);
-      port_.Switch(nullptr, n);  // back here when no task is ready
-      continue;
+    if (!time_passes_) {
+      if (Task* n = PopReady()) {
+        Dispatch(n);
+        port_.Switch(nullptr, n);  // back here when no task is ready, or one spins
+        continue;
+      }
     }
+    // No task is ready, or the running one spins (EmptyCall) and stays ready
+    // while the clock moves on.
+    const bool spinning = time_passes_;
+    time_passes_ = false;
     uint64_t next = NextDue();
+    if (next == kNever && spinning) {
+      char head[200];
+      snprintf(head, sizeof head,
+               "livelock at %lu ms: task \"%s\" polls or yields in a loop, and nothing is due "
+               "that could ever change what it finds",
+               Ms(now_us_), spinner_->name);
+      StopRun(Stop::Deadlock, kexsim::kExitDeadlock, "");
+      Report(head);
+      break;
+    }
     if (next == kNever) {
       bool all_done = true;
       for (const Task* t = tasks_; t; t = t->next_task) all_done &= t->state == TaskState::Done;
@@ -296,7 +367,7 @@ Stop Scheduler::Run() {
         char head[96];
         snprintf(head, sizeof head, "deadlock at %lu ms: no task can ever run again",
                  Ms(now_us_));
-        StopRun(Stop::Deadlock, 1, "");
+        StopRun(Stop::Deadlock, kexsim::kExitDeadlock, "");
         Report(head);
       }
       break;
@@ -306,27 +377,33 @@ Stop Scheduler::Run() {
       StopRun(Stop::TimeLimit, 0, "");
       break;
     }
-    // A task has waited on a semaphore for a long time while nothing but
-    // delays woke anybody, and no event is due that could post it: nobody
-    // will, most likely.
+    // A task has waited (or polled in vain) a long time on a semaphore that
+    // nobody posted meanwhile, while other tasks and events went on: nobody
+    // will, most likely. Whatever else happens does not count.
     uint64_t since = 0;
-    if (likely_deadlock_us_ && !events_ && AnySemWaiter(&since)) {
-      uint64_t from = since > last_progress_us_ ? since : last_progress_us_;
-      uint64_t due = from + likely_deadlock_us_;
-      if (next > due) {
-        if (now_us_ < due) now_us_ = due;
-        char head[200];
-        snprintf(head, sizeof head,
-                 "likely deadlock at %lu ms: for %lu s no task was woken but by its own "
-                 "delays, and a task waits on a semaphore",
-                 Ms(now_us_), static_cast<unsigned long>(likely_deadlock_us_ / 1000000));
-        StopRun(Stop::Deadlock, 1, "");
-        Report(head);
-        break;
-      }
+    const Task* stale = likely_deadlock_us_ ? StaleWaiter(&since) : nullptr;
+    if (stale && next > since + likely_deadlock_us_) {
+      if (now_us_ < since + likely_deadlock_us_) now_us_ = since + likely_deadlock_us_;
+      const bool waits = stale->state == TaskState::WaitSem;
+      char head[240];
+      snprintf(head, sizeof head,
+               "likely deadlock at %lu ms: task \"%s\" has %s lightweight semaphore #%d%s for %lu "
+               "s, and nobody posted it meanwhile",
+               Ms(now_us_), stale->name, waits ? "waited on" : "polled",
+               waits ? stale->waiting_on->serial : stale->polling->serial, waits ? "" : " in vain",
+               static_cast<unsigned long>(likely_deadlock_us_ / 1000000));
+      StopRun(Stop::Deadlock, kexsim::kExitDeadlock, "");
+      Report(head);
+      break;
     }
-    if (!port_.Idle(now_us_, next)) continue;
-    if (now_us_ < next) now_us_ = next;
+    if (!port_.Idle(now_us_, next)) {
+      time_passes_ = spinning;  // look again: something came from outside
+      continue;
+    }
+    if (now_us_ < next) {
+      now_us_ = next;
+      Progress();
+    }
     // Events due now, in order, before the tasks that wake now.
     RunDueEvents();
     if (stopped()) break;
@@ -366,6 +443,7 @@ Sem* Scheduler::SemCreate(LWSEM_STRUCT* sem, _mqx_int count, Sem* fresh, _mqx_ui
       }
     }
   }
+  if (old) ForgetPolls(old);
   fresh->sem = sem;
   fresh->serial = ++sem_serial_;
   fresh->created_us = now_us_;
@@ -381,6 +459,8 @@ Sem* Scheduler::SemCreate(LWSEM_STRUCT* sem, _mqx_int count, Sem* fresh, _mqx_ui
 }
 
 _mqx_uint Scheduler::SemWait(LWSEM_STRUCT* sem, const char* call) {
+  Progress();
+  if (current_) current_->polling = nullptr;
   Sem* s = FindSem(sem);
   if (!s) return MQX_INVALID_LWSEM;
   if (sem->VALUE > 0) {
@@ -408,9 +488,19 @@ _mqx_uint Scheduler::SemWait(LWSEM_STRUCT* sem, const char* call) {
 }
 
 bool Scheduler::SemPoll(LWSEM_STRUCT* sem) {
-  if (!FindSem(sem) || sem->VALUE <= 0) return false;
-  sem->VALUE = sem->VALUE - 1;
-  return true;
+  Sem* s = FindSem(sem);
+  if (s && sem->VALUE > 0) {
+    sem->VALUE = sem->VALUE - 1;
+    if (current_) current_->polling = nullptr;
+    Progress();
+    return true;
+  }
+  if (current_ && s && current_->polling != s) {
+    current_->polling = s;
+    current_->poll_since_us = now_us_;
+  }
+  EmptyCall(false);
+  return false;
 }
 
 void Scheduler::WakeSemWaiter(Sem* s, _mqx_uint result) {
@@ -421,13 +511,14 @@ void Scheduler::WakeSemWaiter(Sem* s, _mqx_uint result) {
   --s->waiters;
   w->sem_result = result;
   if (result != MQX_OK) w->waiting_on = nullptr;
-  last_progress_us_ = now_us_;
   MakeReady(w);
 }
 
 _mqx_uint Scheduler::SemPost(LWSEM_STRUCT* sem) {
   Sem* s = FindSem(sem);
   if (!s) return MQX_INVALID_LWSEM;
+  Progress();
+  s->last_post_us = now_us_;
   if (!s->first_waiter) {
     sem->VALUE = sem->VALUE + 1;
     return MQX_OK;
@@ -441,6 +532,8 @@ _mqx_uint Scheduler::SemDestroy(LWSEM_STRUCT* sem, Sem** dead) {
   Sem* s = FindSem(sem);
   *dead = s;
   if (!s) return MQX_INVALID_LWSEM;
+  Progress();
+  ForgetPolls(s);
   while (s->first_waiter) WakeSemWaiter(s, MQX_INVALID_LWSEM);
   for (Sem** p = &sems_; *p; p = &(*p)->next_live) {
     if (*p == s) {

@@ -74,11 +74,15 @@ enum class Stop : uint8_t {
   Running,        // not stopped yet
   Exit,           // a task called _mqx_exit(code)
   AllTasksEnded,  // every task returned from its entry function
-  Deadlock,       // every task blocked for good, or a likely deadlock
-  Fatal,          // heap limit, misuse of the kernel, stack overrun; see message
+  Deadlock,       // every task blocked for good, a likely deadlock, or a task
+                  // that polls in a loop while nothing can change
+  Fatal,          // misuse of the kernel, or the firmware gave up; see message
   TimeLimit,      // the time limit was reached
   Requested,      // stopped from outside (an event, another thread)
   Hung,           // a task made no kernel call for too long (board watchdog)
+  Overrun,        // a task overran its stack (the board's guard)
+  OutOfMemory,    // the firmware could not get memory it cannot do without
+  Fault,          // the processor faulted in a task (the board's fault handler)
 };
 const char* StopName(Stop s);
 
@@ -100,6 +104,8 @@ struct Task {
   uint64_t wake_us = 0;
   uint64_t wake_seq = 0;
   uint64_t since_us = 0;       // when the present wait began
+  Sem* polling = nullptr;      // the semaphore its polls have failed on since poll_since_us
+  uint64_t poll_since_us = 0;
   Task* next = nullptr;        // ready list or delayed list
   Task* next_waiter = nullptr; // waiters of waiting_on
   Task* next_task = nullptr;   // every task, in creation order
@@ -111,6 +117,7 @@ struct Sem {
   LWSEM_STRUCT* sem = nullptr;
   int serial = 0;               // creation order, for diagnostics
   uint64_t created_us = 0;
+  uint64_t last_post_us = 0;    // the latest post (0: none yet)
   char creator[48] = {};        // "task \"name\"" or "the board"
   Task* first_waiter = nullptr;
   Task* last_waiter = nullptr;
@@ -143,7 +150,8 @@ class Scheduler {
   bool AddTask(Task* t);
   void AddEvent(Event* e);
   void SetTimeLimit(uint64_t us) { time_limit_us_ = us; }
-  // 0 turns the likely-deadlock report off.
+  // A task that has waited (or polled) this long on a semaphore that nobody
+  // posted meanwhile is reported as a likely deadlock; 0 turns it off.
   void SetLikelyDeadlockAfter(uint64_t us) { likely_deadlock_us_ = us; }
   void SetTracing(bool on) { tracing_ = on; }
 
@@ -202,6 +210,13 @@ class Scheduler {
   // Run, time just passes.
   void Delay(uint64_t us, TaskState state = TaskState::Delayed);
 
+  // Calls that find nothing to do (a poll of a semaphore whose count is 0, a
+  // zero delay) cost the processor time on a board. After this many in a row
+  // with nothing else happening, the running task stays ready and the clock
+  // moves on to the next wake-up or event, as it would while a board's task
+  // spins; with nothing due, the run stops naming the task.
+  static constexpr uint32_t kEmptyCallsBeforeTimePasses = 1000;
+
   // Lightweight semaphores. fresh is a record for a new semaphore, its
   // creator already filled in; the return value is a record the board may free
   // (the semaphore's old record, or fresh itself when the call failed).
@@ -227,7 +242,10 @@ class Scheduler {
   void WakeSemWaiter(Sem* s, _mqx_uint result);
   void FreeDead();
   uint64_t NextDue() const;
-  bool AnySemWaiter(uint64_t* longest_since) const;
+  const Task* StaleWaiter(uint64_t* since) const;
+  void Progress() { empty_calls_ = 0; }
+  void EmptyCall(bool yield);
+  void ForgetPolls(const Sem* s);
   void Report(const char* head);
   void RunDueEvents();
 
@@ -251,7 +269,9 @@ class Scheduler {
   uint64_t event_seq_ = 0;
   uint64_t time_limit_us_ = 0;
   uint64_t likely_deadlock_us_ = 0;
-  uint64_t last_progress_us_ = 0;  // a task woken by a post, or an event ran
+  uint32_t empty_calls_ = 0;  // failed polls and zero delays since anything else happened
+  bool time_passes_ = false;  // the running task spins: the clock moves before it runs on
+  const Task* spinner_ = nullptr;
   char message_[4096] = {};
 };
 

@@ -10,7 +10,7 @@
 # cmake/KexResourceIds.cmake and cmake/KexApplication.cmake and the compiler
 # options of this build (its sanitizers).
 export(TARGETS
-  kex_warnings kex_firmware_flags kex_platform
+  kex_warnings kex_frame_limit kex_firmware_flags kex_platform
   kex_core kex_rtos kex_widgets kex_touchdrv kex_resources kex_screendrv kex_alloc kex_app_support
   kex_sched kex_sim kex_sim_frontend kex_png
   kxrc kexgolden

@@ -1,7 +1,5 @@
 #include "gui_files/tilt_game.h"
 
-#include <math.h>
-
 #include "core/kex.h"
 #include "core/KexTimerManager.h"
 #include "gui_files/app_style.h"
@@ -23,6 +21,45 @@ const KEXINT BALL_SIZE = 48;
 const KEXCOLOR START_SHADOW = 0xFF1D6C3C;
 const KEXCOLOR START_PRESSED_SHADOW = 0xFF165130;
 const KEXCOLOR GO_SHADOW = 0xFF227948;
+
+// The largest whole number whose square is at most n: integers only, so that
+// the maze moves alike on every board (the maths libraries of two boards
+// differ in the last bits of a square root or a sine).
+uint64_t SquareRoot(uint64_t n)
+{
+    uint64_t Root = 0;
+    uint64_t Bit = (uint64_t)1 << 62;
+    while (Bit > n) {
+        Bit >>= 2;
+    }
+    while (Bit) {
+        if (n >= Root + Bit) {
+            n -= Root + Bit;
+            Root = (Root >> 1) + Bit;
+        } else {
+            Root >>= 1;
+        }
+        Bit >>= 2;
+    }
+    return Root;
+}
+
+// One axis of the ball's step: Module_N * sin(angle) truncated, where the
+// angle is atan2 of this axis' value over the root of the other two squares.
+// As sin(atan2(a, b)) = a / sqrt(a^2 + b^2) for b >= 0 and the values are
+// counts / 256, that is Count * sqrt(Sum) / 2^20 with Sum the sum of the
+// three counts' squares: computed exactly, as floor(sqrt(Count^2 * Sum /
+// 2^40)). A step beyond any playfield is cut to the largest step.
+KEXINT Step(KEXINT Count, uint64_t Sum)
+{
+    const KEXINT Largest = 32767;
+    uint64_t Magnitude = (uint64_t)(Count < 0 ? -(int64_t)Count : Count);
+    uint64_t Square = Magnitude * Magnitude;
+    uint64_t Root = Sum && Square > ~(uint64_t)0 / Sum ? (uint64_t)Largest
+                                                       : SquareRoot((Square * Sum) >> 40);
+    KEXINT Size = Root > (uint64_t)Largest ? Largest : (KEXINT)Root;
+    return Count < 0 ? -Size : Size;
+}
 
 KexIcon* Piece(KexWindow* pField, KEXINT L, KEXINT T, KEXINT l, KEXINT t, KEXINT r, KEXINT b,
                KEXUINT Bitmap, KEXUSHORT Id)
@@ -108,15 +145,14 @@ void tilt_game::Move_Ball()
         return;
     }
 
-    float X2 = powf(ACC_Value_X, 2);
-    float Y2 = powf(ACC_Value_Y, 2);
-    float Z2 = powf(ACC_Value_Z, 2);
-    float Pitch = atan2f(ACC_Value_X, sqrtf(Y2 + Z2));
-    float Roll = atan2f(ACC_Value_Y, sqrtf(X2 + Z2));
-    float Module = X2 + Y2 + Z2;
-    float Module_N = Module * 768.0f / 12288.0f;
-    KEXSHORT New_x = (KEXSHORT)(Module_N * sinf(Pitch));
-    KEXSHORT New_y = (KEXSHORT)(-Module_N * sinf(Roll));
+    // The values are whole counts / 256 (Read_Accel): back to the counts.
+    KEXINT Cx = (KEXINT)(ACC_Value_X * 256.0f);
+    KEXINT Cy = (KEXINT)(ACC_Value_Y * 256.0f);
+    KEXINT Cz = (KEXINT)(ACC_Value_Z * 256.0f);
+    uint64_t Sum = (uint64_t)((int64_t)Cx * Cx) + (uint64_t)((int64_t)Cy * Cy) +
+                   (uint64_t)((int64_t)Cz * Cz);
+    KEXINT New_x = Step(Cx, Sum);
+    KEXINT New_y = -Step(Cy, Sum);
 
     KEXINT Left = Pos_New.Left + New_x;
     KEXINT Top = Pos_New.Top + New_y;
@@ -211,9 +247,11 @@ KEXINT tilt_game::Calculate_Distance(KexIcon* A, KexIcon* B)
 
 KEXINT tilt_game::CentreDistance(const KexRect& a, const KexRect& b)
 {
-    float dx = (float)(a.Left + a.Right) / 2.0f - (float)((b.Left + b.Right) / 2);
-    float dy = (float)(a.Top + a.Bottom) / 2.0f - (float)((b.Top + b.Bottom) / 2);
-    return (KEXINT)sqrtf(dx * dx + dy * dy);
+    // Twice the differences of the centres, a's to the half pixel, b's
+    // truncated to the pixel; the distance truncated, in integers.
+    int64_t dx = (int64_t)(a.Left + a.Right) - 2 * ((b.Left + b.Right) / 2);
+    int64_t dy = (int64_t)(a.Top + a.Bottom) - 2 * ((b.Top + b.Bottom) / 2);
+    return (KEXINT)(SquareRoot((uint64_t)(dx * dx + dy * dy)) / 2);
 }
 
 void tilt_game::EndGame(KEXINT Result)

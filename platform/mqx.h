@@ -90,6 +90,12 @@ void _mqx_exit(_mqx_uint error);
 // ends the run as a fatal error naming where and the task, and never returns.
 void KexBoardHalt(const char* where);
 
+// The calling task cannot go on: it needed size bytes that the heap could not
+// give (_mem_alloc answered NULL). A board may simply return, and the caller
+// then ends the system with _mqx_exit(1); the boards in this tree instead end
+// the run as out of memory naming the task, and never return.
+void KexBoardOutOfMemory(_mem_size size);
+
 // ---- Lightweight semaphores ---------------------------------------------------
 
 // A counting semaphore; the caller owns the storage, the kernel owns the
@@ -107,7 +113,9 @@ _mqx_uint _lwsem_create(LWSEM_STRUCT_PTR sem, _mqx_int initial_count);
 // semaphore is invalid or is destroyed while the caller waits.
 _mqx_uint _lwsem_wait(LWSEM_STRUCT_PTR sem);
 // Decrements the count and returns TRUE (1) only if it was positive; never
-// blocks and never switches tasks.
+// blocks. A task that polls in a loop lets time pass as a board's processor
+// would: after many polls that found nothing, a more urgent task that falls
+// due meanwhile runs before the poll returns, as after an interrupt.
 boolean _lwsem_poll(LWSEM_STRUCT_PTR sem);
 // Increments the count or hands it to the longest waiter; when that waiter is
 // more urgent than the caller, it runs before this call returns. MQX_OK.
@@ -125,9 +133,9 @@ void _time_delay(uint_32 ms);
 // ---- Heap ------------------------------------------------------------------------
 
 // A block of at least size bytes, aligned for any type, or NULL when the heap
-// cannot meet the request. (On the host board the block is zero-filled, and
-// the first request refused by the simulated heap limit is reported on the
-// standard error.)
+// cannot meet the request, whatever its size (none wraps around). (On the
+// boards in this tree the block is zero-filled, and the first refused request
+// of a run is reported on the standard error.)
 void* _mem_alloc(_mem_size size);
 // Gives back a block from _mem_alloc. MQX_OK; an error for NULL or a pointer
 // that did not come from _mem_alloc.

@@ -8,9 +8,20 @@
 
 namespace kexqemu {
 
-// Exit statuses beyond kexsim's: a processor fault, a task that overran its stack.
-constexpr int kExitFault = 5;
-constexpr int kExitStackOverrun = 6;
+// Below each task's stack lies a guard of this many bytes (a power of two,
+// the guard aligned to it) that the memory protection unit keeps from every
+// access while the task runs: more than the largest frame the firmware and the
+// board may make (the build refuses larger ones), so that no frame can reach
+// past it. A task that touches it stops the run with its name.
+constexpr size_t kStackGuardBytes = 4096;
+
+// The exception handlers' business with tasks (port.cpp). Each is called in
+// handler mode with exc_return (the handler's lr); a non-null result is the
+// process stack pointer of a frame that returns to thread mode in a function
+// that ends the run, giving up the running task (the handler then returns
+// with 0xFFFFFFFD); nullptr: return as usual.
+uint32_t* FaultInTask(uint32_t exc_return, const uint32_t* frame);
+uint32_t* WatchdogTick(uint32_t exc_return);
 
 // One semihosting call (operation op, argument block arg); the host's result.
 uintptr_t Semihost(uint32_t op, uintptr_t arg);

@@ -2,8 +2,10 @@
 // the demo's; kex_add_application makes one for every application). It takes kexsim's
 // options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
 // --time-limit ...), --frame-log FILE, --measure (instruction counts of
-// single operations), --overrun-test (a task that overruns its stack) and
-// --context-test (registers kept across switches), --port-test [NAME] (the
+// single operations), --overrun-test and --large-frame-test (a task that
+// overruns its stack), --watchdog-test (a task that makes no kernel call),
+// --fault-test (a task that faults), --context-test (registers kept across
+// switches), --port-test [NAME] (the
 // checks every board's port passes), --pixel-test and
 // --pixel-test-full (the renderer's row kernels against their portable
 // twins); at the end of a run it
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
       continue;
     }
     if (a == "--measure") return kexqemu::Measure();
-    if (a == "--overrun-test") return kexqemu::OverrunTest();
+    if (a == "--overrun-test") return kexqemu::OverrunTest(false);
+    if (a == "--large-frame-test") return kexqemu::OverrunTest(true);
+    if (a == "--watchdog-test") return kexqemu::HangTest(200);
+    if (a == "--fault-test") return kexqemu::FaultTest();
     if (a == "--context-test") return kexqemu::ContextTest();
     if (a == "--port-test") return kexsim::RunPortChecks(i + 1 < argc ? argv[i + 1] : "");
     if (a == "--pixel-test") return kexqemu::PixelTest(false);
@@ -45,6 +50,9 @@ int main(int argc, char** argv) {
                  "                       task heap bytes in use\n"
                  "  --measure            instruction counts of single operations\n"
                  "  --overrun-test       a task that overruns its stack (the run must stop)\n"
+                 "  --large-frame-test   a task whose one frame is larger than its stack\n"
+                 "  --watchdog-test      a task that makes no kernel call (200 ms watchdog)\n"
+                 "  --fault-test         a task that makes the processor fault\n"
                  "  --context-test       tasks check their registers across switches\n"
                  "  --port-test [NAME]   the checks every board's port passes (or the one NAME)\n"
                  "  --pixel-test         the renderer's row kernels for this processor against\n"

@@ -1,6 +1,7 @@
 /* Memory map of the emulated Cortex-M4 board (mps2-an386):
  *   0x00000000  4 MB  code memory: vector table, code, constants, initial data
- *   0x20000000  4 MB  data memory: data, bss, the start-up stack
+ *   0x20000000  4 MB  data memory: data, bss, the board's stack, the
+ *                     exception handlers' stack
  *   0x21000000 16 MB  external memory: the heap (frame buffers, surfaces,
  *                     task stacks, resources), as on the tower board
  */
@@ -14,6 +15,7 @@ MEMORY
 }
 
 MAIN_STACK_SIZE = 64K;
+HANDLER_STACK_SIZE = 4K;
 
 SECTIONS
 {
@@ -80,6 +82,12 @@ SECTIONS
     __main_stack_limit = .;
     . += MAIN_STACK_SIZE;
     __main_stack_top = .;
+  } > DATA
+
+  .handler_stack (NOLOAD) : ALIGN(8)
+  {
+    . += HANDLER_STACK_SIZE;
+    __handler_stack_top = .;
   } > DATA
 
   .heap (NOLOAD) : ALIGN(8)

@@ -41,9 +41,13 @@ void SetFrameLog(const std::string& path);
 int Measure();
 
 // Self-tests (selftest.cpp): tasks check r4-r11, s16-s31 and the FPSCR
-// across switches; a task overruns its stack. The exit status.
+// across switches; a task overruns its stack (step by step, or with one
+// frame larger than its stack); a task makes no kernel call (the watchdog,
+// watchdog_ms); a task makes the processor fault. The exit status.
 int ContextTest();
-int OverrunTest();
+int OverrunTest(bool large_frame);
+int HangTest(uint64_t watchdog_ms);
+int FaultTest();
 
 // The renderer's row kernels for this processor against their portable
 // twins (pixeltest.cpp); full: every case of each blend, otherwise every

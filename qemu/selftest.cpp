@@ -1,11 +1,14 @@
 // Self-tests of the board that need the processor: the context switch keeps
-// what a called function must keep (r4-r11, s16-s31, the FPSCR), and a task
-// that overruns its stack stops the run.
+// what a called function must keep (r4-r11, s16-s31, the FPSCR); a task that
+// overruns its stack, step by step or with one large frame, a task that
+// makes no kernel call and a task that makes the processor fault each stop
+// the run with its name while the others go on to the end of the run.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/mqx.h"
 #include "qemu/report.h"
+#include "board/frontend/session.h"
 #include "board/kernel.h"
 
 // Fills r4-r11, s16-s31 and the FPSCR's rounding mode from seed, gives way
@@ -114,19 +117,72 @@ void OverrunTask(uint_32) {
   _mqx_exit(0);
 }
 
-TASK_TEMPLATE_STRUCT g_overrun_list[] = {
-    {1, OverrunTask, 1024, 9, "Overrun", MQX_AUTO_START_TASK, 0, 0},
+// One frame far larger than the stack: its lowest bytes lie below the stack
+// and past any guard words, where the neighbouring task's stack is.
+__attribute__((noinline)) int Large(int seed) {
+  volatile char buffer[2800];
+  for (int i = 0; i < static_cast<int>(sizeof buffer); ++i) buffer[i] = static_cast<char>(seed + i);
+  _time_delay(1);
+  return buffer[seed % sizeof buffer];
+}
+
+void LargeFrameTask(uint_32) {
+  _time_delay(5);  // the neighbour waits with its registers on its stack
+  _io_printf("Overrun: %d\n", Large(3));
+  _io_printf("Overrun: not stopped\n");
+  _mqx_exit(0);
+}
+
+// A neighbour whose saved registers a stray frame would overwrite, and who
+// says so when it resumes whole.
+void NeighbourTask(uint_32) {
+  for (int i = 0; i < 3; ++i) _time_delay(10);
+  _io_printf("Neighbour: resumed whole\n");
+}
+
+TASK_TEMPLATE_STRUCT g_overrun_lists[2][3] = {
+    {{1, OverrunTask, 1024, 9, "Overrun", MQX_AUTO_START_TASK, 0, 0},
+     {2, NeighbourTask, 1024, 10, "Neighbour", MQX_AUTO_START_TASK, 0, 0},
+     {0, 0, 0, 0, 0, 0, 0, 0}},
+    {{1, NeighbourTask, 1024, 10, "Neighbour", MQX_AUTO_START_TASK, 0, 0},
+     {2, LargeFrameTask, 1024, 9, "Overrun", MQX_AUTO_START_TASK, 0, 0},
+     {0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+// A task that stops making kernel calls, beside one that goes on.
+volatile uint32_t g_spins = 0;
+TASK_TEMPLATE_STRUCT g_hang_list[] = {
+    {1, [](uint_32) { _time_delay(25); for (;;) g_spins = g_spins + 1; }, 1024, 9, "Spinner",
+     MQX_AUTO_START_TASK, 0, 0},
+    {2, [](uint_32) { for (;;) _time_delay(10); }, 1024, 10, "Ticker", MQX_AUTO_START_TASK, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-int RunList(TASK_TEMPLATE_STRUCT* list) {
-  kexsim::Kernel k;
-  return k.Run(list).exit_code;
+// A task that writes where no memory answers.
+TASK_TEMPLATE_STRUCT g_fault_list[] = {
+    {1, [](uint_32) {
+       _time_delay(7);
+       *reinterpret_cast<volatile uint32_t*>(0xF0000000u) = 1;
+       _io_printf("Fault: not stopped\n");
+     }, 1024, 9, "Faulty", MQX_AUTO_START_TASK, 0, 0},
+    {2, [](uint_32) { for (;;) _time_delay(10); }, 1024, 10, "Ticker", MQX_AUTO_START_TASK, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Runs a list as kexqemu runs the demo: its status, why on standard error.
+int RunList(const TASK_TEMPLATE_STRUCT* list, uint64_t watchdog_ms = 0) {
+  kexsim::Options o;
+  o.watchdog_ms = watchdog_ms;
+  o.time_limit_ms = 60000;
+  kexsim::Kernel k(o);
+  return kexsim::ExitStatusOf(k.Run(list));
 }
 
 }  // namespace
 
 namespace kexqemu {
 int ContextTest() { return RunList(g_context_list); }
-int OverrunTest() { return RunList(g_overrun_list); }
+int OverrunTest(bool large_frame) { return RunList(g_overrun_lists[large_frame ? 1 : 0]); }
+int HangTest(uint64_t watchdog_ms) { return RunList(g_hang_list, watchdog_ms); }
+int FaultTest() { return RunList(g_fault_list); }
 }  // namespace kexqemu

@@ -1,5 +1,9 @@
 // Start-up of the bare-metal image: vector table, reset handler, fault
-// handlers, semihosting calls and the instruction counter.
+// handlers, semihosting calls and the instruction counter. Thread mode (the
+// board's code and every task) runs on the process stack pointer, from the
+// main stack on; the exception handlers run on the main stack pointer, on a
+// stack of their own, so that a handler still runs when a task's stack is
+// used up.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +15,12 @@
 
 extern "C" {
 extern uint32_t __data_start, __data_end, __data_load, __bss_start__, __bss_end__;
-extern uint32_t __main_stack_top;
+extern uint32_t __main_stack_top, __handler_stack_top;
 void __libc_init_array(void);
 void initialise_monitor_handles(void);
 int main(int argc, char** argv);
 void KexResetHandler(void);
+void KexReset(void);
 void KexFaultHandler(void);
 void KexSysTickHandler(void);
 void KexIgnoredHandler(void);
@@ -42,9 +47,6 @@ void* _sbrk(ptrdiff_t increment) {
 
 namespace {
 constexpr uint32_t kCpacr = 0xE000ED88;
-constexpr uint32_t kCfsr = 0xE000ED28;
-constexpr uint32_t kHfsr = 0xE000ED2C;
-constexpr uint32_t kBfar = 0xE000ED38;
 constexpr uint32_t kSysTickCtrl = 0xE000E010;
 constexpr uint32_t kSysTickLoad = 0xE000E014;
 constexpr uint32_t kSysTickVal = 0xE000E018;
@@ -62,7 +64,7 @@ typedef void (*Vector)(void);
 
 // Vector table: initial stack pointer, then the exception handlers.
 extern "C" __attribute__((section(".vectors"), used)) const Vector kex_vectors[16] = {
-    reinterpret_cast<Vector>(&__main_stack_top),
+    reinterpret_cast<Vector>(&__handler_stack_top),
     KexResetHandler,
     KexFaultHandler,    // NMI
     KexFaultHandler,    // hard fault
@@ -110,31 +112,63 @@ uint64_t Instructions() {
 
 }  // namespace kexqemu
 
-extern "C" void KexSysTickHandler(void) { g_tick_wraps = g_tick_wraps + 1; }
 extern "C" void KexIgnoredHandler(void) {}
 
-extern "C" __attribute__((used)) void KexFaultReport(const uint32_t* frame) {
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "kexqemu: fault: pc 0x%08lx lr 0x%08lx cfsr 0x%08lx hfsr 0x%08lx bfar 0x%08lx\n",
-                static_cast<unsigned long>(frame[6]), static_cast<unsigned long>(frame[5]),
-                static_cast<unsigned long>(Reg(kCfsr)), static_cast<unsigned long>(Reg(kHfsr)),
-                static_cast<unsigned long>(Reg(kBfar)));
-  kexqemu::Semihost(0x04, reinterpret_cast<uintptr_t>(text));  // SYS_WRITE0
-  kexqemu::HostExit(kexqemu::kExitFault);
+extern "C" __attribute__((used)) uint32_t* KexTick(uint32_t exc_return) {
+  g_tick_wraps = g_tick_wraps + 1;
+  return kexqemu::WatchdogTick(exc_return);
 }
 
-// Finds the stacked frame (main or process stack) and reports it.
+extern "C" __attribute__((used)) uint32_t* KexFault(uint32_t exc_return, const uint32_t* frame) {
+  return kexqemu::FaultInTask(exc_return, frame);
+}
+
+// Both handlers may end with a new process stack for the return to thread
+// mode (see qemu/board.h): then it returns there with 0xFFFFFFFD, into a
+// frame without floating-point state.
+extern "C" __attribute__((naked)) void KexSysTickHandler(void) {
+  asm volatile(
+      "push {r4, lr}\n"
+      "mov r0, lr\n"
+      "bl KexTick\n"
+      "pop {r4, lr}\n"
+      "cbz r0, 1f\n"
+      "msr psp, r0\n"
+      "mvn lr, #2\n"  // 0xFFFFFFFD
+      "1: bx lr\n");
+}
+
+// The stacked frame (main or process stack) goes with exc_return.
 extern "C" __attribute__((naked)) void KexFaultHandler(void) {
   asm volatile(
+      "push {r4, lr}\n"
+      "mov r0, lr\n"
       "tst lr, #4\n"
       "ite eq\n"
-      "mrseq r0, msp\n"
-      "mrsne r0, psp\n"
-      "b KexFaultReport\n");
+      "mrseq r1, msp\n"
+      "mrsne r1, psp\n"
+      "it eq\n"
+      "addeq r1, r1, #8\n"  // the main stack holds the two words pushed here too
+      "bl KexFault\n"
+      "pop {r4, lr}\n"
+      "msr psp, r0\n"
+      "mvn lr, #2\n"  // 0xFFFFFFFD
+      "bx lr\n");
 }
 
-extern "C" __attribute__((noreturn)) void KexResetHandler(void) {
+// Thread mode moves to the process stack pointer (on the main stack); the
+// main stack pointer keeps the handlers' stack it starts with.
+extern "C" __attribute__((naked, noreturn)) void KexResetHandler(void) {
+  asm volatile(
+      "ldr r0, =__main_stack_top\n"
+      "msr psp, r0\n"
+      "movs r0, #2\n"
+      "msr control, r0\n"
+      "isb\n"
+      "b KexReset\n");
+}
+
+extern "C" __attribute__((noreturn, used)) void KexReset(void) {
   uint32_t* src = &__data_load;
   for (uint32_t* dst = &__data_start; dst < &__data_end;) *dst++ = *src++;
   for (uint32_t* dst = &__bss_start__; dst < &__bss_end__;) *dst++ = 0;

@@ -2,7 +2,9 @@
 // thread that calls Kernel::Run, with a stack of its own (mmap, guard pages
 // below it), switched by Boost.Context and annotated for AddressSanitizer and
 // ThreadSanitizer in those builds. A task that runs into its guard pages
-// stops the run with a message naming it.
+// stops the run with a message naming it; so does a task that makes the
+// processor fault elsewhere (outside the sanitizer builds, whose own
+// handlers report such faults).
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/status.h"
 #include "sim/host.h"
 
 #ifdef KEXSIM_ASAN
@@ -42,8 +45,11 @@ constexpr size_t kStackMargin = 1024 * 1024;
 constexpr size_t kStackFactor = 4;
 constexpr size_t kStackMargin = 256 * 1024;
 #endif
-// Below each stack: inaccessible pages, more than any one frame, so that an
-// overrun faults there instead of writing into a neighbouring mapping.
+// Below each stack: inaccessible pages, four times the largest frame the
+// firmware and the board may make (the build refuses larger ones, and with
+// -fstack-clash-protection any larger frame or alloca touches each page as
+// it grows), so that an overrun faults there instead of writing into a
+// neighbouring mapping.
 constexpr size_t kGuardBytes = 256 * 1024;
 
 size_t PageSize() {
@@ -161,42 +167,61 @@ void AbandonFromSignal(Core& core, kexsched::Stop reason, int code, const char* 
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGSEGV);
+  sigaddset(&set, SIGBUS);
+  sigaddset(&set, SIGILL);
+  sigaddset(&set, SIGFPE);
   sigaddset(&set, SIGURG);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // the handler is never returned from
 #ifdef KEXSIM_TSAN
   // ThreadSanitizer cannot follow a context switch out of a signal handler.
-  WriteErr(reason == kexsched::Stop::Hung ? "kexsim: watchdog: " : "kexsim: fatal: ");
+  WriteErr(reason == kexsched::Stop::Hung      ? "kexsim: watchdog: "
+           : reason == kexsched::Stop::Overrun ? "kexsim: stack overrun: "
+                                               : "kexsim: fault: ");
   WriteErr(message);
   WriteErr("\n");
-  _exit(reason == kexsched::Stop::Hung ? 3 : 4);
+  _exit(code);
 #endif
-  if (reason == kexsched::Stop::Fatal) {
-    WriteErr("kexsim: fatal: ");
-    WriteErr(message);
-    WriteErr("\n");
-  }
   AbandonRunningTask(core, reason, code, message);
 }
 
 namespace {
 
-struct sigaction g_old_segv;
-char g_segv_text[320];
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+struct sigaction g_old_handlers[4];
+char g_fault_text[320];
 
-void OnSegv(int sig, siginfo_t* info, void* uc) {
+[[maybe_unused]] const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "an access to memory that is not there (SIGSEGV)";
+    case SIGBUS: return "a bus error (SIGBUS)";
+    case SIGILL: return "an undefined instruction (SIGILL)";
+    default: return "an arithmetic fault (SIGFPE)";
+  }
+}
+
+void OnFault(int sig, siginfo_t* info, void* uc) {
   const ThreadState& th = ThisThread();
   Task* t = th.task;
   const char* addr = static_cast<const char*>(info->si_addr);
-  if (th.core && t && t->context && t->context->map && addr >= t->context->map &&
-      addr < t->context->map + t->context->guard) {
-    std::snprintf(g_segv_text, sizeof g_segv_text,
+  if (sig == SIGSEGV && th.core && t && t->context && t->context->map &&
+      addr >= t->context->map && addr < t->context->map + t->context->guard) {
+    std::snprintf(g_fault_text, sizeof g_fault_text,
                   "task \"%s\" overran its stack (%zu bytes on the host for the %zu it asks for)",
                   t->name, t->context->stack_size, t->stack_bytes);
-    AbandonFromSignal(*th.core, kexsched::Stop::Fatal, 1, g_segv_text);
+    AbandonFromSignal(*th.core, kexsched::Stop::Overrun, kExitStackOverrun, g_fault_text);
   }
+#if !defined(KEXSIM_ASAN) && !defined(KEXSIM_TSAN)
+  if (th.core && t) {
+    std::snprintf(g_fault_text, sizeof g_fault_text,
+                  "task \"%s\" made the processor fault: %s at %p%s", t->name, SignalName(sig),
+                  info->si_addr, th.board_depth ? " in the board's code" : "");
+    AbandonFromSignal(*th.core, kexsched::Stop::Fault, kExitFault, g_fault_text);
+  }
+#endif
   // Not ours: the previous handler (or the default action) takes the fault
   // when the instruction runs again.
-  sigaction(SIGSEGV, &g_old_segv, nullptr);
+  for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i)
+    if (kFaultSignals[i] == sig) sigaction(sig, &g_old_handlers[i], nullptr);
 }
 
 }  // namespace
@@ -206,10 +231,11 @@ void InstallHandlers() {
   std::call_once(once, [] {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = OnSegv;
+    sa.sa_sigaction = OnFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGSEGV, &sa, &g_old_segv);
+    for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i)
+      sigaction(kFaultSignals[i], &sa, &g_old_handlers[i]);
     struct sigaction wd;
     std::memset(&wd, 0, sizeof wd);
     wd.sa_handler = OnWatchdogSignal;

@@ -1,50 +1,27 @@
-// The SD card folder on the Linux host's file system.
+// Files of the Linux host: the SD card folder and scripts (board/port.h).
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
 
-#include "board/services.h"
-#include "platform/mqx_io.h"
+#include "board/port.h"
 
 namespace kexsim {
 
-bool HostFolderExists(const std::string& folder) {
+HostPathKind HostKindOf(const std::string& path) {
   struct stat st;
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0)
+    return lstat(path.c_str(), &st) == 0 ? HostPathKind::Other : HostPathKind::Missing;
+  if (S_ISDIR(st.st_mode)) return HostPathKind::Folder;
+  if (S_ISREG(st.st_mode)) return HostPathKind::File;
+  return HostPathKind::Other;
 }
 
-bool HostCardPath(const std::string& folder, const std::string& joined_parts, bool must_exist,
-                  std::string* host, _mqx_int* err) {
-  char root[PATH_MAX];
-  if (!realpath(folder.c_str(), root)) {
-    *err = MFS_NOT_A_DOS_DISK;
-    return false;
-  }
-  std::string joined = root + joined_parts;
-  std::string check = joined;
-  if (!must_exist) {
-    struct stat st;
-    if (lstat(joined.c_str(), &st) != 0) check = joined.substr(0, joined.rfind('/'));
-  }
-  // Links are followed: the real location must lie inside the folder.
-  char real[PATH_MAX];
-  if (!realpath(check.c_str(), real)) {
-    *err = must_exist ? MFS_FILE_NOT_FOUND : MFS_PATH_NOT_FOUND;
-    return false;
-  }
-  std::string r = real, base = root;
-  if (r != base && r.compare(0, base.size() + 1, base + "/") != 0) {
-    *err = MFS_ACCESS_DENIED;
-    return false;
-  }
-  *host = check == joined ? r : joined;
-  return true;
-}
-
-bool HostIsNotRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+bool HostInside(const std::string& folder, const std::string& path) {
+  char root[PATH_MAX], real[PATH_MAX];
+  if (!realpath(folder.c_str(), root) || !realpath(path.c_str(), real)) return false;
+  std::string base = root, r = real;
+  return base == "/" || r == base || r.compare(0, base.size() + 1, base + "/") == 0;
 }
 
 long HostFileSize(std::FILE* fp) {

@@ -12,6 +12,24 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+// In the sanitizer builds a request that the heap cannot meet answers NULL,
+// as on every board, instead of ending the program; and a sanitizer's finding
+// ends it with a status of its own (board/status.h), which no board's other
+// outcome shares.
+#if defined(KEXSIM_ASAN)
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "allocator_may_return_null=1:exitcode=12";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
+  return "exitcode=12";
+}
+#endif
+#if defined(KEXSIM_TSAN)
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options() {
+  return "allocator_may_return_null=1:exitcode=12";
+}
+#endif
+
 namespace kexsim {
 namespace port {
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/status.h"
 #include "sim/host.h"
 
 namespace kexsim {
@@ -88,7 +89,7 @@ class Watchdog {
         WriteErr("kexsim: watchdog: ");
         WriteErr(s.hung_message);
         WriteErr("\n");
-        _exit(3);
+        _exit(kExitHung);
       }
       return;
     }
@@ -119,7 +120,7 @@ void OnWatchdogSignal(int) {
   CoreState& s = State(*core);
   if (t != s.hung_task.load() || core->beat.load() != s.hung_beat.load())
     return;  // the task has moved on meanwhile
-  AbandonFromSignal(*core, kexsched::Stop::Hung, 3, s.hung_message);
+  AbandonFromSignal(*core, kexsched::Stop::Hung, kExitHung, s.hung_message);
 }
 
 void WatchRun(Core& core) {

@@ -10,6 +10,10 @@ namespace kexsim {
 
 namespace {
 
+// The longest the monkey acts without a new frame before it calls the
+// program frozen.
+constexpr uint64_t kFramesWithinMs = 60000;
+
 struct Monkey {
   Kernel* k;
   NoiseSource rng;
@@ -18,6 +22,9 @@ struct Monkey {
   bool have_home = false;
   uint64_t home_caches = 0;
   bool card_out = false;
+  uint64_t frames = 0;         // frames presented when the count last moved
+  uint64_t frames_since_ms = 0;
+  uint64_t actions_since = 0;  // actions since then
 
   int Between(int lo, int hi) { return lo + static_cast<int>(rng.Next() % static_cast<uint32_t>(hi - lo + 1)); }
   bool Chance(int percent) { return Between(1, 100) <= percent; }
@@ -37,7 +44,6 @@ struct Monkey {
   bool CheckHome() {
     if (!probe || !probe->at_home || !probe->at_home()) return true;
     size_t in_use = k->Heap().in_use;
-    if (in_use == 0) return true;  // the heap is not the board's (sanitizer builds)
     // Pools and caches that only grow to a high-water mark (the viewport
     // pool, the bounded gradient cache) are no leak: when one of them has
     // grown since the last visit, the comparison starts from here.
@@ -114,8 +120,28 @@ struct Monkey {
     return now + static_cast<uint64_t>(Between(100, 3000));
   }
 
+  // A program the monkey knows (its controls are hot spots) answers a while
+  // of taps and drags with new frames; a GUI that has stopped drawing, frozen
+  // without a deadlock the kernel can see, does not.
+  bool CheckFrames() {
+    uint64_t now = k->NowMs(), shown = k->Lcd().Frames();
+    if (shown != frames || !probe || probe->hot_spots.empty()) {
+      frames = shown;
+      frames_since_ms = now;
+      actions_since = 0;
+      return true;
+    }
+    if (now - frames_since_ms < kFramesWithinMs) return true;
+    report->fault = "no frame was presented from " + std::to_string(frames_since_ms) + " to " +
+                    std::to_string(now) + " ms while the monkey acted " +
+                    std::to_string(actions_since) + " times: the program has stopped drawing";
+    k->Stop(kExitMonkey);
+    return false;
+  }
+
   void Step() {
-    if (!CheckHome()) return;
+    if (!CheckHome() || !CheckFrames()) return;
+    ++actions_since;
     uint64_t now = k->NowMs();
     uint64_t next = Act(now) + static_cast<uint64_t>(Between(30, 600));
     k->At(next, [this] { Step(); });
@@ -132,7 +158,11 @@ std::shared_ptr<void> StartMonkey(Kernel& k, uint32_t seed, const ProgramProbe* 
   m->probe = probe;
   m->report = report;
   Monkey* self = m.get();
-  k.At(start_ms, [self] { self->Step(); });
+  k.At(start_ms, [self, start_ms] {
+    self->frames = self->k->Lcd().Frames();
+    self->frames_since_ms = start_ms;
+    self->Step();
+  });
   return m;
 }
 

@@ -3,7 +3,9 @@
 // (kexsim --monkey SEED). With a probe that knows the program's home screen
 // it checks, at every return there, that the heap in use is back at its
 // value after the first arrival (pools and caches that grow to a high-water
-// mark, which the probe reports, start a new comparison when they grow).
+// mark, which the probe reports, start a new comparison when they grow);
+// with a probe that knows its controls, that frames keep coming while it
+// acts (a minute without one is a frozen program).
 #ifndef KEX_BOARD_FRONTEND_MONKEY_H
 #define KEX_BOARD_FRONTEND_MONKEY_H
 

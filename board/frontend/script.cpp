@@ -1,7 +1,8 @@
 #include "board/frontend/script.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "board/devices.h"
 #include "board/frontend/png_file.h"
 #include "board/kernel.h"
+#include "board/port.h"
 
 namespace kexsim {
 
@@ -24,12 +26,29 @@ bool ParseInt(const std::string& s, long lo, long hi, long* out) {
   return true;
 }
 
-bool ParseNumber(const std::string& s, double* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (*end || !std::isfinite(v)) return false;
-  *out = v;
+// Degrees from -90 to 90 written in decimal ("-12.5", "7.55", "+3", ".25"),
+// to the nearest thousandth of a degree (halves away from zero), read from
+// the digits themselves so that every board reads the same tilt.
+bool ParseDegrees(const std::string& s, int32_t* mdeg) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  int64_t whole = 0, thousandths = 0;
+  int digits = 0, fraction = 0;
+  bool round_up = false;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++digits)
+    if (whole <= 90) whole = whole * 10 + (s[i] - '0');
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++fraction) {
+      if (fraction < 3) thousandths = thousandths * 10 + (s[i] - '0');
+      else if (fraction == 3) round_up = s[i] >= '5';
+    }
+  }
+  if (i != s.size() || digits + fraction == 0) return false;
+  for (int f = fraction; f < 3; ++f) thousandths *= 10;
+  int64_t v = whole * 1000 + thousandths + (round_up ? 1 : 0);
+  if (v > 90000) return false;
+  *mdeg = static_cast<int32_t>(negative ? -v : v);
   return true;
 }
 
@@ -48,7 +67,9 @@ bool ValidShotName(const std::string& name) {
 bool ParseScript(const std::string& text, const std::string& name, Script* out, std::string* error) {
   out->name = name;
   out->steps.clear();
-  std::istringstream in(text);
+  // A byte-order mark that some editors put first says nothing here.
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, 3, kByteOrderMark) == 0 ? text.substr(3) : text);
   std::string raw;
   int line = 0;
   auto fail = [&](const std::string& what) {
@@ -103,9 +124,9 @@ bool ParseScript(const std::string& text, const std::string& name, Script* out, 
       s.op = ScriptStep::Up;
     } else if (cmd == "tilt") {
       if (!want(2, 2, "XDEG YDEG")) return false;
-      if (!ParseNumber(w[1], &s.tilt_x) || std::fabs(s.tilt_x) > 90)
+      if (!ParseDegrees(w[1], &s.tilt_x_mdeg))
         return fail("XDEG must be degrees from -90 to 90, not \"" + w[1] + "\"");
-      if (!ParseNumber(w[2], &s.tilt_y) || std::fabs(s.tilt_y) > 90)
+      if (!ParseDegrees(w[2], &s.tilt_y_mdeg))
         return fail("YDEG must be degrees from -90 to 90, not \"" + w[2] + "\"");
       s.op = ScriptStep::Tilt;
     } else if (cmd == "card") {
@@ -130,7 +151,27 @@ bool ParseScript(const std::string& text, const std::string& name, Script* out, 
   return true;
 }
 
+std::string TiltStep(int32_t x_mdeg, int32_t y_mdeg) {
+  auto degrees = [](int32_t mdeg) {
+    uint32_t m = static_cast<uint32_t>(mdeg < 0 ? -static_cast<int64_t>(mdeg) : mdeg);
+    std::string text = (mdeg < 0 ? "-" : "") + std::to_string(m / 1000);
+    if (uint32_t f = m % 1000) {
+      char digits[5];
+      std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(f));
+      text += digits;
+      while (text.back() == '0') text.pop_back();
+    }
+    return text;
+  };
+  return "tilt " + degrees(x_mdeg) + " " + degrees(y_mdeg);
+}
+
 bool LoadScript(const std::string& path, Script* out, std::string* error) {
+  // A folder or a pipe is no script (a pipe would also wait for a writer).
+  if (HostKindOf(path) != HostPathKind::File) {
+    *error = path + ": not a file that holds a script";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     *error = path + ": cannot read the script";
@@ -175,8 +216,8 @@ uint64_t ScheduleScript(Kernel& k, const Script& script, const std::string& shot
         k.At(t, [kp] { kp->Touch().PenUp(); });
         break;
       case ScriptStep::Tilt: {
-        double x = s.tilt_x, y = s.tilt_y;
-        k.At(t, [kp, x, y] { kp->Accel().Tilt(x, y); });
+        int32_t x = s.tilt_x_mdeg, y = s.tilt_y_mdeg;
+        k.At(t, [kp, x, y] { kp->Accel().TiltMilli(x, y); });
         break;
       }
       case ScriptStep::CardIn:

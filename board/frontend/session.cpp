@@ -11,6 +11,7 @@
 #include "board/frontend/script.h"
 #include "board/frontend/window.h"
 #include "board/kernel.h"
+#include "board/port.h"
 
 namespace kexsim {
 
@@ -43,7 +44,7 @@ std::string Usage() {
          "  --gallery             run the widget gallery instead of the demo\n"
          "  --example             run the example application of docs/guide.md\n"
          "  --watchdog MS         stop a task that makes no kernel call for MS wall\n"
-         "                        milliseconds (default 10000; 0 = never)\n"
+         "                        milliseconds (default 10000, at least 100; 0 = never)\n"
          "  --quiet               do not echo the console to standard output\n"
          "  --check-window        exit 0 when a window opened now would be seen, else say\n"
          "                        why and exit 1 (./kex demo plays headless then)\n"
@@ -51,9 +52,11 @@ std::string Usage() {
          "Window keys: mouse = pen, arrows tilt the board by 6 degrees (15 with Shift),\n"
          "right-button drag tilts it freely, S screenshot, C pulls / reinserts the card,\n"
          "Esc quits.\n"
-         "Exit status: 0 done, the code of _mqx_exit, 1 screenshot or recording failed,\n"
-         "2 bad option or script line, 3 deadlock or hung task, 4 fatal error, 5 the\n"
-         "monkey found memory left behind.\n";
+         "Exit status: 0 the run ended as asked, 1 an output (screenshot, recording)\n"
+         "could not be written, 2 bad option or script, 3 deadlock, 4 fatal error,\n"
+         "5 the monkey found a fault, 6 stack overrun, 7 hung task (watchdog), 8 out of\n"
+         "memory, 9 processor fault, 10 the time limit came before the script's end,\n"
+         "11 the firmware ended with a code other than 0, 12 the sanitizer found an error.\n";
 }
 
 int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text) {
@@ -130,6 +133,12 @@ int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::s
       o->example = true;
     } else if (a == "--watchdog") {
       if (!number(0, 3600000, &n)) return 2;
+      if (n != 0 && n < kMinWatchdogMs) {
+        // A shorter time would have the watchdog itself keep the host busy.
+        *text = "kexsim: --watchdog needs 0 (off) or at least " + std::to_string(kMinWatchdogMs) +
+                " milliseconds, not " + std::to_string(n) + "\n";
+        return 2;
+      }
       o->watchdog_ms = n;
     } else if (a == "--quiet") {
       o->quiet = true;
@@ -265,31 +274,56 @@ namespace {
 // simulated finger) is over.
 const uint64_t kMonkeyStartMs = 7000;
 
-int StatusOf(const RunResult& r, const std::string& shot_error) {
+}  // namespace
+
+int ExitStatusOf(const RunResult& r, const std::string& shot_error, bool scripted,
+                 uint64_t script_end_ms) {
+  const char* name = port::ProgramName();
   switch (r.reason) {
-    case Stop::Exit: return r.exit_code;
+    case Stop::Exit:
+      if (r.exit_code == 0) return kExitOk;
+      std::fprintf(stderr, "%s: the firmware ended the system with code %d\n", name, r.exit_code);
+      return kExitFirmwareCode;
     case Stop::Requested:
       if (r.exit_code != 0 && !shot_error.empty()) {
-        std::fprintf(stderr, "kexsim: %s\n", shot_error.c_str());
-        return kExitScreenshot;
+        std::fprintf(stderr, "%s: %s\n", name, shot_error.c_str());
+        return kExitOutput;
       }
       return r.exit_code;
-    case Stop::AllTasksEnded:
     case Stop::TimeLimit:
+      if (!scripted) return kExitOk;
+      std::fprintf(stderr,
+                   "%s: the time limit (%lu ms) came before the script's end (%lu ms): its later "
+                   "steps and screenshots never happened\n",
+                   name, static_cast<unsigned long>(r.time_ms),
+                   static_cast<unsigned long>(script_end_ms));
+      return kExitTimeLimit;
+    case Stop::AllTasksEnded:
     case Stop::Running:
       return kExitOk;
     case Stop::Deadlock:
-      std::fprintf(stderr, "kexsim: %s\n", r.message.c_str());
+      std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
       return kExitDeadlock;
     case Stop::Hung:
-      std::fprintf(stderr, "kexsim: watchdog: %s\n", r.message.c_str());
-      return kExitDeadlock;
+      std::fprintf(stderr, "%s: watchdog: %s\n", name, r.message.c_str());
+      return kExitHung;
+    case Stop::Overrun:
+      std::fprintf(stderr, "%s: stack overrun: %s\n", name, r.message.c_str());
+      return kExitStackOverrun;
+    case Stop::OutOfMemory:
+      std::fprintf(stderr, "%s: out of memory: %s\n", name, r.message.c_str());
+      return kExitOutOfMemory;
+    case Stop::Fault:
+      std::fprintf(stderr, "%s: fault: %s\n", name, r.message.c_str());
+      return kExitFault;
     case Stop::Fatal:
-      std::fprintf(stderr, "kexsim: fatal error: %s\n", r.message.c_str());
+      std::fprintf(stderr, "%s: fatal error: %s\n", name, r.message.c_str());
       return kExitFatal;
   }
   return kExitFatal;
 }
+
+namespace {
 
 bool DisplayExists() {
   const char* x = std::getenv("DISPLAY");
@@ -300,10 +334,11 @@ bool DisplayExists() {
 
 int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
                const ProgramProbe* probe) {
+  const char* name = port::ProgramName();
   Script script;
   std::string error;
   if (!o.script.empty() && !LoadScript(o.script, &script, &error)) {
-    std::fprintf(stderr, "kexsim: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return kExitUsage;
   }
   std::string no_window;
@@ -318,17 +353,17 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
     window = WindowCanBeSeen(&no_window);
   }
   if (o.check_window) {
-    if (!window) std::fprintf(stderr, "kexsim: %s\n", no_window.c_str());
-    return window ? kExitOk : kExitScreenshot;
+    if (!window) std::fprintf(stderr, "%s: %s\n", name, no_window.c_str());
+    return window ? kExitOk : 1;  // an answer, not an outcome: 1 is no
   }
   if (!window && !o.headless && DisplayExists()) {
     // A window nobody can see is no window: the run goes on headless.
-    std::fprintf(stderr, "kexsim: no window: %s; running headless\n", no_window.c_str());
+    std::fprintf(stderr, "%s: no window: %s; running headless\n", name, no_window.c_str());
   }
   if (!window && o.script.empty() && o.time_limit_ms == 0) {
     // The firmware never ends by itself: without a window, a script or a time
     // limit nobody could see or stop the run.
-    std::fprintf(stderr, "kexsim: %s; give a --script FILE or a --time-limit MS to run headless\n",
+    std::fprintf(stderr, "%s: %s; give a --script FILE or a --time-limit MS to run headless\n", name,
                  o.headless || !DisplayExists() ? no_window.c_str() : "no window to play in");
     return kExitUsage;
   }
@@ -350,18 +385,19 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
     k.Card().Insert(o.sdcard);
   } else {
     std::fprintf(stderr,
-                 "kexsim: the SD card slot is empty; the firmware waits for a card with "
+                 "%s: the SD card slot is empty; the firmware waits for a card with "
                  "resources.kxr: start with --sdcard DIR (./kex demo passes build/sdcard, "
-                 "where the build puts resources.kxr)\n");
+                 "where the build puts resources.kxr)\n", name);
   }
   std::string shot_error;
-  if (!o.script.empty()) ScheduleScript(k, script, o.shot_dir, &shot_error);
+  uint64_t script_end_ms = 0;
+  if (!o.script.empty()) script_end_ms = ScheduleScript(k, script, o.shot_dir, &shot_error);
   if (o.auto_calibrate) StartAutoCalibrate(k);
   GifRecorder gif;
   if (!o.gif.empty()) {
     if (!gif.Open(o.gif, Display::kWidth, Display::kHeight, &error)) {
-      std::fprintf(stderr, "kexsim: %s\n", error.c_str());
-      return kExitScreenshot;
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return kExitOutput;
     }
     Kernel* kp = &k;
     GifRecorder* gp = &gif;
@@ -371,40 +407,46 @@ int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
   std::shared_ptr<void> monkey_run;
   if (o.monkey) monkey_run = StartMonkey(k, o.monkey_seed, probe, kMonkeyStartMs, &monkey);
   RunResult r;
+  bool record_failed = false;
   if (window) {
     Recorder rec;
     r = RunWindow(k, list, o, o.record.empty() ? nullptr : &rec);
     if (!o.record.empty()) {
       std::ofstream f(o.record, std::ios::binary);
       f << rec.Text(r.time_ms);
-      if (!f) std::fprintf(stderr, "kexsim: cannot write %s\n", o.record.c_str());
+      f.close();
+      if (!f) {
+        std::fprintf(stderr, "%s: cannot write the recording %s\n", name, o.record.c_str());
+        record_failed = true;
+      }
     }
   } else {
     if (!o.record.empty())
-      std::fprintf(stderr, "kexsim: --record needs the window; nothing is recorded\n");
+      std::fprintf(stderr, "%s: --record needs the window; nothing is recorded\n", name);
     r = k.Run(list);
   }
-  int status = StatusOf(r, shot_error);
+  int status = ExitStatusOf(r, shot_error, !o.script.empty(), script_end_ms);
+  if (record_failed && status == kExitOk) status = kExitOutput;
   if (!o.gif.empty()) {
     if (gif.Close(r.time_ms * 1000, &error)) {
-      std::fprintf(stderr, "kexsim: recorded %zu frames to %s\n", gif.Frames(), o.gif.c_str());
+      std::fprintf(stderr, "%s: recorded %zu frames to %s\n", name, gif.Frames(), o.gif.c_str());
     } else {
-      std::fprintf(stderr, "kexsim: %s\n", error.c_str());
-      if (status == kExitOk) status = kExitScreenshot;
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      if (status == kExitOk) status = kExitOutput;
     }
   }
   if (o.monkey) {
     if (!monkey.fault.empty()) {
-      std::fprintf(stderr, "kexsim: monkey (seed %u): %s\n", static_cast<unsigned>(o.monkey_seed), monkey.fault.c_str());
+      std::fprintf(stderr, "%s: monkey (seed %u): %s\n", name, static_cast<unsigned>(o.monkey_seed), monkey.fault.c_str());
     } else if (!probe || !probe->at_home) {
-      std::fprintf(stderr, "kexsim: monkey (seed %u): %lu actions in %lu virtual ms\n",
+      std::fprintf(stderr, "%s: monkey (seed %u): %lu actions in %lu virtual ms\n", name,
                    static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long>(monkey.actions),
                    static_cast<unsigned long>(r.time_ms));
     } else {
       std::fprintf(stderr,
-                   "kexsim: monkey (seed %u): %lu actions in %lu virtual ms; the heap in use "
+                   "%s: monkey (seed %u): %lu actions in %lu virtual ms; the heap in use "
                    "was the same at %lu returns to the title screen (%lu bytes; the pools "
-                   "grew %lu times)\n",
+                   "grew %lu times)\n", name,
                    static_cast<unsigned>(o.monkey_seed), static_cast<unsigned long>(monkey.actions),
                    static_cast<unsigned long>(r.time_ms),
                    static_cast<unsigned long>(monkey.home_visits), static_cast<unsigned long>(monkey.home_heap),

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/mqx.h"
+#include "board/status.h"
 
 namespace kexsim {
 
 class Kernel;
+struct RunResult;
 
 struct SessionOptions {
   std::string sdcard;          // --sdcard DIR: card in the slot at power-up
@@ -38,15 +40,8 @@ struct SessionOptions {
   uint64_t watchdog_ms = 10000;  // --watchdog MS: a task without kernel calls this long stops the run
 };
 
-// Exit statuses of kexsim.
-enum ExitStatus {
-  kExitOk = 0,
-  kExitScreenshot = 1,  // a screenshot could not be written
-  kExitUsage = 2,       // bad option or script line
-  kExitDeadlock = 3,    // a deadlock, or a task that hangs without kernel calls
-  kExitFatal = 4,       // misuse of the kernel
-  kExitMonkey = 5,      // the monkey found memory left behind
-};
+// The smallest watchdog time --watchdog takes (0 turns the watchdog off).
+constexpr uint64_t kMinWatchdogMs = 100;
 
 // What a program linked into kexsim tells the monkey: where its controls
 // are, and whether it is at its home screen with nothing pending (checked
@@ -64,9 +59,16 @@ std::string Usage();
 int ParseOptions(const std::vector<std::string>& args, SessionOptions* o, std::string* text);
 
 // Runs the firmware whose task template list is given; returns the exit
-// status (the code of _mqx_exit when a task ends the system).
+// status (board/status.h), having said on standard error why when it is not 0.
 int RunSession(const SessionOptions& o, const TASK_TEMPLATE_STRUCT* list,
                const ProgramProbe* probe = nullptr);
+
+// The exit status of a run (board/status.h) and, unless it is 0, why on
+// standard error. A run of a script (scripted) that the time limit stopped
+// before the script's end (script_end_ms) did not end as asked; a write of a
+// screenshot that failed is shot_error.
+int ExitStatusOf(const RunResult& r, const std::string& shot_error = "", bool scripted = false,
+                 uint64_t script_end_ms = 0);
 
 // Finds the touch calibration target: the one corner of the frame that differs
 // from the other three (which agree); its middle in *x, *y and the corner in

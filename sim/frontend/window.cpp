@@ -101,11 +101,9 @@ RunResult RunWindow(Kernel& k, const TASK_TEMPLATE_STRUCT* list, const SessionOp
   auto tilt = [&](double x, double y) {
     tilt_x = std::max(-90.0, std::min(90.0, x));
     tilt_y = std::max(-90.0, std::min(90.0, y));
-    double tx = tilt_x, ty = tilt_y;
-    uint64_t t = k.Inject([kp, tx, ty] { kp->Accel().Tilt(tx, ty); });
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "tilt %.0f %.0f", tx, ty);
-    record(t, buf);
+    int32_t tx = Accelerometer::MilliDegrees(tilt_x), ty = Accelerometer::MilliDegrees(tilt_y);
+    uint64_t t = k.Inject([kp, tx, ty] { kp->Accel().TiltMilli(tx, ty); });
+    record(t, TiltStep(tx, ty));  // the tilt the board was given, fractions and all
   };
   bool quit = false;
   while (!quit && !done) {

@@ -18,7 +18,19 @@
 #include "board/frontend/window.h"
 #include "board/kernel.h"
 
+#ifdef KEX_TEST_SDL
+#include <SDL.h>
+
+#include <chrono>
+#endif
+
 using namespace kexsim;
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's start-up opens a D-Bus connection whose buffers the system library
+// keeps to the end of the process: not the board's memory, nor the firmware's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace {
 
@@ -39,6 +51,11 @@ TEST(Script, BadLinesNameFileLineAndWhat) {
       {"down 1.5 2\n", "s.txt:1: X must be a whole number of pixels, not \"1.5\""},
       {"up now\n", "s.txt:1: \"up\" takes no arguments (got 1 argument)"},
       {"tilt 95 0\n", "s.txt:1: XDEG must be degrees from -90 to 90, not \"95\""},
+      {"tilt 90.0005 0\n", "s.txt:1: XDEG must be degrees from -90 to 90, not \"90.0005\""},
+      {"tilt 1e1 0\n", "s.txt:1: XDEG must be degrees from -90 to 90, not \"1e1\""},
+      {"tilt 3 .\n", "s.txt:1: YDEG must be degrees from -90 to 90, not \".\""},
+      {"tilt 3 4.5.1\n", "s.txt:1: YDEG must be degrees from -90 to 90, not \"4.5.1\""},
+      {"\xEF\xBB\xBFwait 5\nhop\n", "s.txt:2: unknown step \"hop\" (wait, tap, down, move, up, tilt, card, shot, quit)"},
       {"card sideways\n", "s.txt:1: card takes \"in\" or \"out\", not \"sideways\""},
       {"shot ../x.png\n", "s.txt:1: shot needs a relative FILE.png inside the screenshot folder, not \"../x.png\""},
       {"shot /tmp/x.png\n", "s.txt:1: shot needs a relative FILE.png inside the screenshot folder, not \"/tmp/x.png\""},
@@ -59,9 +76,48 @@ TEST(Script, BadLinesNameFileLineAndWhat) {
   ASSERT_EQ(s.steps.size(), 11u);
   EXPECT_EQ(s.steps[1].ms, 100u);
   EXPECT_EQ(s.steps[2].ms, 250u);
-  EXPECT_EQ(s.steps[6].tilt_x, -12.5);
+  EXPECT_EQ(s.steps[6].tilt_x_mdeg, -12500);
+  EXPECT_EQ(s.steps[6].tilt_y_mdeg, 30000);
   EXPECT_EQ(s.steps[9].file, "a/b.png");
   EXPECT_EQ(s.steps[10].line, 11);
+}
+
+// Tilts are read from their digits to the thousandth of a degree (halves away
+// from zero), and written back as short as they read back exactly: a
+// recording gives the board the tilt it was given.
+TEST(Script, TiltsAreReadAndWrittenToAThousandthOfADegree) {
+  struct Case { const char* x; int32_t mdeg; const char* written; };
+  const Case cases[] = {
+      {"7.5", 7500, "7.5"},       {"-5.5", -5500, "-5.5"},     {"7.55", 7550, "7.55"},
+      {"+3", 3000, "3"},          {".25", 250, "0.25"},        {"-0.0005", -1, "-0.001"},
+      {"0.0004", 0, "0"},         {"12.3456", 12346, "12.346"}, {"-90", -90000, "-90"},
+      {"89.9999", 90000, "90"},   {"0.001", 1, "0.001"},       {"-0", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    Script s;
+    std::string err;
+    ASSERT_TRUE(ParseScript(std::string("tilt ") + c.x + " 1\n", "t", &s, &err)) << err;
+    EXPECT_EQ(s.steps[0].tilt_x_mdeg, c.mdeg);
+    const std::string written = c.written;
+    const std::string negated =
+        written[0] == '-' ? written.substr(1) : written == "0" ? written : "-" + written;
+    EXPECT_EQ(TiltStep(c.mdeg, -c.mdeg), "tilt " + written + " " + negated);
+    Script back;
+    ASSERT_TRUE(ParseScript(TiltStep(c.mdeg, -c.mdeg), "back", &back, &err)) << err;
+    EXPECT_EQ(back.steps[0].tilt_x_mdeg, c.mdeg);
+    EXPECT_EQ(back.steps[0].tilt_y_mdeg, -c.mdeg);
+  }
+}
+
+// A script saved with a byte-order mark (as some editors do) reads as without.
+TEST(Script, AByteOrderMarkIsSkipped) {
+  Script s;
+  std::string err;
+  ASSERT_TRUE(ParseScript("\xEF\xBB\xBFwait 5\ntap 3 4\n", "bom", &s, &err)) << err;
+  ASSERT_EQ(s.steps.size(), 2u);
+  EXPECT_EQ(s.steps[0].op, ScriptStep::Wait);
+  EXPECT_EQ(s.steps[0].ms, 5u);
 }
 
 // A task list that draws through the register model: every 50 ms it fills the
@@ -153,18 +209,49 @@ TEST(Headless, UnwritableShotAndBadScriptGiveTheirStatus) {
   o.quiet = true;
   o.shot_dir = dir;
   o.script = dir + "/a.txt";
-  EXPECT_EQ(RunSession(o, g_painter), kExitScreenshot);
+  EXPECT_EQ(RunSession(o, g_painter), kExitOutput);
   o.script = dir + "/b.txt";
   EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
+  o.script = dir;  // a folder is no script
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kexsim: " + dir + ": not a file that holds a script\n");
   o.script.clear();  // headless with nothing to end the run
   EXPECT_EQ(RunSession(o, g_painter), kExitUsage);
 }
 
+// A script that the time limit cuts short did not run: its later screenshots
+// are missing, and the status says so.
+TEST(Headless, ATimeLimitBeforeTheScriptsEndIsNoSuccess) {
+  std::string dir = TempDir("cut");
+  std::ofstream(dir + "/s.txt") << "wait 100\nshot early.png\nwait 900\nshot late.png\n";
+  SessionOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.shot_dir = dir;
+  o.script = dir + "/s.txt";
+  o.time_limit_ms = 500;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunSession(o, g_painter), kExitTimeLimit);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("kexsim: the time limit (500 ms) came before the script's end (1000 ms): "
+                     "its later steps and screenshots never happened\n"),
+            std::string::npos)
+      << err;
+  struct stat st;
+  EXPECT_EQ(stat((dir + "/early.png").c_str(), &st), 0);
+  EXPECT_NE(stat((dir + "/late.png").c_str(), &st), 0);
+  o.time_limit_ms = 1000;  // the script's end falls on the limit: it ran whole
+  EXPECT_EQ(RunSession(o, g_painter), kExitOk);
+}
+
 // Firmware that hangs ends the headless run by itself, with a message on
-// standard error and the status of a deadlock (3) or a fatal error (4): a task
-// spinning without kernel calls (the watchdog), a task blocked for good while
-// the others only idle in their delays (a likely deadlock after 60 virtual
-// seconds), a task that gives up through KexLoopForever (the board's halt).
+// standard error and its status: a task spinning without kernel calls (the
+// watchdog), a task blocked for good while the others only idle in their
+// delays, or while they wake each other and a script plays (a likely deadlock
+// 60 virtual seconds after its wait began), a task polling a semaphore nobody
+// posts, a task that gives up through KexLoopForever (the board's halt).
 void Ticker(uint_32) {
   for (;;) _time_delay(50);
 }
@@ -181,6 +268,55 @@ TASK_TEMPLATE_STRUCT g_blocked[] = {
     {2, Ticker, 2048, 9, "Timer", MQX_AUTO_START_TASK, 0, 0},
     {3, Ticker, 2048, 9, "Touch", MQX_AUTO_START_TASK, 0, 0},
     {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+// The GUI lock is taken for good at 10 s by the touch task, which goes on
+// waking the accelerometer task over the bus every two seconds, and is woken
+// by it in turn.
+LWSEM_STRUCT g_gui_lock, g_touch_turn, g_accel_turn;
+TASK_TEMPLATE_STRUCT g_frozen_gui[] = {
+    {1, [](uint_32) {
+       _lwsem_create(&g_gui_lock, 1);
+       for (;;) {
+         _lwsem_wait(&g_gui_lock);
+         _lwsem_post(&g_gui_lock);
+         _time_delay(50);
+       }
+     }, 4096, 9, "Gui", MQX_AUTO_START_TASK, 0, 0},
+    {2, [](uint_32) {
+       _lwsem_create(&g_touch_turn, 0);
+       _time_delay(10000);
+       _lwsem_wait(&g_gui_lock);
+       for (;;) {
+         _time_delay(2000);
+         _lwsem_post(&g_accel_turn);
+         _lwsem_wait(&g_touch_turn);
+       }
+     }, 2048, 9, "Touch", MQX_AUTO_START_TASK, 0, 0},
+    {3, [](uint_32) {
+       _lwsem_create(&g_accel_turn, 0);
+       for (;;) {
+         _lwsem_wait(&g_accel_turn);
+         _time_delay(300);
+         _lwsem_post(&g_touch_turn);
+       }
+     }, 2048, 12, "Accelerometer", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+// A task polls a semaphore that nobody posts: time passes while it spins, a
+// more urgent task runs as it falls due; with nothing due at all (the other
+// task is less urgent and never gets the processor) nothing can ever change.
+LWSEM_STRUCT g_polled;
+void Poller(uint_32) {
+  _lwsem_create(&g_polled, 0);
+  while (!_lwsem_poll(&g_polled)) {
+  }
+}
+TASK_TEMPLATE_STRUCT g_polling[] = {
+    {1, Poller, 4096, 9, "Poller", MQX_AUTO_START_TASK, 0, 0},
+    {2, Ticker, 2048, 8, "Tick", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+TASK_TEMPLATE_STRUCT g_polling_alone[] = {
+    {1, Poller, 4096, 9, "Poller", MQX_AUTO_START_TASK, 0, 0},
+    {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
+    {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
 TASK_TEMPLATE_STRUCT g_halting[] = {
     {1, [](uint_32) { _time_delay(100); KexBoardHalt("SemWait"); }, 4096, 9, "Halt",
      MQX_AUTO_START_TASK, 0, 0},
@@ -191,20 +327,38 @@ TEST(Headless, HungFirmwareEndsTheRunWithAMessage) {
   struct Case {
     const char* what;
     const TASK_TEMPLATE_STRUCT* list;
+    const char* script;  // nullptr: none
     int status;
     std::vector<std::string> said;
   };
+  std::string busy_script;  // a tap a second for 100 s
+  for (int i = 0; i < 100; ++i) busy_script += "wait 900\ntap 10 10\n";
   const Case cases[] = {
-      {"spins", g_spinning, kExitDeadlock,
+      {"spins", g_spinning, nullptr, kExitHung,
        {"kexsim: watchdog: task \"Spin\" made no kernel call for 300 ms of wall time (at virtual "
         "time 0 ms); it is stopped\n"}},
-      {"blocked for good", g_blocked, kExitDeadlock,
-       {"kexsim: likely deadlock at 60000 ms: for 60 s no task was woken but by its own delays",
+      {"blocked for good", g_blocked, nullptr, kExitDeadlock,
+       {"kexsim: likely deadlock at 60000 ms: task \"Gui\" has waited on lightweight semaphore #1 "
+        "for 60 s, and nobody posted it meanwhile",
         "\n  task \"Gui\" (id 0x10001, priority 9): waits on lightweight semaphore #1 (created by "
         "task \"Gui\" at 0 ms, count 0, 1 waiting) since 0 ms\n",
         "\n  task \"Timer\" (id 0x10002, priority 9): in _time_delay until 60050.000 ms\n",
         "\n  task \"Touch\" (id 0x10003, priority 9): in _time_delay until"}},
-      {"gives up", g_halting, kExitFatal,
+      {"GUI lock taken for good", g_frozen_gui, busy_script.c_str(), kExitDeadlock,
+       {"kexsim: likely deadlock at 70000 ms: task \"Gui\" has waited on lightweight semaphore #1 "
+        "for 60 s, and nobody posted it meanwhile",
+        "\n  task \"Gui\" (id 0x10001, priority 9): waits on lightweight semaphore #1 (created by "
+        "task \"Gui\" at 0 ms, count 0, 1 waiting) since 10000 ms\n"}},
+      {"polls in vain", g_polling, nullptr, kExitDeadlock,
+       {"kexsim: likely deadlock at 60000 ms: task \"Poller\" has polled lightweight semaphore #1 "
+        "in vain for 60 s, and nobody posted it meanwhile",
+        "\n  task \"Poller\" (id 0x10001, priority 9): ready, polls lightweight semaphore #1 in "
+        "vain since 0 ms\n"}},
+      {"polls with nothing due", g_polling_alone, nullptr, kExitDeadlock,
+       {"kexsim: livelock at 0 ms: task \"Poller\" polls or yields in a loop, and nothing is due "
+        "that could ever change what it finds",
+        "\n  task \"Tick\" (id 0x10002, priority 10): ready\n"}},
+      {"gives up", g_halting, nullptr, kExitFatal,
        {"kexsim: fatal error: KexLoopForever called by SemWait in task \"Halt\": it would spin "
         "here for good\n"}},
   };
@@ -218,11 +372,112 @@ TEST(Headless, HungFirmwareEndsTheRunWithAMessage) {
     o.quiet = true;
     o.time_limit_ms = 3600000;
     o.watchdog_ms = 300;
+    if (c.script) {
+      o.script = TempDir("hung") + "/script.txt";
+      std::ofstream(o.script) << c.script;
+    }
     ::testing::internal::CaptureStderr();
     int status = RunSession(o, c.list);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, c.status);
     for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << err;
+  }
+}
+
+// Each outcome of a run has a status of its own (board/status.h), and says
+// why on standard error: here those that the tests above do not show.
+volatile int g_overrun_depth = 1 << 30;
+int Overrun(int n) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(n);
+  return n >= g_overrun_depth ? frame[0] : Overrun(n + 1) + frame[n % sizeof frame];
+}
+bool ProbeAtHome() { return true; }
+TEST(Headless, EachOutcomeHasItsOwnStatus) {
+  static TASK_TEMPLATE_STRUCT ends[] = {
+      {1, [](uint_32) { _time_delay(20); _mqx_exit(0); }, 4096, 9, "Ends", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  static TASK_TEMPLATE_STRUCT ends_with_code[] = {
+      {1, [](uint_32) { _time_delay(20); _mqx_exit(3); }, 4096, 9, "Ends", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  [[maybe_unused]] static TASK_TEMPLATE_STRUCT overruns[] = {
+      {1, [](uint_32) { _time_delay(20); Overrun(0); }, 2048, 9, "Deep", MQX_AUTO_START_TASK, 0, 0},
+      {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  static TASK_TEMPLATE_STRUCT out_of_memory[] = {
+      {1, [](uint_32) { _time_delay(20); KexBoardOutOfMemory(4096); }, 4096, 9, "Greedy",
+       MQX_AUTO_START_TASK, 0, 0},
+      {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  [[maybe_unused]] static TASK_TEMPLATE_STRUCT faults[] = {
+      {1, [](uint_32) {
+         _time_delay(20);
+         volatile uintptr_t nowhere = 64;
+         *reinterpret_cast<volatile int*>(nowhere) = 1;
+       }, 4096, 9, "Faulty", MQX_AUTO_START_TASK, 0, 0},
+      {2, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  // A heap that grows between two visits home, and a screen that never
+  // presents a frame while the monkey taps.
+  static TASK_TEMPLATE_STRUCT leaks[] = {
+      {1, [](uint_32) {
+         [[maybe_unused]] static void* volatile kept[200];  // reachable: the heap grows, nothing is lost
+         for (int i = 0;; i = (i + 1) % 200) {
+           kept[i] = _mem_alloc(100);
+           _time_delay(1000);
+         }
+       }, 4096, 9, "Leaky", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  static TASK_TEMPLATE_STRUCT no_frames[] = {
+      {1, Ticker, 2048, 10, "Tick", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  ProgramProbe home;
+  home.at_home = ProbeAtHome;
+  ProgramProbe controls;
+  controls.hot_spots = {{100, 100}};
+  struct Case {
+    const char* what;
+    const TASK_TEMPLATE_STRUCT* list;
+    const ProgramProbe* monkey;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the firmware ends", ends, nullptr, kExitOk, nullptr},
+      {"the firmware ends with a code", ends_with_code, nullptr, kExitFirmwareCode,
+       "kexsim: the firmware ended the system with code 3\n"},
+#if !defined(__SANITIZE_THREAD__)  // there an overrun ends the whole program
+      {"a stack overrun", overruns, nullptr, kExitStackOverrun,
+       "kexsim: stack overrun: task \"Deep\" overran its stack"},
+#endif
+      {"out of memory", out_of_memory, nullptr, kExitOutOfMemory,
+       "kexsim: out of memory: task \"Greedy\" could not get 4096 bytes that it cannot go on "
+       "without\n"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      {"a processor fault", faults, nullptr, kExitFault,
+       "kexsim: fault: task \"Faulty\" made the processor fault: an access to memory that is not "
+       "there (SIGSEGV) at 0x40"},
+#endif
+      {"the heap grows at home", leaks, &home, kExitMonkey, "the heap in use on the title screen"},
+      {"no frame for a minute", no_frames, &controls, kExitMonkey,
+       "kexsim: monkey (seed 3): no frame was presented from 7000 to 67"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.time_limit_ms = 100000;
+    o.watchdog_ms = 0;
+    o.monkey = c.monkey != nullptr;
+    o.monkey_seed = 3;
+    ::testing::internal::CaptureStderr();
+    int status = RunSession(o, c.list, c.monkey);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << err;
+    if (c.said) {
+      EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
   }
 }
 
@@ -341,6 +596,11 @@ TEST(CommandLine, OptionsHelpAndErrors) {
   EXPECT_EQ(ParseOptions({"--script"}, &o, &text), 2);
   EXPECT_EQ(ParseOptions({"--fast"}, &o, &text), 2);
   EXPECT_EQ(text.rfind("kexsim: unknown option \"--fast\"\n", 0), 0u);
+  // A watchdog of a few milliseconds would keep the host busy watching.
+  EXPECT_EQ(ParseOptions({"--watchdog", "3"}, &o, &text), 2);
+  EXPECT_EQ(text, "kexsim: --watchdog needs 0 (off) or at least 100 milliseconds, not 3\n");
+  EXPECT_EQ(ParseOptions({"--watchdog", "100"}, &o, &text), 0);
+  EXPECT_EQ(o.watchdog_ms, 100u);
 }
 
 // The built executable: a bad script line stops it with status 2 and says where.
@@ -387,3 +647,110 @@ TEST(Window, RunsTheFirmwareUntilItEnds) {
   EXPECT_EQ(k.Lcd().Frames(), 3u);
   EXPECT_EQ(rec.Text(r.time_ms), "# recorded by kexsim\nwait 60\nquit\n");
 }
+
+#ifdef KEX_TEST_SDL
+namespace {
+
+// From the firmware's side of the window: a mouse event as SDL delivers it,
+// then virtual time passes until the board's accelerometer shows the tilt
+// (x_mdeg) that the window gives it (a wall-clock bound only keeps a broken
+// window from hanging the test).
+bool DragAndWait(Uint32 type, int x, int y, int32_t x_mdeg) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ActiveKernel()->Accel().TiltX() != x_mdeg) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    _time_delay(1);
+  }
+  return true;
+}
+
+bool g_drag_seen;
+
+}  // namespace
+
+// A right-button drag in the window tilts the board by fractions of a degree
+// (half a degree a pixel at scale 1); the recording keeps the tilts the board
+// was given, so that its replay gives the same.
+TEST(Window, TheRecordingKeepsFractionalTilts) {
+  if (!WindowAvailable()) GTEST_SKIP() << "kexsim built without SDL2";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Options ko;
+  ko.echo_console = false;
+  Kernel k(ko);
+  SessionOptions o;
+  o.scale = 1;
+  Recorder rec;
+  g_drag_seen = false;
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) {
+         g_drag_seen = DragAndWait(SDL_MOUSEBUTTONDOWN, 10, 10, 0) &&
+                       DragAndWait(SDL_MOUSEMOTION, 17, 0, 3500) &&
+                       DragAndWait(SDL_MOUSEMOTION, 6, 23, -2000) &&
+                       DragAndWait(SDL_MOUSEBUTTONUP, 6, 23, 0);
+         _mqx_exit(0);
+       }, 4096, 9, "Dragged", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  RunResult r = RunWindow(k, list, o, &rec);
+  EXPECT_EQ(r.reason, Stop::Exit);
+  ASSERT_TRUE(g_drag_seen);
+  std::string text = rec.Text(r.time_ms);
+  Script replay;
+  std::string err;
+  ASSERT_TRUE(ParseScript(text, "rec", &replay, &err)) << err;
+  std::vector<std::pair<int32_t, int32_t>> tilts;
+  for (const ScriptStep& step : replay.steps)
+    if (step.op == ScriptStep::Tilt) tilts.emplace_back(step.tilt_x_mdeg, step.tilt_y_mdeg);
+  EXPECT_EQ(tilts, (std::vector<std::pair<int32_t, int32_t>>{{3500, 5000}, {-2000, -6500}, {0, 0}}))
+      << text;
+}
+
+// The recording of a window session that cannot be written fails the run
+// (the window's other outcomes being a success): kexsim says so and ends
+// with the status of an output that could not be written.
+TEST(Window, AnUnwritableRecordingFailsTheRun) {
+  if (!WindowAvailable()) GTEST_SKIP() << "kexsim built without SDL2";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  setenv("DISPLAY", ":kex-test", 1);  // the dummy driver draws nowhere
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) {
+         _time_delay(10);
+         _mqx_exit(0);
+       }, 4096, 9, "Brief", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  std::string dir = TempDir("record");
+  SessionOptions o;
+  o.scale = 1;
+  o.quiet = true;
+  o.sdcard = dir;
+  o.record = dir + "/missing/rec.kexsim";
+  ::testing::internal::CaptureStderr();
+  int unwritable = RunSession(o, list);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  o.record = dir + "/rec.kexsim";
+  int written = RunSession(o, list);
+  if (display) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
+  EXPECT_EQ(unwritable, kExitOutput);
+  EXPECT_NE(err.find("kexsim: cannot write the recording " + dir + "/missing/rec.kexsim\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(written, kExitOk);
+  std::ifstream rec(dir + "/rec.kexsim");
+  std::string first;
+  std::getline(rec, first);
+  EXPECT_EQ(first, "# recorded by kexsim");
+}
+#endif

@@ -137,6 +137,72 @@ TEST_F(KernelTest, DelayZeroLetsEqualsRunFirst) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"a1", "b", "a2", "low"}));
 }
 
+// A task that polls in a loop, or yields with zero delays, waiting for what
+// an event or another task brings: time passes while it spins, as on a
+// board, so the event comes, a more urgent task falls due, the time limit
+// ends the run; with nothing due at all, the run stops naming the spinner.
+LWSEM_STRUCT g_spin_sem;
+volatile bool g_spin_flag;
+void PollUntilPosted() {
+  while (!_lwsem_poll(&g_spin_sem)) {
+  }
+  Log(Stamp("got"));
+}
+TEST_F(KernelTest, PollingAndYieldingLetTimePass) {
+  struct Case {
+    const char* what;
+    std::vector<Kernel::TaskSpec> tasks;
+    uint64_t event_ms;  // an event posts the semaphore and sets the flag (0: none)
+    Stop reason;
+    uint64_t time_ms;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"poll until an event posts", {{"Poller", 9, PollUntilPosted}}, 250,
+       Stop::AllTasksEnded, 250, {"got@250"}},
+      {"yield until an event sets a flag",
+       {{"Yielder", 9, [] {
+          while (!g_spin_flag) _time_delay(0);
+          Log(Stamp("flag"));
+        }},
+        {"Equal", 9, [] { for (int i = 0; i < 3; ++i) _time_delay(100); Log(Stamp("equal")); }}},
+       330, Stop::AllTasksEnded, 330, {"equal@300", "flag@330"}},
+      {"a more urgent task falls due and posts",
+       {{"Poller", 9, PollUntilPosted},
+        {"Poster", 8, [] { _time_delay(400); Log(Stamp("post")); _lwsem_post(&g_spin_sem); }}},
+       0, Stop::AllTasksEnded, 400, {"post@400", "got@400"}},
+      {"the time limit comes",
+       {{"Poller", 9, PollUntilPosted}, {"Ticker", 8, [] { for (;;) _time_delay(50); }}}, 0,
+       Stop::TimeLimit, 1000, {}},
+      {"nothing is due", {{"Poller", 9, PollUntilPosted}, {"Low", 10, [] { Log("low ran"); }}}, 0,
+       Stop::Deadlock, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    g_spin_flag = false;
+    Options o = Quiet();
+    o.time_limit_ms = 1000;
+    o.watchdog_ms = 0;
+    Kernel k(o);
+    _lwsem_create(&g_spin_sem, 0);
+    if (c.event_ms) k.At(c.event_ms, [] {
+      _lwsem_post(&g_spin_sem);
+      g_spin_flag = true;
+    });
+    auto r = k.RunTasks(c.tasks);
+    EXPECT_EQ(r.reason, c.reason) << r.message;
+    EXPECT_EQ(r.time_ms, c.time_ms);
+    EXPECT_EQ(g_log, c.log);
+    if (c.reason == Stop::Deadlock) {
+      EXPECT_EQ(r.message.find("livelock at 0 ms: task \"Poller\" polls or yields in a loop, and "
+                               "nothing is due that could ever change what it finds"),
+                0u)
+          << r.message;
+    }
+  }
+}
+
 TEST_F(KernelTest, DeadlockNamesEveryTaskAndWhatItWaitsOn) {
   Kernel k(Quiet());
   static LWSEM_STRUCT s1, s2;
@@ -348,25 +414,28 @@ TEST_F(KernelTest, HeapAccountingAndLimit) {
   }
 }
 
-// A task that blocks for good on a semaphore nobody posts, while the others
-// only wake from their own delays, is reported once it has waited the
-// likely-deadlock time; a waiter that a task still wakes is not, and one whose
-// post an event brings is reported only that long after the event.
-TEST_F(KernelTest, LikelyDeadlockWhenOnlyDelaysWakeAnybody) {
+// A task that waits on a semaphore nobody posts is reported once it has
+// waited the likely-deadlock time, whatever else goes on: other tasks that
+// wake each other with posts, events that arrive all along. A waiter that a
+// task still wakes is not, and one that an event posts is reported only that
+// long after the post.
+TEST_F(KernelTest, LikelyDeadlockWhenNobodyPostsAWaitersSemaphore) {
   struct Case {
     const char* what;
     uint64_t likely_ms;
     bool posted_by_task;     // a task posts the semaphore every second
     uint64_t event_post_ms;  // an event posts it once (0: none)
+    bool busy;               // two tasks wake each other, and events come every 100 ms
     Stop reason;
     uint64_t time_ms;
     const char* waits_since;
   };
   const Case cases[] = {
-      {"nobody posts", 60000, false, 0, Stop::Deadlock, 90000, "since 30000 ms"},
-      {"a task posts", 60000, true, 0, Stop::TimeLimit, 300000, ""},
-      {"an event posts", 60000, false, 200000, Stop::Deadlock, 260000, "since 200000 ms"},
-      {"report off", 0, false, 0, Stop::TimeLimit, 300000, ""},
+      {"nobody posts", 60000, false, 0, false, Stop::Deadlock, 90000, "since 30000 ms"},
+      {"a task posts", 60000, true, 0, false, Stop::TimeLimit, 300000, ""},
+      {"an event posts", 60000, false, 80000, false, Stop::Deadlock, 140000, "since 80000 ms"},
+      {"others are busy", 60000, false, 0, true, Stop::Deadlock, 90000, "since 30000 ms"},
+      {"report off", 0, false, 0, true, Stop::TimeLimit, 300000, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,8 +443,10 @@ TEST_F(KernelTest, LikelyDeadlockWhenOnlyDelaysWakeAnybody) {
     o.time_limit_ms = 300000;
     o.likely_deadlock_ms = c.likely_ms;
     Kernel k(o);
-    static LWSEM_STRUCT sem;
+    static LWSEM_STRUCT sem, ping, pong;
     _lwsem_create(&sem, 0);
+    _lwsem_create(&ping, 0);
+    _lwsem_create(&pong, 0);
     if (c.event_post_ms) k.At(c.event_post_ms, [] { _lwsem_post(&sem); });
     std::vector<Kernel::TaskSpec> tasks = {
         {"Waiter", 9, [] {
@@ -386,12 +457,18 @@ TEST_F(KernelTest, LikelyDeadlockWhenOnlyDelaysWakeAnybody) {
     };
     if (c.posted_by_task)
       tasks.push_back({"Poster", 11, [] { for (;;) { _time_delay(1000); _lwsem_post(&sem); } }});
+    if (c.busy) {
+      tasks.push_back({"Ping", 11, [] { for (;;) { _time_delay(700); _lwsem_post(&pong); _lwsem_wait(&ping); } }});
+      tasks.push_back({"Pong", 11, [] { for (;;) { _lwsem_wait(&pong); _lwsem_post(&ping); } }});
+      for (uint64_t t = 100; t < 300000; t += 100) k.At(t, [] {});
+    }
     auto r = k.RunTasks(tasks);
     EXPECT_EQ(r.reason, c.reason) << r.message;
     EXPECT_EQ(r.time_ms, c.time_ms);
     if (c.reason != Stop::Deadlock) continue;
-    EXPECT_EQ(r.message.find("likely deadlock at " + std::to_string(c.time_ms) + " ms: for 60 s "
-                             "no task was woken but by its own delays"),
+    EXPECT_EQ(r.message.find("likely deadlock at " + std::to_string(c.time_ms) +
+                             " ms: task \"Waiter\" has waited on lightweight semaphore #1 for 60 "
+                             "s, and nobody posted it meanwhile"),
               0u)
         << r.message;
     EXPECT_NE(r.message.find(std::string("task \"Waiter\" (id 0x10001, priority 9): waits on "

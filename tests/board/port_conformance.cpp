@@ -7,6 +7,7 @@
 
 #include "board/kernel.h"
 #include "board/port.h"
+#include "board/status.h"
 #include "platform/mqx.h"
 
 namespace kexsim {
@@ -246,6 +247,79 @@ std::string HeapBlocksAreAlignedForAnyType() {
   return "";
 }
 
+// Every request that the heap cannot meet answers NULL and leaves the heap
+// as it was, on the board's memory and under a heap limit: sizes that would
+// wrap around the address space with the block's header, sizes larger than
+// any memory, sizes past the limit.
+std::string RequestsTheHeapCannotMeetAnswerNull() {
+  static const size_t kSizes[] = {SIZE_MAX,         SIZE_MAX - 1,     SIZE_MAX - 15,
+                                  SIZE_MAX - 64,    SIZE_MAX / 2 + 1, SIZE_MAX / 2,
+                                  SIZE_MAX / 4 * 3, SIZE_MAX / 4};
+  const size_t kLimit = 1 << 20;
+  for (int limited = 0; limited < 2; ++limited) {
+    g_failure.clear();
+    Options o;
+    o.echo_console = false;
+    o.heap_limit = limited ? kLimit : 0;
+    Kernel k(o);
+    RunResult r = k.RunTask([limited, kLimit] {
+      for (size_t size : kSizes) {
+        if (void* p = _mem_alloc(static_cast<_mem_size>(size))) {
+          _mem_free(p);
+          Fail("_mem_alloc(" + Num(size) + ") gave a block" + (limited ? " under a heap limit" : ""));
+        }
+      }
+      if (limited) {
+        void* whole = _mem_alloc(kLimit);
+        if (!whole) Fail("_mem_alloc of the whole heap limit answered NULL");
+        if (void* more = _mem_alloc(1)) {
+          _mem_free(more);
+          Fail("_mem_alloc(1) past the heap limit gave a block");
+        }
+        _mem_free(whole);
+      }
+      void* p = _mem_alloc(1000);
+      if (!p) Fail("_mem_alloc(1000) answered NULL after the refused requests");
+      _mem_free(p);
+    });
+    if (!g_failure.empty()) return g_failure;
+    HeapStats h = k.Heap();
+    if (h.in_use != 0 || h.allocations != (limited ? 2u : 1u))
+      return "the refused requests changed the heap's figures: " + Num(h.in_use) + " bytes in use, " +
+             Num(h.allocations) + " allocations";
+    std::string stop = ExpectStop(r, Stop::AllTasksEnded, 0, 0);
+    if (!stop.empty()) return stop;
+  }
+  if (void* p = _mem_alloc(static_cast<_mem_size>(SIZE_MAX))) {
+    _mem_free(p);
+    return "_mem_alloc(" + Num(SIZE_MAX) + ") outside any run gave a block";
+  }
+  return "";
+}
+
+// The firmware's own operator new[] (the heap's, rtos/KexAlloc.cpp) asked for
+// more than any heap holds, as new KEXCHAR[-1] asks: it never returns; the
+// run stops as out of memory, naming the task, and the others stop with it.
+std::string FirmwareNewThatCannotBeMetStopsTheRun() {
+  bool returned = false;
+  Options o;
+  o.echo_console = false;
+  Kernel k(o);
+  RunResult r = k.RunTasks({{"Greedy", 9, [&returned] {
+                               _time_delay(3);
+                               void* p = ::operator new[](static_cast<size_t>(SIZE_MAX));
+                               returned = true;
+                               ::operator delete[](p);
+                             }},
+                            {"Ticker", 10, [] {
+                               for (;;) _time_delay(1);
+                             }}});
+  if (returned) return "operator new[] of more than any heap holds returned to its caller";
+  if (r.message.find("task \"Greedy\" could not get") != 0)
+    return "the stop does not name the task: \"" + r.message + "\"";
+  return ExpectStop(r, Stop::OutOfMemory, kExitOutOfMemory, 3);
+}
+
 }  // namespace
 
 const std::vector<PortCheck>& PortChecks() {
@@ -259,6 +333,8 @@ const std::vector<PortCheck>& PortChecks() {
       {"WallClockMovesAndNeverGoesBack", WallClockMovesAndNeverGoesBack},
       {"InjectedEventsRunAtTheTimeTheyArrive", InjectedEventsRunAtTheTimeTheyArrive},
       {"HeapBlocksAreAlignedForAnyType", HeapBlocksAreAlignedForAnyType},
+      {"RequestsTheHeapCannotMeetAnswerNull", RequestsTheHeapCannotMeetAnswerNull},
+      {"FirmwareNewThatCannotBeMetStopsTheRun", FirmwareNewThatCannotBeMetStopsTheRun},
   };
   return checks;
 }

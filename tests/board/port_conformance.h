@@ -2,7 +2,8 @@
 // every board: on the host under ctest (tests/sim/port_test.cpp), on the
 // emulated Cortex-M4 by the image itself (kexqemu --port-test, run by
 // tests/qemu). Plain C++ without a test framework, exceptions or RTTI, so
-// that a bare-metal image runs it too.
+// that a bare-metal image runs it too. The program that runs them links the
+// firmware's allocation operators (rtos/KexAlloc.cpp).
 #ifndef KEX_TESTS_BOARD_PORT_CONFORMANCE_H
 #define KEX_TESTS_BOARD_PORT_CONFORMANCE_H
 
