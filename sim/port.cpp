@@ -1,6 +1,6 @@
 // The host board's port (board/port.h): Linux threads and clocks around the
 // kernel every board runs. Contexts are in context.cpp, the watchdog in
-// watchdog.cpp, the card folder in hostfs.cpp.
+// watchdog.cpp, the card folder in board/posix_files.cpp.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -250,20 +250,23 @@ std::string HeapBlocksAreAlignedForAnyType() {
 // Every request that the heap cannot meet answers NULL and leaves the heap
 // as it was, on the board's memory and under a heap limit: sizes that would
 // wrap around the address space with the block's header, sizes larger than
-// any memory, sizes past the limit.
+// any memory, sizes past the limit. (A quarter of a 32-bit address space is
+// memory a board may have: the browser's grows to half of it. Without a limit
+// a 32-bit board is asked only for what no memory of it can hold.)
 std::string RequestsTheHeapCannotMeetAnswerNull() {
   static const size_t kSizes[] = {SIZE_MAX,         SIZE_MAX - 1,     SIZE_MAX - 15,
                                   SIZE_MAX - 64,    SIZE_MAX / 2 + 1, SIZE_MAX / 2,
                                   SIZE_MAX / 4 * 3, SIZE_MAX / 4};
-  const size_t kLimit = 1 << 20;
+  static constexpr size_t kLimit = 1 << 20;
   for (int limited = 0; limited < 2; ++limited) {
     g_failure.clear();
     Options o;
     o.echo_console = false;
     o.heap_limit = limited ? kLimit : 0;
     Kernel k(o);
-    RunResult r = k.RunTask([limited, kLimit] {
+    RunResult r = k.RunTask([limited] {
       for (size_t size : kSizes) {
+        if (!limited && sizeof(void*) == 4 && size < SIZE_MAX / 2) continue;
         if (void* p = _mem_alloc(static_cast<_mem_size>(size))) {
           _mem_free(p);
           Fail("_mem_alloc(" + Num(size) + ") gave a block" + (limited ? " under a heap limit" : ""));

@@ -1,7 +1,8 @@
-// Files of the Linux host: the SD card folder and scripts (board/port.h).
+// Files through POSIX calls, for boards whose programs have them: the host
+// (Linux) and the browser (a memory file system the page fills). The SD card
+// folder and scripts (board/port.h).
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 
 #include "board/port.h"
@@ -17,10 +18,23 @@ HostPathKind HostKindOf(const std::string& path) {
   return HostPathKind::Other;
 }
 
+namespace {
+
+// Real paths from realpath's own allocation: two PATH_MAX buffers would make
+// a frame larger than a small board's stack guard.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
 bool HostInside(const std::string& folder, const std::string& path) {
-  char root[PATH_MAX], real[PATH_MAX];
-  if (!realpath(folder.c_str(), root) || !realpath(path.c_str(), real)) return false;
-  std::string base = root, r = real;
+  const std::string base = RealPath(folder), r = RealPath(path);
+  if (base.empty() || r.empty()) return false;
   return base == "/" || r == base || r.compare(0, base.size() + 1, base + "/") == 0;
 }
 
