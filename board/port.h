@@ -57,6 +57,8 @@ namespace port {
 
 // The name that starts the board's own messages ("kexsim", "kexqemu").
 const char* ProgramName();
+// What the board is, for its programs' help ("the host board (Linux)").
+const char* BoardName();
 
 // ---- Threads of control --------------------------------------------------------
 

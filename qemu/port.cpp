@@ -105,6 +105,7 @@ void ContextMain() { TaskStarts(g_state.task); }
 }  // namespace
 
 const char* ProgramName() { return "kexqemu"; }
+const char* BoardName() { return "the emulated Cortex-M4 board (qemu-system-arm, mps2-an386)"; }
 
 ThreadState& ThisThread() { return g_state; }
 

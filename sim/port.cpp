@@ -42,6 +42,7 @@ struct EventUnwind {};
 }  // namespace
 
 const char* ProgramName() { return "kexsim"; }
+const char* BoardName() { return "the host board (Linux)"; }
 
 ThreadState& ThisThread() { return tls_state; }
 

@@ -73,6 +73,7 @@ jmp_buf* g_event_exit = nullptr;
 }  // namespace
 
 const char* ProgramName() { return "kexweb"; }
+const char* BoardName() { return "the browser board (WebAssembly)"; }
 
 ThreadState& ThisThread() { return kexweb::g_from_page ? kexweb::g_page : kexweb::g_run; }
 

@@ -16,8 +16,7 @@
 namespace kexsim {
 
 std::string Usage() {
-  return "usage: kexsim [options]\n"
-         "Runs the Kex firmware on the host board.\n"
+  return std::string("usage: ") + port::ProgramName() + " [options]\n" + "Runs a Kex program on " + port::BoardName() + ".\n" +
          "  --sdcard DIR          the SD card (a folder) is in the slot at power-up\n"
          "  --headless            no window, even when a display exists\n"
          "  --script FILE         run the steps of FILE (wait, tap, down, move, up, tilt,\n"
