@@ -144,4 +144,11 @@ const std::vector<uint32_t>& AppRun::Frame(const std::string& name) const
                                   std::string(KEX_GOLDEN_DIR) + "/" + name + ".png");
 }
 
+::testing::AssertionResult MatchesGoldenOf(const std::vector<uint32_t>& frame,
+                                           const std::string& name)
+{
+    return kextest::MatchesGoldenOf(frame, kexsim::Display::kWidth, kexsim::Display::kHeight,
+                                    std::string(KEX_GOLDEN_DIR) + "/" + name + ".png");
+}
+
 }  // namespace apptest

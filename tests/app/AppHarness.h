@@ -68,6 +68,10 @@ private:
 // <name>_err.png beside it.
 ::testing::AssertionResult MatchesGolden(const std::vector<uint32_t>& frame,
                                          const std::string& name);
+// The same against a picture another test owns (the played endings and
+// screens of kexsim_test.cpp): it is only read here, never rewritten.
+::testing::AssertionResult MatchesGoldenOf(const std::vector<uint32_t>& frame,
+                                           const std::string& name);
 
 // Screen points of the title screen's game buttons and of the game screens'
 // command buttons.

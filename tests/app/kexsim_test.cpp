@@ -42,7 +42,9 @@ std::string Folder(const std::string& name)
     return out;
 }
 
-::testing::AssertionResult ShotMatches(const std::string& file, const std::string& golden)
+// golden_of_another: the picture is another comparison's, only read here.
+::testing::AssertionResult ShotMatches(const std::string& file, const std::string& golden,
+                                       bool golden_of_another = false)
 {
     std::vector<uint32_t> frame;
     int w = 0, h = 0;
@@ -50,7 +52,7 @@ std::string Folder(const std::string& name)
     if (!kexsim::ReadPng(file, &frame, &w, &h, &error)) {
         return ::testing::AssertionFailure() << error;
     }
-    return MatchesGolden(frame, golden);
+    return golden_of_another ? MatchesGoldenOf(frame, golden) : MatchesGolden(frame, golden);
 }
 
 }  // namespace
@@ -126,9 +128,14 @@ TEST(Kexsim, CalibrationRefusesUnusableCornersAndChecksTheMiddle)
                        KEX_SCRIPT_DIR + "/calibration/refusals.kexsim' --screenshot-dir '" + out +
                        "'");
     EXPECT_EQ(0, o.status) << o.text;
-    for (const char* shot : {"refused_fourth_on_first", "refused_mirror_order",
-                             "refused_first_missed", "check_target", "check_missed"}) {
+    for (const char* shot : {"refused_fourth_on_first", "check_target", "check_missed"}) {
         EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", std::string("calibration/") + shot))
+            << shot;
+    }
+    // Each refused corner set leaves the same screen: its message and the first
+    // corner again.
+    for (const char* shot : {"refused_mirror_order", "refused_first_missed"}) {
+        EXPECT_TRUE(ShotMatches(out + "/" + shot + ".png", "calibration/refused_fourth_on_first", true))
             << shot;
     }
     EXPECT_TRUE(ShotMatches(out + "/title.png", "title"));

@@ -71,7 +71,7 @@ TEST(Screens, InfoRunsTheAboutScreenOverTheGame)
     EXPECT_EQ((std::vector<Screen>{Screen::About, Screen::Ttt}), during);
     EXPECT_EQ(std::vector<Screen>{Screen::Ttt}, after);
     EXPECT_EQ(pGameBefore, pGameAfter);
-    EXPECT_TRUE(MatchesGolden(run.Frame("about"), "about"));
+    EXPECT_TRUE(MatchesGoldenOf(run.Frame("about"), "screens/about"));  // as kexsim shows it
 }
 
 // A game left through its exit button in two-player mode comes back fresh,

@@ -106,7 +106,7 @@ TEST(TiltMaze, ATrapLosesAndAFreshMazeFollows)
     run.At(t + 5600, [&] { after = Capture(); });
     ASSERT_TRUE(run.Run());
     EXPECT_EQ((std::vector<Screen>{Screen::Winner, Screen::Tilt}), atResult);
-    EXPECT_TRUE(MatchesGolden(run.Frame("tilt_lost"), "tilt_lost"));
+    EXPECT_TRUE(MatchesGoldenOf(run.Frame("tilt_lost"), "endings/tilt_lost"));  // as the script's loss
     EXPECT_EQ(std::vector<Screen>{Screen::Tilt}, after.screens);
     ASSERT_NE(nullptr, after.game);
     EXPECT_NE(before.game, after.game);

@@ -146,7 +146,8 @@ TEST(TicTacToe, PlayerCountAfterAMarkStartsANewGame)
 
 // Two-player games to each end: X completing a line with the ninth mark wins
 // (the win test comes before the draw test), O wins with the eighth, and a
-// full board without a line is a draw; the result screen shows each.
+// full board without a line is a draw; the result screen shows each, as
+// the same games played by script end (their pictures, endings/).
 TEST(TicTacToe, TwoPlayerGamesEndInTheirResult)
 {
     struct Case {
@@ -155,8 +156,8 @@ TEST(TicTacToe, TwoPlayerGamesEndInTheirResult)
         std::vector<std::pair<int, int>> moves;
     } cases[] = {
         {nullptr, 1, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 0}, {2, 2}}},
-        {"ttt_result_p2", 2, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {1, 1}, {2, 0}, {2, 1}}},
-        {"ttt_result_draw", 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {1, 2}, {2, 2}, {2, 1}}},
+        {"endings/ttt_2p_o_wins", 2, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {1, 1}, {2, 0}, {2, 1}}},
+        {"endings/ttt_2p_draw", 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {1, 2}, {2, 2}, {2, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.winner);
@@ -179,7 +180,7 @@ TEST(TicTacToe, TwoPlayerGamesEndInTheirResult)
         EXPECT_EQ(c.winner, end.game->Winner());
         EXPECT_EQ(static_cast<int>(c.moves.size()), end.marks[1] + end.marks[2]);
         if (c.golden) {
-            EXPECT_TRUE(MatchesGolden(run.Frame("result"), c.golden));
+            EXPECT_TRUE(MatchesGoldenOf(run.Frame("result"), c.golden));
         }
     }
 }

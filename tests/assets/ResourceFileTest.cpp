@@ -1,147 +1,69 @@
 // The demo's resource file as the build makes it (build/sdcard/resources.kxr),
 // read with the system's own loader: every picture the screens and widgets
 // draw is there with the size of its widget, the pictures that must be seen
-// through are transparent where it matters, and the texts fit their boxes.
+// through are transparent where they are drawn over something, and the texts
+// fit the boxes of the real screens. Pictures are looked at as the 32-bit
+// renderer draws them and texts as the text box wraps them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "KexTestSupport.h"
 #include "assets/resources_ids.h"
-#include "resources/KexFile.h"
+#include "gui_files/about_scr.h"
+#include "gui_files/winner_scr.h"
 #include "resources/KexResourceIds.h"
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexBitmap.h"
-#include "screendrv/KexSysFonts.h"
+#include "screendrv/KexRle.h"
+#include "tests/support/HostFile.h"
+#include "widgets/KexTextBox.h"
+#include "widgets/KexTextButton.h"
 
 namespace {
 
-// A 32-bit bitmap, native or run-length encoded, unpacked into rows of
-// pixel words. A stream that does not cover exactly Width pixels a row with
-// well-formed control words leaves `ok` false.
-struct Pixels
+// A picture as the renderer puts it on the screen: drawn once over black and
+// once over white. A pixel where both grounds stay as they were lets
+// everything through (clear); one that is the same over both lets nothing
+// through (solid); anything else is blended.
+class Drawn
 {
-    int w = 0, h = 0;
-    bool ok = false;
-    std::vector<KEXCOLOR> px;
-    KEXCOLOR at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+public:
+    Drawn(kextest::MemScreen* pScreen, const KexBitmap& b) : w(b.Width), h(b.Height)
+    {
+        for (int i = 0; i < 2; ++i) {
+            KEXINT Id = pScreen->CreateDrawSurface(0, w, h, 0, 0, -1, nullptr);
+            pScreen->BeginDraw(nullptr, KexRect(0, 0, w - 1, h - 1), Id);
+            KexBrush Ground(kGround[i], kGround[i], BRUSH_FILL, 0);
+            pScreen->Rectangle(KexRect(0, 0, w - 1, h - 1), Ground);
+            pScreen->Bitmap(KexPoint(0, 0), &b);
+            const KexBitmap* pMap = pScreen->FindSurface(Id)->pMap;
+            const KEXCOLOR* p = reinterpret_cast<const KEXCOLOR*>(pMap->pStart);
+            over[i].assign(p, p + static_cast<size_t>(w) * h);
+            pScreen->EndDraw();
+            pScreen->DestroyDrawSurface(Id);
+        }
+    }
+    bool Clear(int x, int y) const { return at(0, x, y) == kGround[0] && at(1, x, y) == kGround[1]; }
+    bool Solid(int x, int y) const { return at(0, x, y) == at(1, x, y); }
+
+    const int w, h;
+
+private:
+    KEXCOLOR at(int i, int x, int y) const { return over[i][static_cast<size_t>(y) * w + x]; }
+    static constexpr KEXCOLOR kGround[2] = {0xFF000000, 0xFFFFFFFF};
+    std::vector<KEXCOLOR> over[2];
 };
 
-KEXCOLOR Word(const KEXUBYTE* p)
+// The renderer trusts a run-length stream to cover its rows exactly; the
+// loader refuses one that does not, and so must every picture loaded here.
+bool WellFormed(const KexBitmap& b)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-Pixels Unpack(const KexBitmap& b)
-{
-    Pixels out;
-    out.w = b.Width;
-    out.h = b.Height;
-    out.px.reserve(static_cast<size_t>(b.Width) * b.Height);
-    const KEXUBYTE* p = b.pStart;
-    if (!(b.Flags & BITMAP_RLE)) {
-        for (int i = 0; i < b.Width * b.Height; ++i, p += 4) {
-            out.px.push_back(Word(p));
-        }
-        out.ok = true;
-        return out;
-    }
-    for (int y = 0; y < b.Height; ++y) {
-        int x = 0;
-        while (x < b.Width) {
-            KEXCOLOR c = Word(p);
-            p += 4;
-            if (c >> 16) {
-                return out;
-            }
-            int n = static_cast<int>(c & KEX_RLE_COUNT_MASK) + 1;
-            if (x + n > b.Width || (!(c & KEX_RLE_LITERAL) && n > KEX_RLE_MAX_REPEAT)) {
-                return out;
-            }
-            for (int i = 0; i < n; ++i) {
-                out.px.push_back(Word(p));
-                if (c & KEX_RLE_LITERAL) {
-                    p += 4;
-                }
-            }
-            if (!(c & KEX_RLE_LITERAL)) {
-                p += 4;
-            }
-            x += n;
-        }
-    }
-    out.ok = true;
-    return out;
-}
-
-// How the renderer treats a pixel: not drawn at all, or covering fully.
-bool Clear(const KexBitmap& b, KEXCOLOR c)
-{
-    if (b.Flags & BITMAP_TRANSPARENT) {
-        return c == b.TransColor;
-    }
-    return (b.Flags & BITMAP_ALPHA) && (c >> 24) == 0;
-}
-
-bool Solid(const KexBitmap& b, KEXCOLOR c)
-{
-    if (b.Flags & BITMAP_TRANSPARENT) {
-        return c != b.TransColor;
-    }
-    return !(b.Flags & BITMAP_ALPHA) || (c >> 24) == 0xFF;
-}
-
-// Pixel width of a text in a built-in strip font.
-int TextWidth(const KexFont& f, const KEXCHAR* t, size_t n)
-{
-    int w = 0;
-    for (size_t i = 0; i < n; ++i) {
-        KEXCHAR c = t[i];
-        if (c >= f.FirstChar && c <= f.LastChar) {
-            w += f.pOffsets[c - f.FirstChar + 1] - f.pOffsets[c - f.FirstChar];
-        }
-    }
-    return w;
-}
-
-// Greedy word wrap: the number of lines a text takes at a given width, or -1
-// when one word alone is wider than the line.
-int WrappedLines(const KexFont& f, const KEXCHAR* t, int Width)
-{
-    std::vector<KEXCHAR> s;
-    for (; *t; ++t) {
-        s.push_back(*t);
-    }
-    int Lines = 0;
-    size_t Start = 0;
-    while (Start < s.size()) {
-        size_t End = Start, Fit = Start;
-        while (End < s.size()) {
-            size_t WordEnd = End;
-            while (WordEnd < s.size() && s[WordEnd] != ' ') {
-                ++WordEnd;
-            }
-            if (TextWidth(f, &s[Start], WordEnd - Start) > Width) {
-                break;
-            }
-            Fit = WordEnd;
-            End = WordEnd + 1;
-        }
-        if (Fit == Start) {
-            return -1;
-        }
-        ++Lines;
-        Start = Fit;
-        while (Start < s.size() && s[Start] == ' ') {
-            ++Start;
-        }
-    }
-    return Lines;
+    return !(b.Flags & BITMAP_RLE) || KexRleStreamWords(&b, ~KEXULONG(0)) != 0;
 }
 
 std::string Narrow(const KEXCHAR* t)
@@ -158,14 +80,16 @@ class ResourceFile : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // Opened and read the way start-up does it: read-only binary, the
-        // name resolved on the first file system (here the host's).
-        KexResourceManager::Initialize();
-        KexFile File;
-        ASSERT_TRUE(File.Open(KEX_RESOURCE_FILE, KEX_FILE_READ | KEX_FILE_BINARY, 3))
-            << "missing " << KEX_RESOURCE_FILE;
+        // A screen, the presentation manager and the resources without the
+        // GUI task; the file's resources installed as start-up does.
+        Fw.reset(new kextest::Framework);
+        kextest::HostFile File(KEX_RESOURCE_FILE);
+        ASSERT_TRUE(File.IsOpen()) << "missing " << KEX_RESOURCE_FILE;
         Loaded = KexResourceManager::LoadResourceFile(&File, FALSE);
         const KexResourceTable* pTable = KexResourceManager::GetResourceTable(0);
+        if (pTable) {
+            KexResourceManager::InstallResourcesFromTable(pTable, FALSE);
+        }
         if (pTable && pTable->pBitmapTable) {
             for (const KexBitmapTableEntry* e = pTable->pBitmapTable; e->pBitmap; ++e) {
                 Bitmaps[e->BitmapId] = e->pBitmap;  // the last frame of an id wins
@@ -179,7 +103,12 @@ protected:
             }
         }
     }
-    static void TearDownTestSuite() { KexResourceManager::destroyall(); }
+    static void TearDownTestSuite()
+    {
+        Bitmaps.clear();
+        Frames.clear();
+        Fw.reset();
+    }
 
     static const KexBitmap* Get(KEXUINT Id)
     {
@@ -187,12 +116,16 @@ protected:
         return it == Bitmaps.end() ? nullptr : it->second;
     }
 
+    static Drawn Draw(const KexBitmap& b) { return Drawn(Fw->Screen(), b); }
+
+    static std::unique_ptr<kextest::Framework> Fw;
     static bool Loaded;
     static int NumFonts;
     static std::map<KEXUINT, const KexBitmap*> Bitmaps;
     static std::map<KEXUINT, int> Frames;
 };
 
+std::unique_ptr<kextest::Framework> ResourceFile::Fw;
 bool ResourceFile::Loaded = false;
 int ResourceFile::NumFonts = 0;
 std::map<KEXUINT, const KexBitmap*> ResourceFile::Bitmaps;
@@ -285,7 +218,7 @@ TEST_F(ResourceFile, EveryApplicationPictureHasItsWidgetsSize)
         EXPECT_EQ(b->Width, e.Width) << e.Name;
         EXPECT_EQ(b->Height, e.Height) << e.Name;
         EXPECT_EQ(b->BitsPix, 32) << e.Name << ": drawn through the 32-bit paths";
-        EXPECT_TRUE(Unpack(*b).ok) << e.Name << ": malformed run-length data";
+        EXPECT_TRUE(WellFormed(*b)) << e.Name << ": malformed run-length data";
     }
 }
 
@@ -294,7 +227,7 @@ TEST_F(ResourceFile, EveryWidgetPictureIsThereAndFitsItsButton)
     for (KEXUINT Id = BID_WIN_ICON; Id < MAX_BIDS; ++Id) {
         const KexBitmap* b = Get(Id);
         ASSERT_NE(b, nullptr) << "system bitmap " << Id;
-        EXPECT_TRUE(Unpack(*b).ok) << "system bitmap " << Id;
+        EXPECT_TRUE(WellFormed(*b)) << "system bitmap " << Id;
     }
     // Title-bar and scroll buttons are 16 x 16 with a two-pixel face border:
     // their glyph is drawn inside the 12 x 12 client area.
@@ -318,22 +251,22 @@ TEST_F(ResourceFile, CalibrationCrossHairMeetsInTheCentrePixel)
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->Width % 2, 1) << "an odd size has a centre pixel";
     ASSERT_EQ(b->Height % 2, 1);
-    Pixels p = Unpack(*b);
-    ASSERT_TRUE(p.ok);
+    ASSERT_TRUE(WellFormed(*b));
+    Drawn p = Draw(*b);
     int cx = b->Width / 2, cy = b->Height / 2;
     for (int x = 0; x < b->Width; ++x) {
-        EXPECT_TRUE(Solid(*b, p.at(x, cy))) << "horizontal hair at x " << x;
+        EXPECT_TRUE(p.Solid(x, cy)) << "horizontal hair at x " << x;
     }
     for (int y = 0; y < b->Height; ++y) {
-        EXPECT_TRUE(Solid(*b, p.at(cx, y))) << "vertical hair at y " << y;
+        EXPECT_TRUE(p.Solid(cx, y)) << "vertical hair at y " << y;
     }
     // The hairs end one pixel thick, so their ends point at the centre; the
     // corners are clear.
     for (int d : {-1, 1}) {
-        EXPECT_TRUE(Clear(*b, p.at(cx + d, 0)) && Clear(*b, p.at(cx + d, b->Height - 1)));
-        EXPECT_TRUE(Clear(*b, p.at(0, cy + d)) && Clear(*b, p.at(b->Width - 1, cy + d)));
+        EXPECT_TRUE(p.Clear(cx + d, 0) && p.Clear(cx + d, b->Height - 1));
+        EXPECT_TRUE(p.Clear(0, cy + d) && p.Clear(b->Width - 1, cy + d));
     }
-    EXPECT_TRUE(Clear(*b, p.at(0, 0)) && Clear(*b, p.at(b->Width - 1, b->Height - 1)));
+    EXPECT_TRUE(p.Clear(0, 0) && p.Clear(b->Width - 1, b->Height - 1));
 }
 
 // The front of the Connect Four board is drawn over the tokens: it must be
@@ -342,32 +275,32 @@ TEST_F(ResourceFile, ConnectFourFrontHasHolesExactlyOverTheTokenCells)
 {
     const KexBitmap* b = Get(BID_C4_BOARD_OVERLAY);
     ASSERT_NE(b, nullptr);
-    Pixels p = Unpack(*b);
-    ASSERT_TRUE(p.ok);
+    ASSERT_TRUE(WellFormed(*b));
+    Drawn p = Draw(*b);
     const int Cells[7] = {8, 45, 82, 119, 156, 193, 230};  // left/top of the 36 x 36 tokens
     for (int cx : Cells) {
         for (int cy : Cells) {
             for (int dx : {17, 18}) {
                 for (int dy : {17, 18}) {
-                    EXPECT_TRUE(Clear(*b, p.at(cx + dx, cy + dy)))
+                    EXPECT_TRUE(p.Clear(cx + dx, cy + dy))
                         << "token centre of the cell at " << cx << "," << cy;
                 }
             }
             // A token's own corners lie outside the round hole.
-            EXPECT_TRUE(Solid(*b, p.at(cx, cy))) << "cell corner " << cx << "," << cy;
-            EXPECT_TRUE(Solid(*b, p.at(cx + 35, cy + 35))) << "cell corner " << cx << "," << cy;
+            EXPECT_TRUE(p.Solid(cx, cy)) << "cell corner " << cx << "," << cy;
+            EXPECT_TRUE(p.Solid(cx + 35, cy + 35)) << "cell corner " << cx << "," << cy;
             // The one-pixel gaps between neighbouring cells.
             if (cx + 36 < 276) {
-                EXPECT_TRUE(Solid(*b, p.at(cx + 36, cy + 18))) << "between columns at " << cx + 36;
+                EXPECT_TRUE(p.Solid(cx + 36, cy + 18)) << "between columns at " << cx + 36;
             }
             if (cy + 36 < 272) {
-                EXPECT_TRUE(Solid(*b, p.at(cx + 18, cy + 36))) << "between rows at " << cy + 36;
+                EXPECT_TRUE(p.Solid(cx + 18, cy + 36)) << "between rows at " << cy + 36;
             }
         }
     }
     // The border around the grid is solid as well.
     for (int y = 8; y < 266; ++y) {
-        EXPECT_TRUE(Solid(*b, p.at(4, y)) && Solid(*b, p.at(270, y))) << "side border at y " << y;
+        EXPECT_TRUE(p.Solid(4, y) && p.Solid(270, y)) << "side border at y " << y;
     }
 }
 
@@ -376,17 +309,19 @@ TEST_F(ResourceFile, TokensAreRoundAndTheColumnStripsInvisible)
     for (KEXUINT Id : {79u, 82u}) {
         const KexBitmap* b = Get(Id);
         ASSERT_NE(b, nullptr);
-        Pixels p = Unpack(*b);
-        ASSERT_TRUE(p.ok);
-        EXPECT_TRUE(Solid(*b, p.at(18, 18)) && Solid(*b, p.at(18, 2)) && Solid(*b, p.at(2, 18)));
-        EXPECT_TRUE(Clear(*b, p.at(0, 0)) && Clear(*b, p.at(35, 35)));
+        ASSERT_TRUE(WellFormed(*b));
+        Drawn p = Draw(*b);
+        EXPECT_TRUE(p.Solid(18, 18) && p.Solid(18, 2) && p.Solid(2, 18));
+        EXPECT_TRUE(p.Clear(0, 0) && p.Clear(35, 35));
     }
     const KexBitmap* b = Get(BID_Null);
     ASSERT_NE(b, nullptr);
-    Pixels p = Unpack(*b);
-    ASSERT_TRUE(p.ok);
-    for (KEXCOLOR c : p.px) {
-        ASSERT_TRUE(Clear(*b, c)) << "BID_Null must draw nothing";
+    ASSERT_TRUE(WellFormed(*b));
+    Drawn p = Draw(*b);
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+            ASSERT_TRUE(p.Clear(x, y)) << "BID_Null must draw nothing";
+        }
     }
 }
 
@@ -397,11 +332,13 @@ TEST_F(ResourceFile, WallpapersAndBoardsAreOpaque)
     for (KEXUINT Id : {64u, 65u, 95u, 98u, 102u, 103u, 104u, 105u, 106u}) {
         const KexBitmap* b = Get(Id);
         ASSERT_NE(b, nullptr);
-        Pixels p = Unpack(*b);
-        ASSERT_TRUE(p.ok);
+        ASSERT_TRUE(WellFormed(*b));
+        Drawn p = Draw(*b);
         size_t Holes = 0;
-        for (KEXCOLOR c : p.px) {
-            Holes += !Solid(*b, c);
+        for (int y = 0; y < p.h; ++y) {
+            for (int x = 0; x < p.w; ++x) {
+                Holes += !p.Solid(x, y);
+            }
         }
         EXPECT_EQ(Holes, 0u) << "bitmap id " << Id;
     }
@@ -421,37 +358,47 @@ TEST_F(ResourceFile, GameSelectButtonsAreClearWhereTheyOverlap)
     for (const Overlap& o : Cases) {
         const KexBitmap* b = Get(o.Id);
         ASSERT_NE(b, nullptr);
-        Pixels p = Unpack(*b);
-        ASSERT_TRUE(p.ok);
+        ASSERT_TRUE(WellFormed(*b));
+        Drawn p = Draw(*b);
         for (int y = 0; y < o.Rows; ++y) {
             for (int x = o.FromX; x <= o.ToX; ++x) {
-                ASSERT_TRUE(Clear(*b, p.at(x, y))) << "bitmap id " << o.Id << " at " << x << "," << y;
+                ASSERT_TRUE(p.Clear(x, y)) << "bitmap id " << o.Id << " at " << x << "," << y;
             }
         }
     }
 }
 
+// The about text as the about screen's own text box wraps it (at spaces,
+// and after commas and hyphens), and the Back button's word on the result
+// screen's button, the smaller of the two, with two pixels to spare on each
+// side of its face.
 TEST_F(ResourceFile, TextsInEveryLanguageFitTheirBoxes)
 {
     ASSERT_EQ(KexResourceManager::GetNumLanguages(), 2u);
-    for (KEXUINT Language = 0; Language < 2; ++Language) {
+    for (KEXUINT Language = 0; Language < KexResourceManager::GetNumLanguages(); ++Language) {
+        SCOPED_TRACE("language " + std::to_string(Language));
         KexResourceManager::SetCurrentLanguage(Language);
         const KEXCHAR* pAbout = KexResourceManager::LookupString(SID_ABOUT_TEXT);
         const KEXCHAR* pBack = KexResourceManager::LookupString(SID_BACK);
-        ASSERT_NE(pAbout, nullptr) << "language " << Language;
-        ASSERT_NE(pBack, nullptr) << "language " << Language;
-        // About text box 61,94 - 324,222 in SysFont: recessed frame (2) and
-        // inner margin (2) on each side leave 256 x 121 pixels, 7 lines.
-        int Lines = WrappedLines(SysFont, pAbout, 264 - 8);
-        EXPECT_GE(Lines, 1) << Narrow(pAbout);
-        EXPECT_LE(Lines * SysFont.LineHeight, 129 - 8) << Narrow(pAbout);
-        // Back buttons in MenuFont: the result screen's is the smaller,
-        // 80 x 20 with a two-pixel face border.
-        size_t n = 0;
-        while (pBack[n]) {
-            ++n;
-        }
-        EXPECT_LE(TextWidth(MenuFont, pBack, n), 80 - 4 - 4) << Narrow(pBack);
+        ASSERT_NE(pAbout, nullptr);
+        ASSERT_NE(pBack, nullptr);
+
+        about_scr* pAboutScreen = new about_scr;
+        Fw->PM()->Add(pAboutScreen, TRUE);
+        winner_scr* pResult = new winner_scr(WINNER_DRAW);
+        Fw->PM()->Add(pResult, TRUE);
+        Fw->Pump();
+        auto* pText = static_cast<KexTextBox*>(pAboutScreen->Find(about_scr::ABOUT_TEXT_BOX));
+        ASSERT_NE(pText, nullptr);
+        EXPECT_GE(pText->TotalLines(), 1) << Narrow(pAbout);
+        EXPECT_LE(pText->TotalLines(), pText->VisibleLines()) << Narrow(pAbout);
+        auto* pButton = static_cast<KexTextButton*>(pResult->Find(winner_scr::BACK_BUTTON));
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_LE(Fw->Screen()->TextWidth(pBack, pButton->GetFont()), pButton->GetClient().Width() - 4)
+            << Narrow(pBack);
+        Fw->PM()->Destroy(pResult);
+        Fw->PM()->Destroy(pAboutScreen);
+        Fw->Pump();
     }
     KexResourceManager::SetCurrentLanguage(0);
     EXPECT_EQ(Narrow(KexResourceManager::LookupString(SID_BACK)), "Back");

@@ -135,22 +135,30 @@ protected:
     kextest::Framework fw;
 };
 
-TEST_F(WidgetScreens, AboutTextFitsItsBoxInEnglish)
+struct AboutCase
 {
+    const char* Name;
+    KEXUINT Language;
+};
+
+class AboutText : public WidgetScreens, public ::testing::WithParamInterface<AboutCase>
+{
+};
+
+TEST_P(AboutText, FitsItsBox)
+{
+    KexResourceManager::SetCurrentLanguage(GetParam().Language);
     KexTextBox* pText = ShowAbout();
     EXPECT_GE(pText->TotalLines(), 3);
     EXPECT_LE(pText->TotalLines(), pText->VisibleLines());
-    ExpectGolden("widgets_about_english");
+    ExpectGolden(std::string("widgets_about_") + GetParam().Name);
 }
 
-TEST_F(WidgetScreens, AboutTextFitsItsBoxInGerman)
-{
-    KexResourceManager::SetCurrentLanguage(1);
-    KexTextBox* pText = ShowAbout();
-    EXPECT_GE(pText->TotalLines(), 3);
-    EXPECT_LE(pText->TotalLines(), pText->VisibleLines());
-    ExpectGolden("widgets_about_german");
-}
+INSTANTIATE_TEST_SUITE_P(Languages, AboutText,
+                         ::testing::Values(AboutCase{"english", 0}, AboutCase{"german", 1}),
+                         [](const ::testing::TestParamInfo<AboutCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 TEST_F(WidgetScreens, ResultOverAFinishedGame)
 {

@@ -1,6 +1,6 @@
 // Device models through the calls the firmware makes: registers and the LCD
 // controller, the I2C bus with the touch controller and the accelerometer,
-// the card-detect pin and the SD card stack.
+// the card-detect pin and the SD card stack (under the application's card task).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "platform/kex_platform.h"
 #include "board/devices.h"
 #include "board/kernel.h"
+#include "gui_files/kex_app.h"
 
 using kexsim::Kernel;
 using kexsim::Options;
@@ -390,75 +391,9 @@ TEST(I2c, SharedBusPhasesInterleaveOnlyWithoutTheLock) {
 
 // ---- SD card ----------------------------------------------------------------------
 
-// The card task's mount and unmount sequences, step by step as the
-// application runs them, with their console texts.
-struct CardStack {
-  MQX_FILE_PTR com = nullptr, sd = nullptr, pm = nullptr, fs = nullptr;
-  LWGPIO_STRUCT detect;
-
-  bool SetUp() {
-    com = _io_fopen("esdhc:", nullptr);
-    if (!com) return _io_printf("Error installing communication handle.\n"), false;
-    if (!lwgpio_init(&detect, BSP_SDCARD_DETECT_PIN, LWGPIO_DIR_INPUT, LWGPIO_VALUE_NOCHANGE))
-      return _io_printf("Initializing GPIO with sdcard detect pin failed.\n"), false;
-    lwgpio_set_functionality(&detect, LWGPIO_MUX_E28_GPIO);
-    lwgpio_set_attribute(&detect, LWGPIO_ATTR_PULL_UP, LWGPIO_AVAL_ENABLE);
-    _mqx_uint r = _io_sdcard_install("sdcard:", &_bsp_sdcard0_init, com);
-    if (r) return _io_printf("Error installing SD card device (0x%x)\n", r), false;
-    return true;
-  }
-  bool Inserted() { return lwgpio_get_value(&detect) == LWGPIO_VALUE_LOW; }
-  bool Mount() {
-    _time_delay(200);
-    sd = _io_fopen("sdcard:", nullptr);
-    if (!sd) return _io_printf("Unable to open SD card device.\n"), false;
-    uint32_t param = 0;
-    if (_io_ioctl(sd, IO_IOCTL_SET_FLAGS, &param)) return _io_printf("Setting device read only failed.\n"), false;
-    _mqx_int e = _io_part_mgr_install(sd, "pm:", 0);
-    if (e) return _io_printf("Error installing partition manager: %s\n", MFS_Error_text(e)), false;
-    pm = _io_fopen("pm:", nullptr);
-    if (!pm) return _io_printf("Error opening partition manager: %s\n", MFS_Error_text(_io_ferror(nullptr))), false;
-    param = 1;
-    if (_io_ioctl(pm, IO_IOCTL_SEL_PART, &param) == 0) {
-      e = _io_mfs_install(pm, "a:", param);
-      if (e) return _io_printf("Error initializing MFS over partition: %s\n", MFS_Error_text(e)), false;
-    } else {
-      e = _io_mfs_install(sd, "a:", 0);
-      if (e) return _io_printf("Error initializing MFS: %s\n", MFS_Error_text(e)), false;
-    }
-    fs = _io_fopen("a:", nullptr);
-    e = _io_ferror(fs);
-    if (e != 0 && e != MFS_NOT_A_DOS_DISK)
-      return _io_printf("Error opening filesystem: %s\n", MFS_Error_text(e)), false;
-    if (e == MFS_NOT_A_DOS_DISK) _io_printf("NOT A DOS DISK! You must format to continue.\n");
-    _io_printf("SD card installed to %s\n", "a:");
-    return true;
-  }
-  bool Unmount() {
-    if (_io_fclose(fs)) return _io_printf("Error closing filesystem.\n"), false;
-    if (_io_dev_uninstall("a:")) return _io_printf("Error uninstalling filesystem.\n"), false;
-    if (_io_fclose(pm)) return _io_printf("Unable to close partition manager.\n"), false;
-    if (_io_dev_uninstall("pm:")) return _io_printf("Error uninstalling partition manager.\n"), false;
-    if (_io_fclose(sd)) return _io_printf("Unable to close SD card device.\n"), false;
-    _io_printf("SD card uninstalled.\n");
-    sd = pm = fs = nullptr;
-    return true;
-  }
-  // The card task's loop for a while.
-  void Poll(int rounds) {
-    bool last = false;
-    for (int i = 0; i < rounds; ++i) {
-      bool in = Inserted();
-      if (in != last) {
-        if (in ? !Mount() : !Unmount()) {
-          _task_block();
-        }
-      }
-      last = in;
-      _time_delay(200);
-    }
-  }
-};
+// The application's own card task, at its priority in the task lists, beside
+// a probe task that looks at the card while the card task keeps polling.
+Kernel::TaskSpec CardTask() { return {"SDcard", 11, [] { sdcard_task(0); }}; }
 
 std::string MakeCard(const std::string& name) {
   std::string dir = ::testing::TempDir() + "kexsim_card_" + name + "_" + std::to_string(getpid());
@@ -467,21 +402,29 @@ std::string MakeCard(const std::string& name) {
   return dir;
 }
 
+bool Mounted() { return _io_get_first_valid_fs() != nullptr; }
+
+// The card task never ends: a probe ends the run with _mqx_exit, and a probe
+// stopped by a failed assertion leaves it to the time limit.
+Options CardRun() {
+  Options o = Quiet();
+  o.time_limit_ms = 5000;
+  return o;
+}
+
 TEST(SdCard, InsertRemoveAndReinsertMountAndUnmountInOrder) {
-  Kernel k(Quiet());
+  Options o = CardRun();
+  o.time_limit_ms = 3000;
+  Kernel k(o);
   k.Card().Insert(MakeCard("cycle"));  // present at power-up
   k.At(1000, [&k] { k.Card().Remove(); });
   k.At(2000, [&k] { k.Card().Insert(); });
   static bool fs_seen[3];
-  k.At(900, [] { fs_seen[0] = _io_get_first_valid_fs() != nullptr; });
-  k.At(1900, [] { fs_seen[1] = _io_get_first_valid_fs() != nullptr; });
-  k.At(2900, [] { fs_seen[2] = _io_get_first_valid_fs() != nullptr; });
-  auto r = k.RunTask([] {
-    CardStack s;
-    if (!s.SetUp()) _task_block();
-    s.Poll(15);
-  }, "SDcard", 11);
-  EXPECT_EQ(r.reason, Stop::AllTasksEnded);
+  k.At(900, [] { fs_seen[0] = Mounted(); });
+  k.At(1900, [] { fs_seen[1] = Mounted(); });
+  k.At(2900, [] { fs_seen[2] = Mounted(); });
+  auto r = k.RunTasks({CardTask()});
+  EXPECT_EQ(r.reason, Stop::TimeLimit) << r.message;
   EXPECT_EQ(k.Console(),
             "SD card installed to a:\nSD card uninstalled.\nSD card installed to a:\n");
   EXPECT_TRUE(fs_seen[0]);
@@ -503,42 +446,47 @@ TEST(SdCard, LayoutsAndMissingFileSystem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Kernel k(Quiet());
+    Kernel k(CardRun());
     std::string dir = c.folder_exists ? MakeCard(c.name) : ::testing::TempDir() + "no_such_card";
     k.Card().SetPartitioned(c.partitioned);
     k.Card().Insert(dir);
-    static bool file_opens;
-    k.RunTask([] {
-      CardStack s;
-      ASSERT_TRUE(s.SetUp());
-      ASSERT_TRUE(s.Inserted());
-      ASSERT_TRUE(s.Mount());
-      MQX_FILE_PTR f = _io_fopen("a:\\resources.kxr", "rb");
-      file_opens = f != nullptr;
-      if (f) _io_fclose(f);
-    });
+    static bool mounted, file_opens;
+    auto r = k.RunTasks({CardTask(), {"probe", 12, [] {
+                           _time_delay(1000);
+                           mounted = Mounted();
+                           MQX_FILE_PTR f = _io_fopen("a:\\resources.kxr", "rb");
+                           file_opens = f != nullptr;
+                           if (f) _io_fclose(f);
+                           _mqx_exit(0);
+                         }}});
+    EXPECT_EQ(r.reason, Stop::Exit) << r.message;
     EXPECT_EQ(k.Console(), c.console);
+    EXPECT_TRUE(mounted);
     EXPECT_EQ(file_opens, c.folder_exists);
   }
 }
 
 TEST(SdCard, WithoutACardNothingMounts) {
-  Kernel k(Quiet());
-  auto r = k.RunTask([] {
-    CardStack s;
-    ASSERT_TRUE(s.SetUp());
-    EXPECT_FALSE(s.Inserted());
-    EXPECT_EQ(_io_fopen("sdcard:", nullptr), nullptr);
-    s.Poll(5);
-    EXPECT_EQ(_io_get_first_valid_fs(), nullptr);
-    // The driver stays installed once; a second install is refused.
-    EXPECT_NE(_io_sdcard_install("sdcard:", &_bsp_sdcard0_init, s.com), MQX_OK);
-  });
-  EXPECT_EQ(r.reason, Stop::AllTasksEnded);
+  Kernel k(CardRun());
+  auto r = k.RunTasks({CardTask(), {"probe", 12, [] {
+                         _time_delay(1000);
+                         EXPECT_EQ(_io_fopen("sdcard:", nullptr), nullptr);
+                         EXPECT_FALSE(Mounted());
+                         // The task installed the driver once; a second install is refused.
+                         MQX_FILE_PTR com = _io_fopen("esdhc:", nullptr);
+                         ASSERT_NE(com, nullptr);
+                         EXPECT_NE(_io_sdcard_install("sdcard:", &_bsp_sdcard0_init, com), MQX_OK);
+                         _io_fclose(com);
+                         _mqx_exit(0);
+                       }}});
+  EXPECT_EQ(r.reason, Stop::Exit) << r.message;
   EXPECT_EQ(k.Console(), "");
 }
 
-// The file wrapper's way to a file, and the refusal of paths that leave the card.
+// The file wrapper's way to a file, the refusal of paths that leave the card,
+// and a card pulled while a file is open on it: the card task cannot take the
+// file system down yet, says so once, and tries again on every poll until
+// the file is closed.
 TEST(SdCard, FilesOnTheCardAndPathsThatWouldLeaveIt) {
   std::string dir = MakeCard("files");
   std::string outside = ::testing::TempDir() + "kexsim_secret_" + std::to_string(getpid());
@@ -548,14 +496,13 @@ TEST(SdCard, FilesOnTheCardAndPathsThatWouldLeaveIt) {
   unlink((dir + "/in").c_str());
   ASSERT_EQ(symlink(outside.c_str(), (dir + "/out").c_str()), 0);
   ASSERT_EQ(symlink((dir + "/resources.kxr").c_str(), (dir + "/in").c_str()), 0);
-  Kernel k(Quiet());
+  Kernel k(CardRun());
   k.Card().Insert(dir);
   static std::string secret_name;
   secret_name = outside;
-  auto r = k.RunTask([] {
-    CardStack s;
-    ASSERT_TRUE(s.SetUp());
-    ASSERT_TRUE(s.Mount());
+  static std::string console_while_open;
+  auto r = k.RunTasks({CardTask(), {"probe", 12, [] {
+    _time_delay(1000);
     MQX_FILE_PTR fs = _io_get_first_valid_fs();
     ASSERT_TRUE(_io_is_fs_valid(fs));
     char dev[8];
@@ -601,12 +548,22 @@ TEST(SdCard, FilesOnTheCardAndPathsThatWouldLeaveIt) {
     _io_fclose(link_in);
     // A file is dead once its card is pulled.
     f = _io_fopen("a:/resources.kxr", "rb");
+    ASSERT_NE(f, nullptr);
     kexsim::ActiveKernel()->Card().Remove();
     EXPECT_LT(_io_read(f, buf, 2), 0);
     EXPECT_EQ(_io_ferror(f), MFS_READ_FAULT);
+    _time_delay(1000);  // five polls of the card task with the file still open
+    console_while_open = kexsim::ActiveKernel()->Console();
+    EXPECT_TRUE(Mounted());
     _io_fclose(f);
-  });
-  EXPECT_EQ(r.reason, Stop::AllTasksEnded) << r.message;
+    _time_delay(400);
+    EXPECT_FALSE(Mounted());
+    _mqx_exit(0);
+  }}});
+  EXPECT_EQ(r.reason, Stop::Exit) << r.message;
+  EXPECT_EQ(console_while_open, "SD card installed to a:\nError uninstalling filesystem.\n");
+  EXPECT_EQ(k.Console(),
+            "SD card installed to a:\nError uninstalling filesystem.\nSD card uninstalled.\n");
   std::ifstream check(outside);
   std::string content;
   check >> content;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board/frontend/png_file.h"
+#include "tests/widgets/TourShots.h"
 
 namespace {
 
@@ -154,6 +155,16 @@ TEST(QemuBoard, EachApplicationsImageRunsItsScriptToItsHostGoldens)
       {"exampleqemu", "tests/example/scripts/stopwatch.kexsim", "tests/example/golden"},
       {"galleryqemu", "tests/widgets/scripts/gallery_tour.kxs", "tests/widgets/golden/tour"},
   };
+  // The tour's shots whose reference is a picture of another test.
+  auto shared = [&src](const std::string& image, const std::string& out, int* compared) {
+    if (image != "galleryqemu") return;
+    for (const kextest::TourShot& s : kextest::kTourShots) {
+      if (!s.Reference) continue;
+      EXPECT_TRUE(SameImage(out + "/" + s.Name + ".png",
+                            src + "/tests/widgets/golden/" + s.Reference + ".png"));
+      ++*compared;
+    }
+  };
   for (const auto& a : apps) {
     SCOPED_TRACE(a.image);
     std::string image = images + "/" + a.image + ".elf";
@@ -169,6 +180,7 @@ TEST(QemuBoard, EachApplicationsImageRunsItsScriptToItsHostGoldens)
       EXPECT_TRUE(SameImage(out + "/" + golden.path().filename().string(), golden.path().string()));
       ++compared;
     }
+    shared(a.image, out, &compared);
     EXPECT_GT(compared, 0) << "no golden pictures in " << a.goldens;
     ExpectStackSpare(r.output, 4);
   }

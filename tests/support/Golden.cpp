@@ -19,4 +19,14 @@ bool UpdatingGoldens()
     return ::testing::AssertionFailure() << message;
 }
 
+::testing::AssertionResult MatchesGoldenOf(const std::vector<uint32_t>& pixels, int width, int height,
+                                           const std::string& reference)
+{
+    std::string message;
+    if (kexgolden::CompareWithGolden(pixels, width, height, reference, false, &message)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << message << " (a reference only read here: the test that owns it rewrites it)";
+}
+
 }  // namespace kextest

@@ -22,6 +22,12 @@ bool UpdatingGoldens();
 ::testing::AssertionResult MatchesGolden(const std::vector<uint32_t>& pixels, int width, int height,
                                          const std::string& reference);
 
+// The same against a reference that another comparison owns (writes): it is
+// only read here, also under KEX_UPDATE_GOLDENS=1, so that each picture has
+// one writer. A missing reference fails.
+::testing::AssertionResult MatchesGoldenOf(const std::vector<uint32_t>& pixels, int width, int height,
+                                           const std::string& reference);
+
 }  // namespace kextest
 
 #endif  // KEX_TESTS_SUPPORT_GOLDEN_H

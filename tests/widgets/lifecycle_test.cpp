@@ -4,7 +4,10 @@
 // widget left on the screen (the frame equals a full redraw of the tree as
 // it then stands), no draw surface left behind, and, under the address
 // sanitizer, no access to freed memory and no leak.
+#include <cctype>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "WidgetTestSupport.h"
 #include "widgets/KexDialog.h"
@@ -58,6 +61,7 @@ struct Subject {
     std::function<Built()> Build;
     std::function<void(const Built&)> Enter;  // brings it into the state
     bool Home;  // added again, it ends at the rectangle it was built with
+    bool Minimises = true;  // it has a window to fold away
 };
 
 int Surfaces(MemScreen* screen)
@@ -68,6 +72,11 @@ int Surfaces(MemScreen* screen)
 }
 
 class Lifecycle : public WidgetFixture {
+public:
+    // The subjects, their steps working on fixture f (none when only their
+    // names are wanted).
+    static std::vector<Subject> Subjects(Lifecycle* f);
+
 protected:
     void SetUp() override
     {
@@ -104,25 +113,24 @@ protected:
         while (fw.Queue()->Push(&Filler)) {
         }
     }
-    std::vector<Subject> Subjects();
 
     std::vector<KEXCOLOR> pixels;
     KexBitmap icon;
     KexWindow* host = nullptr;
 };
 
-std::vector<Subject> Lifecycle::Subjects()
+std::vector<Subject> Lifecycle::Subjects(Lifecycle* f)
 {
     // The widget in a box of its own.
-    auto InBox = [this](KexThing* w) {
-        KexWindow* box = Box();
+    auto InBox = [f](KexThing* w) {
+        KexWindow* box = f->Box();
         box->Add(w, TRUE);
         return Built{w, box, false};
     };
     auto Button = [=](KEXULONG Style) {
         return InBox(new KexTextButton(KexRect(80, 60, 179, 89), K(u"Button"), 11, STYLE_ENABLED | Style));
     };
-    auto PressIt = [this](const Built& b) { Press(b.Target); };
+    auto PressIt = [f](const Built& b) { f->Press(b.Target); };
     auto ScrollView = [=]() {
         KexWindow* view = new KexWindow(KexRect(70, 50, 269, 189), FRAME_RECESSED);
         view->SetScrollMode(WSM_AUTOVSCROLL | WSM_AUTOHSCROLL);
@@ -139,35 +147,35 @@ std::vector<Subject> Lifecycle::Subjects()
         l->SetSelected(3);
         return l;
     };
-    auto DragThumb = [this](const Built& b) {
+    auto DragThumb = [f](const Built& b) {
         KexScroll* bar = static_cast<KexWindow*>(b.Target)->VScroll();
         ASSERT_NE(bar, nullptr);
         const KexRect t = bar->Thumb()->GetReal();
-        Down(t.Left + 4, t.Top + 4);
-        Move(t.Left + 4, t.Top + 34);
+        f->Down(t.Left + 4, t.Top + 4);
+        f->Move(t.Left + 4, t.Top + 34);
     };
-    auto Moving = [this](const Built& b) {
-        Press(b.Target);
-        Move((b.Target->GetReal().Left + b.Target->GetReal().Right) / 2 + 25,
+    auto Moving = [f](const Built& b) {
+        f->Press(b.Target);
+        f->Move((b.Target->GetReal().Left + b.Target->GetReal().Right) / 2 + 25,
              (b.Target->GetReal().Top + b.Target->GetReal().Bottom) / 2 + 15);
     };
-    auto Decorated = [this]() {
+    auto Decorated = [f]() {
         KexDecoratedWindow* w = new KexDecoratedWindow(FRAME_THICK);
         w->Resize(KexRect(60, 40, 339, 219));
         w->InitClient();
         w->Add(new KexTitle(K(u"Decorated"), STYLE_COPY_TEXT | TITLE_SYSTEM_MENU | TITLE_CLOSE | TITLE_MIN_MAX), TRUE);
         w->AddStatus(STAT_MOVEABLE);
-        host->Add(w, TRUE);
+        f->host->Add(w, TRUE);
         return w;
     };
-    auto Transition = [this](KEXUBYTE Enter, KEXUBYTE Exit, KEXBOOL DestroyOnExit) {
+    auto Transition = [f](KEXUBYTE Enter, KEXUBYTE Exit, KEXBOOL DestroyOnExit) {
         KexWindow* w = new KexWindow(KexRect(100, 60, 259, 179), FRAME_RAISED);
         w->SetTransitionMode(Enter, Exit, 10, 1, 0, 255, DestroyOnExit, 0);
-        return Built{Own(w), w, false};
+        return Built{f->Own(w), w, false};
     };
-    auto Leaving = [this](const Built& b) {
+    auto Leaving = [f](const Built& b) {
         static_cast<KexWindow*>(b.Target)->BeginExitTransition();
-        Ticks(4);
+        f->Ticks(4);
     };
     return {
         {"push button", "pressed", [=]() { return Button(0); }, PressIt, true},
@@ -182,8 +190,8 @@ std::vector<Subject> Lifecycle::Subjects()
          PressIt, true},
         {"repeating button", "repeating", [=]() { return Button(BTN_SIGNAL_ON_DOWN | BTN_AUTO_REPEAT); },
          [=](const Built& b) {
-             Press(b.Target);
-             Ticks(14);
+             f->Press(b.Target);
+             f->Ticks(14);
          },
          true},
         {"icon", "pressed",
@@ -202,8 +210,8 @@ std::vector<Subject> Lifecycle::Subjects()
         {"scrolled window", "end button repeating", ScrollView,
          [=](const Built& b) {
              const KexRect v = static_cast<KexWindow*>(b.Target)->VScroll()->GetReal();
-             Down(v.Left + 6, v.Bottom - 4);
-             Ticks(14);
+             f->Down(v.Left + 6, v.Bottom - 4);
+             f->Ticks(14);
          },
          true},
         {"text box", "thumb dragged",
@@ -222,14 +230,14 @@ std::vector<Subject> Lifecycle::Subjects()
          },
          [=](const Built& b) {
              const KexRect t = static_cast<KexSlider*>(b.Target)->ThumbRect();
-             Down(t.Left + 3, t.Top + 5);
-             Move(t.Left + 63, t.Top + 5);
+             f->Down(t.Left + 3, t.Top + 5);
+             f->Move(t.Left + 63, t.Top + 5);
          },
          true},
         {"list box", "its rows dragged", [=]() { return InBox(ListOfRows()); },
          [=](const Built& b) {
-             Down(120, b.Target->GetClient().Bottom - 10);
-             Move(120, b.Target->GetClient().Bottom - 70);
+             f->Down(120, b.Target->GetClient().Bottom - 10);
+             f->Move(120, b.Target->GetClient().Bottom - 70);
          },
          true},
         {"list box", "thumb dragged", [=]() { return InBox(ListOfRows()); }, DragThumb, true},
@@ -247,32 +255,32 @@ std::vector<Subject> Lifecycle::Subjects()
          },
          [=](const Built& b) {
              KexTitle* t = static_cast<KexDecoratedWindow*>(b.Target)->Title();
-             Press(t->SysButton());
-             Up((t->SysButton()->GetReal().Left + t->SysButton()->GetReal().Right) / 2, t->SysButton()->GetReal().Top + 4);
+             f->Press(t->SysButton());
+             f->Up((t->SysButton()->GetReal().Left + t->SysButton()->GetReal().Right) / 2, t->SysButton()->GetReal().Top + 4);
              ASSERT_NE(t->Menu()->Parent(), nullptr);
          },
          false},
         {"pop-up menu", "its submenu open",
          [=]() {
              KexMenu* m = new KexMenu(Entries, TRUE);
-             m->SetOwner(host);
+             m->SetOwner(f->host);
              KexRect r = m->GetMinSize();
              r.MoveTo(120, 60);
              KexMessage Size(m, PM_SIZE);
              Size.Rect = r;
              m->Message(Size);
-             fw.PM()->Add(m, TRUE);
+             f->fw.PM()->Add(m, TRUE);
              return Built{m, nullptr, false};
          },
          [=](const Built& b) {
              KexMenu* m = static_cast<KexMenu*>(b.Target);
              KexMenuButton* more = m->FindButton(K(u"More"));
-             Move(more->GetReal().Left + 10, more->GetReal().Top + 4);
-             Move(more->GetReal().Left + 12, more->GetReal().Top + 4);
+             f->Move(more->GetReal().Left + 10, more->GetReal().Top + 4);
+             f->Move(more->GetReal().Left + 12, more->GetReal().Top + 4);
              ASSERT_NE(more->SubMenu(), nullptr);
              ASSERT_NE(more->SubMenu()->Parent(), nullptr);
          },
-         true},
+         true, false},
         {"title bar", "its window dragged",
          [=]() {
              KexDecoratedWindow* w = Decorated();
@@ -281,12 +289,12 @@ std::vector<Subject> Lifecycle::Subjects()
          Moving, false},
         {"window", "resized by its border",
          [=]() {
-             KexWindow* w = Own(new KexWindow(KexRect(100, 60, 259, 179), FRAME_THICK));
+             KexWindow* w = f->Own(new KexWindow(KexRect(100, 60, 259, 179), FRAME_THICK));
              return Built{w, w, false};
          },
          [=](const Built& b) {
-             Down(b.Target->GetReal().Left + 2, b.Target->GetReal().Top + 60);
-             Move(b.Target->GetReal().Left + 30, b.Target->GetReal().Top + 60);
+             f->Down(b.Target->GetReal().Left + 2, b.Target->GetReal().Top + 60);
+             f->Move(b.Target->GetReal().Left + 30, b.Target->GetReal().Top + 60);
          },
          false},
         {"dialog", "OK pressed",
@@ -297,145 +305,182 @@ std::vector<Subject> Lifecycle::Subjects()
              d->Add(new KexTextButton(KexRect(c.Left + 10, c.Bottom - 38, c.Left + 89, c.Bottom - 10), SID_OK, IDB_OK,
                                       STYLE_ENABLED),
                     TRUE);
-             host->Add(d, TRUE);
+             f->host->Add(d, TRUE);
              return Built{d, d, false};
          },
-         [=](const Built& b) { Press(b.Target->Find(IDB_OK, FALSE)); }, true},
+         [=](const Built& b) { f->Press(b.Target->Find(IDB_OK, FALSE)); }, true},
         {"window", "fading in", [=]() { return Transition(TRANSITION_MODE_FADE_IN, TRANSITION_MODE_FADE_OUT, FALSE); },
-         [=](const Built&) { Ticks(4); }, true},
+         [=](const Built&) { f->Ticks(4); }, true},
         {"window", "fading out",
          [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_FADE_OUT, TRUE); },
          [=](const Built& b) {
              KexWindow* w = static_cast<KexWindow*>(b.Target);
              w->SetTransitionMode(TRANSITION_MODE_NONE, TRANSITION_MODE_FADE_OUT, 10, 1, 255, 0, TRUE, 0);
              w->BeginExitTransition();
-             Ticks(4);
+             f->Ticks(4);
          },
          true},
         {"window", "sliding in", [=]() { return Transition(TRANSITION_MODE_SLIDE_LEFT, TRANSITION_MODE_SLIDE_DN, FALSE); },
-         [=](const Built&) { Ticks(4); }, true},
+         [=](const Built&) { f->Ticks(4); }, true},
         {"window", "sliding out", [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_DN, FALSE); },
          Leaving, true},
         {"window", "sliding out to be destroyed",
          [=]() { return Transition(TRANSITION_MODE_NONE, TRANSITION_MODE_SLIDE_RIGHT, TRUE); }, Leaving, true},
         {"blending window", "pressed",
          [=]() {
-             KexWindow* w = Own(new KexWindow(KexRect(100, 60, 259, 179), FRAME_RAISED));
+             KexWindow* w = f->Own(new KexWindow(KexRect(100, 60, 259, 179), FRAME_RAISED));
              w->SetBlendMode(BLEND_MODE_ALPHA, 180);
              w->Add(new KexTextButton(KexRect(120, 80, 219, 109), K(u"Inside"), 12, STYLE_ENABLED), TRUE);
              return Built{w, w, true};
          },
-         [=](const Built& b) { Press(b.Target->First()); }, true},
+         [=](const Built& b) { f->Press(b.Target->First()); }, true},
     };
 }
 
-TEST_F(Lifecycle, EveryWidgetLeavesCleanlyWhateverItIsDoing)
+// One case: a subject (by its place in Subjects), the queue, the operation.
+struct Case {
+    size_t Subject;
+    bool Full;
+    Op Operation;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info);
+
+void PrintTo(const Case& c, std::ostream* os)
 {
-    host = new KexWindow(KexRect(0, 0, 479, 271));
-    fw.PM()->Add(host, TRUE);
-    fw.Pump();
-    const size_t count = Subjects().size();
-    for (KEXUINT i = 0; i < count; i++) {
+    *os << CaseName(::testing::TestParamInfo<Case>(c, 0));
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> out;
+    const std::vector<Subject> subjects = Lifecycle::Subjects(nullptr);
+    for (size_t i = 0; i < subjects.size(); i++) {
         for (bool full : {false, true}) {
             for (Op op : {DESTROY, REMOVE, HIDE, MINIMISE, READD}) {
-                // Each case starts from an empty host, and nothing else on
-                // the presentation manager.
-                while (host->First()) host->Destroy(host->First());
-                for (KexThing* p = fw.PM()->First(); p;) {
-                    KexThing* next = p->Next();
-                    if (p != host) fw.PM()->Destroy(p);
-                    p = next;
-                }
-                fw.Pump();
-                Redraw();
-                ASSERT_EQ(Surfaces(fw.Screen()), 1);
-                const Subject s = Subjects()[i];
-                SCOPED_TRACE(testing::Message() << s.Name << ", " << s.State << (full ? ", queue full" : "") << ": "
-                                                << OpNames[op]);
-                const Built b = s.Build();
-                if (op == MINIMISE && !b.Box) {
-                    continue;  // a pop-up menu is not minimised
-                }
-                KexRect home = b.Target->GetReal();
-                const KexTransControl* t =
-                    b.Target->Type() >= OBJ_WINDOW ? static_cast<KexWindow*>(b.Target)->TransControl() : nullptr;
-                if (t && t->State == TRANSITION_STATE_ENTERING) {
-                    home.MoveTo(t->TargetPos.x, t->TargetPos.y);  // where the entry ends
-                }
-                fw.Pump();
-                Redraw();
-                s.Enter(b);
-                if (full) FillQueue();
-                KexThing* parent = b.Target->Parent();
-                ASSERT_NE(parent, nullptr);
-                KexThing* out = nullptr;  // taken out of the tree: ours
-                switch (op) {
-                case DESTROY:
-                    parent->Destroy(b.Target);
-                    break;
-                case REMOVE:
-                    parent->Remove(b.Target);
-                    out = b.Target;
-                    break;
-                case HIDE:
-                    parent->Hide(b.Target);
-                    break;
-                case MINIMISE: {
-                    KexMessage min(b.Box, PM_MINIMIZE);
-                    b.Box->Message(min);
-                    break;
-                }
-                case READD:
-                    parent->Remove(b.Target);
-                    parent->Add(b.Target, TRUE);
-                    break;
-                }
-                fw.Pump();
-                Up(470, 5);
-                Ticks(30);
-                Redraw();
-                const std::vector<KEXCOLOR> frame = fw.Screen()->mFrame;
-                fw.PM()->KexThing::Invalidate();
-                Redraw();
-                EXPECT_TRUE(frame == fw.Screen()->mFrame) << "something was left on the screen";
-                switch (op) {
-                case DESTROY:
-                    break;
-                case REMOVE:
-                    EXPECT_EQ(out->Parent(), nullptr);
-                    break;
-                case HIDE:
-                    EXPECT_FALSE(b.Target->StatusIs(STAT_VISIBLE));
-                    break;
-                case MINIMISE:
-                    EXPECT_EQ(b.Box->Parent(), nullptr);
-                    EXPECT_EQ(host->First()->Type(), OBJ_ICON);
-                    break;
-                case READD:
-                    if (b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
-                        break;  // a pop-up closes at the pen-up outside it
-                    }
-                    ASSERT_NE(b.Target->Parent(), nullptr);
-                    EXPECT_TRUE(b.Target->StatusIs(STAT_VISIBLE));
-                    if (s.Home) {
-                        EXPECT_EQ(b.Target->GetReal(), home);
-                    }
-                    break;
-                }
-                const bool shows = op == READD && b.Blends;
-                EXPECT_EQ(Surfaces(fw.Screen()), shows ? 2 : 1);
-                // A pop-up menu closes itself by leaving the tree; its
-                // keeper deletes it.
-                if (!out && op != DESTROY && b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
-                    out = b.Target;
-                }
-                if (out) host->Destroy(out);
+                if (op != MINIMISE || subjects[i].Minimises) out.push_back({i, full, op});
             }
         }
     }
-    fw.PM()->Destroy(host);
+    return out;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    const Subject s = Lifecycle::Subjects(nullptr)[info.param.Subject];
+    std::string words = std::string(s.Name) + " " + s.State + (info.param.Full ? " queue full " : " ") +
+                        OpNames[info.param.Operation];
+    std::string name;
+    bool upper = true;
+    for (char c : words) {
+        if (isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+class EveryWidget : public Lifecycle, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EveryWidget, LeavesCleanlyWhateverItIsDoing)
+{
+    const Case& c = GetParam();
+    const Op op = c.Operation;
+    host = new KexWindow(KexRect(0, 0, 479, 271));
+    fw.PM()->Add(host, TRUE);
+    fw.Pump();
+    Redraw();
+    ASSERT_EQ(Surfaces(fw.Screen()), 1);
+    const Subject s = Subjects(this)[c.Subject];
+    const Built b = s.Build();
+    ASSERT_EQ(b.Box != nullptr, s.Minimises);
+    KexRect home = b.Target->GetReal();
+    const KexTransControl* t =
+        b.Target->Type() >= OBJ_WINDOW ? static_cast<KexWindow*>(b.Target)->TransControl() : nullptr;
+    if (t && t->State == TRANSITION_STATE_ENTERING) {
+        home.MoveTo(t->TargetPos.x, t->TargetPos.y);  // where the entry ends
+    }
+    fw.Pump();
+    Redraw();
+    s.Enter(b);
+    if (c.Full) FillQueue();
+    KexThing* parent = b.Target->Parent();
+    ASSERT_NE(parent, nullptr);
+    KexThing* out = nullptr;  // taken out of the tree: ours
+    switch (op) {
+    case DESTROY:
+        parent->Destroy(b.Target);
+        break;
+    case REMOVE:
+        parent->Remove(b.Target);
+        out = b.Target;
+        break;
+    case HIDE:
+        parent->Hide(b.Target);
+        break;
+    case MINIMISE: {
+        KexMessage min(b.Box, PM_MINIMIZE);
+        b.Box->Message(min);
+        break;
+    }
+    case READD:
+        parent->Remove(b.Target);
+        parent->Add(b.Target, TRUE);
+        break;
+    }
+    fw.Pump();
+    Up(470, 5);
+    Ticks(30);
+    Redraw();
+    const std::vector<KEXCOLOR> frame = fw.Screen()->mFrame;
+    fw.PM()->KexThing::Invalidate();
+    Redraw();
+    EXPECT_TRUE(frame == fw.Screen()->mFrame) << "something was left on the screen";
+    switch (op) {
+    case DESTROY:
+        break;
+    case REMOVE:
+        EXPECT_EQ(out->Parent(), nullptr);
+        break;
+    case HIDE:
+        EXPECT_FALSE(b.Target->StatusIs(STAT_VISIBLE));
+        break;
+    case MINIMISE:
+        EXPECT_EQ(b.Box->Parent(), nullptr);
+        EXPECT_EQ(host->First()->Type(), OBJ_ICON);
+        break;
+    case READD:
+        if (b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
+            break;  // a pop-up closes at the pen-up outside it
+        }
+        ASSERT_NE(b.Target->Parent(), nullptr);
+        EXPECT_TRUE(b.Target->StatusIs(STAT_VISIBLE));
+        if (s.Home) {
+            EXPECT_EQ(b.Target->GetReal(), home);
+        }
+        break;
+    }
+    const bool shows = op == READD && b.Blends;
+    EXPECT_EQ(Surfaces(fw.Screen()), shows ? 2 : 1);
+    // A pop-up menu closes itself by leaving the tree; its keeper deletes it.
+    if (!out && op != DESTROY && b.Target->Type() == OBJ_MENU && !b.Target->Parent()) {
+        out = b.Target;
+    }
+    if (out) host->Destroy(out);
+    // Whatever else the case left on the presentation manager goes with the
+    // host.
+    for (KexThing* p = fw.PM()->First(); p;) {
+        KexThing* next = p->Next();
+        fw.PM()->Destroy(p);
+        p = next;
+    }
     fw.Pump();
     EXPECT_EQ(Surfaces(fw.Screen()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, EveryWidget, ::testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace
