@@ -340,10 +340,10 @@ void KexTextBox::Draw(const KexRect& Invalid)
     ClipToClient(Invalid);
     DrawAllText(Invalid);
     EndClipToClient();
-    DrawChildren(Invalid);
     if (mpVScroll && mpHScroll) {
         FillScrollCorner();
     }
+    DrawChildren(Invalid);
     EndDraw();
 }
 

@@ -139,10 +139,13 @@ void KexWindow::Draw(const KexRect& Invalid)
         }
     }
     if (Code == 0 || Code == -3) {
-        DrawChildren(Invalid);
+        // The corner between the bars lies under the children, as the
+        // window's own ground: a bar its owner stretched over it is drawn
+        // over it alike in a whole redraw and in a partial one.
         if (mpVScroll && mpHScroll) {
             FillScrollCorner();
         }
+        DrawChildren(Invalid);
     }
     EndDraw();
 }

@@ -101,6 +101,11 @@ protected:
     KexRect          mRestore;
     KexWeak<KexScroll> mpVScroll;
     KexWeak<KexScroll> mpHScroll;
+    // The room the bars take at the client area's right and bottom, as they
+    // were when they came: the client area and the corner between the bars
+    // follow it, not a bar that was later moved or sized by its owner.
+    KEXSHORT         mVBarRoom = 0;
+    KEXSHORT         mHBarRoom = 0;
     KexTransControl* mpTransControl;
     KexBitmap*       mpWallpaper;
     KEXUINT          mWallpaper;

@@ -24,14 +24,20 @@ void KexWindow::InitClient()
     KexMessage Sized(NULL, PM_PARENTSIZED);
     Sized.pSource = this;
     if (mpVScroll) {
-        mClient.Right = (KEXSHORT)(mClient.Right - mpVScroll->GetReal().Width());
+        if (!mVBarRoom) {
+            mVBarRoom = (KEXSHORT)mpVScroll->GetReal().Width();
+        }
+        mClient.Right = (KEXSHORT)(mClient.Right - mVBarRoom);
         if (StatusIs(STAT_VISIBLE)) {
             Sized.pTarget = mpVScroll;
             mpVScroll->Message(Sized);
         }
     }
     if (mpHScroll) {
-        mClient.Bottom = (KEXSHORT)(mClient.Bottom - mpHScroll->GetReal().Height());
+        if (!mHBarRoom) {
+            mHBarRoom = (KEXSHORT)mpHScroll->GetReal().Height();
+        }
+        mClient.Bottom = (KEXSHORT)(mClient.Bottom - mHBarRoom);
         if (StatusIs(STAT_VISIBLE)) {
             Sized.pTarget = mpHScroll;
             mpHScroll->Message(Sized);
@@ -46,10 +52,12 @@ KexThing* KexWindow::Remove(KexThing* What)
     if (pRemoved && Bar) {
         if (pRemoved == mpVScroll) {
             mpVScroll = NULL;
-            mClient.Right = (KEXSHORT)(mClient.Right + pRemoved->GetReal().Width());
+            mClient.Right = (KEXSHORT)(mClient.Right + mVBarRoom);
+            mVBarRoom = 0;
         } else {
             mpHScroll = NULL;
-            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pRemoved->GetReal().Height());
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + mHBarRoom);
+            mHBarRoom = 0;
         }
         UpdateChildClipping();
         if (StatusIs(STAT_VISIBLE) && Presentation()) {
@@ -99,7 +107,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
             if (!mpHScroll) {
                 KexScroll* pBar = CreateHScroll();
                 mpHScroll = pBar;
-                mClient.Bottom = (KEXSHORT)(mClient.Bottom - pBar->GetReal().Height());
+                mHBarRoom = (KEXSHORT)pBar->GetReal().Height();
+                mClient.Bottom = (KEXSHORT)(mClient.Bottom - mHBarRoom);
                 KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpVScroll);
                 Changed = TRUE;
@@ -109,7 +118,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 mpHScroll->Reset();
             }
         } else if (KexScroll* pBar = mpHScroll) {
-            mClient.Bottom = (KEXSHORT)(mClient.Bottom + pBar->GetReal().Height());
+            mClient.Bottom = (KEXSHORT)(mClient.Bottom + mHBarRoom);
+            mHBarRoom = 0;
             mpHScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpVScroll);
@@ -124,7 +134,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
             if (!mpVScroll) {
                 KexScroll* pBar = CreateVScroll();
                 mpVScroll = pBar;
-                mClient.Right = (KEXSHORT)(mClient.Right - pBar->GetReal().Width());
+                mVBarRoom = (KEXSHORT)pBar->GetReal().Width();
+                mClient.Right = (KEXSHORT)(mClient.Right - mVBarRoom);
                 KexThing::Add(pBar, TRUE);
                 ParentSized(this, mpHScroll);
                 if (KexScroll* pShown = mpVScroll) {
@@ -137,7 +148,8 @@ KEXBOOL KexWindow::CheckAutoScroll()
                 mpVScroll->Reset();
             }
         } else if (KexScroll* pBar = mpVScroll) {
-            mClient.Right = (KEXSHORT)(mClient.Right + pBar->GetReal().Width());
+            mClient.Right = (KEXSHORT)(mClient.Right + mVBarRoom);
+            mVBarRoom = 0;
             mpVScroll = NULL;
             Destroy(pBar);
             ParentSized(this, mpHScroll);
@@ -163,16 +175,11 @@ void KexWindow::FillScrollCorner()
     if (!mpVScroll || !mpHScroll) {
         return;
     }
-    const KexRect& V = mpVScroll->GetReal();
-    const KexRect& H = mpHScroll->GetReal();
-    KexRect Corner(H.Right + 1, V.Bottom + 1, V.Right, H.Bottom);
-    // The corner lies inside the frame. Bars squeezed in a window too small
-    // for them would put it over the frame, where nothing repaints it when
-    // the bars move.
-    KexRect Inside = mClient;
-    Inside.Right = (KEXSHORT)(Inside.Right + V.Width());
-    Inside.Bottom = (KEXSHORT)(Inside.Bottom + H.Height());
-    Corner &= Inside;
+    // The corner is the room right of the client area and below it, inside
+    // the frame, whatever shape an owner later gave a bar: it follows the
+    // window's own layout, which invalidates what it changes.
+    KexRect Corner((KEXSHORT)(mClient.Right + 1), (KEXSHORT)(mClient.Bottom + 1),
+                   (KEXSHORT)(mClient.Right + mVBarRoom), (KEXSHORT)(mClient.Bottom + mHBarRoom));
     if (Corner.IsEmpty()) {
         return;
     }
