@@ -410,10 +410,11 @@ TEST(Kexsim, TheMonkeyCatchesALeakOnTheTitleScreen)
         list.push_back(*t);
     }
     list.push_back({99, [](uint_32) {
-                        for (;;) {
+                        // Kept reachable: the heap grows, nothing is lost.
+                        [[maybe_unused]] static void* volatile kept[64];
+                        for (int i = 0;; i = (i + 1) % 64) {
                             _time_delay(5000);
-                            [[maybe_unused]] static void* volatile kept;
-                            kept = _mem_alloc(48);  // the last one stays reachable
+                            kept[i] = _mem_alloc(48);
                         }
                     },
                     4096, 20, "Leaky", MQX_AUTO_START_TASK, 0, 0});
