@@ -125,12 +125,13 @@ TEST(ConnectFour, TwoPlayersToRedsWin)
 }
 
 // A full column takes no more tokens, but the tap counts as the game having
-// started.
+// started: a change of the player count then starts a new game.
 TEST(ConnectFour, AFullColumnTakesNoToken)
 {
     const uint64_t t = kTitleUp;
-    AppRun run(t + 9000);
-    C4State full, after;
+    AppRun run(t + 10000);
+    C4State full, after, restarted;
+    bool onePlayer = false;
     run.Tap(t, kGotoC4.x, kGotoC4.y);
     run.Tap(t + 600, kPlayers.x, kPlayers.y);
     uint64_t m = t + 1200;
@@ -138,6 +139,13 @@ TEST(ConnectFour, AFullColumnTakesNoToken)
     run.At(m, [&] { full = Capture(); });
     run.Tap(m + 100, Column(3).x, Column(3).y);
     run.At(m + 800, [&] { after = Capture(); });
+    run.Tap(m + 900, kPlayers.x, kPlayers.y);
+    run.At(m + 1500, [&] {
+        restarted = Capture();
+        if (!restarted.game) return;
+        KexThing* pCount = restarted.game->Find(c4_game::NUM_PLAYER_BUTTON, FALSE);
+        onePlayer = pCount && !static_cast<KexButton*>(pCount)->IsSelected();
+    });
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(7, full.tokens);
     EXPECT_EQ(4, full.red);
@@ -147,4 +155,11 @@ TEST(ConnectFour, AFullColumnTakesNoToken)
     EXPECT_EQ(2, after.turn);
     EXPECT_FALSE(after.falling);
     EXPECT_FALSE(after.game->Over());
+
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, restarted.screens);
+    ASSERT_NE(nullptr, restarted.game);
+    EXPECT_EQ(0, restarted.tokens) << "the player count only toggled: the game was not restarted";
+    EXPECT_EQ(std::vector<KEXUBYTE>(C4_CELLS, 0), restarted.board);
+    EXPECT_EQ(1, restarted.turn);
+    EXPECT_TRUE(onePlayer);
 }

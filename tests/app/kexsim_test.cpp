@@ -11,6 +11,11 @@
 #include "AppHarness.h"
 #include "board/frontend/gif.h"
 #include "board/frontend/png_file.h"
+#include "board/frontend/session.h"
+#include "board/status.h"
+
+// What the demo tells the monkey (board/demo_probe.cpp).
+const kexsim::ProgramProbe* DemoProbe();
 
 using namespace apptest;
 
@@ -354,4 +359,86 @@ TEST(Kexsim, TheMonkeyFindsNothing)
         EXPECT_EQ(0, o.status) << o.text;
         EXPECT_NE(std::string::npos, o.text.find("monkey (seed 16)")) << o.text;
     }
+}
+
+// Under --heap-limit the first request the heap refuses is reported, with
+// its size, the task and the limit, and no later one is. A heap too small
+// for the screen's memory stops the run as out of memory after the
+// firmware's own console line, naming the same request; a heap that only
+// refuses a drawing surface lets the demo go on.
+TEST(Kexsim, AHeapLimitReportsTheFirstRefusalAndStopsWhatCannotGoOn)
+{
+    const struct {
+        const char* limit;
+        int status;
+        bool stops;
+    } cases[] = {{"20000", kexsim::kExitOutOfMemory, true}, {"1100000", kexsim::kExitOk, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Outcome o = Kexsim(std::string("--auto-calibrate --sdcard '") + KEX_SDCARD_DIR +
+                           "' --time-limit 10000 --heap-limit " + c.limit);
+        EXPECT_EQ(c.status, o.status) << o.text;
+        const std::string report = "kexsim: heap exhausted: _mem_alloc(";
+        const size_t first = o.text.find(report);
+        ASSERT_NE(std::string::npos, first) << o.text;
+        EXPECT_EQ(std::string::npos, o.text.find(report, first + 1)) << "reported twice:\n" << o.text;
+        const size_t eol = o.text.find('\n', first);
+        const std::string line = o.text.substr(first, eol - first);
+        const std::string bytes = line.substr(report.size(), line.find(')') - report.size());
+        EXPECT_NE(std::string::npos, line.find(") by task \"KexTask\" at ")) << line;
+        EXPECT_NE(std::string::npos,
+                  line.find(std::string(" of ") + c.limit + " bytes in use (answered NULL)"))
+            << line;
+        const std::string console = "Kex: out of memory (" + bytes + " bytes)\n";
+        const std::string stop = "kexsim: out of memory: task \"KexTask\" could not get " + bytes +
+                                 " bytes that it cannot go on without\n";
+        if (c.stops) {
+            const size_t said = o.text.find(console), stopped = o.text.find(stop);
+            EXPECT_NE(std::string::npos, said) << o.text;
+            EXPECT_NE(std::string::npos, stopped) << o.text;
+            EXPECT_LT(first, said) << o.text;
+            EXPECT_LT(said, stopped) << o.text;
+        } else {
+            EXPECT_EQ(std::string::npos, o.text.find("out of memory (")) << o.text;
+            EXPECT_EQ(std::string::npos, o.text.find("kexsim: out of memory")) << o.text;
+        }
+    }
+}
+
+// The monkey's heap check on the demo as it is, with a leak planted: a task
+// beside the demo's own that keeps a few bytes more every few seconds. At a
+// return to the title screen the heap is not where it was, and the run
+// stops with the monkey's status and says so. (Without the leak the same
+// seed finds nothing: TheMonkeyFindsNothing.)
+TEST(Kexsim, TheMonkeyCatchesALeakOnTheTitleScreen)
+{
+    std::vector<TASK_TEMPLATE_STRUCT> list;
+    for (const TASK_TEMPLATE_STRUCT* t = MQX_template_list; t->TASK_TEMPLATE_INDEX; ++t) {
+        list.push_back(*t);
+    }
+    list.push_back({99, [](uint_32) {
+                        // Kept reachable: the heap grows, nothing is lost.
+                        [[maybe_unused]] static void* volatile kept[64];
+                        for (int i = 0;; i = (i + 1) % 64) {
+                            _time_delay(5000);
+                            kept[i] = _mem_alloc(48);
+                        }
+                    },
+                    4096, 20, "Leaky", MQX_AUTO_START_TASK, 0, 0});
+    list.push_back({0, nullptr, 0, 0, nullptr, 0, 0, 0});
+    kexsim::SessionOptions o;
+    o.sdcard = KEX_SDCARD_DIR;
+    o.headless = true;
+    o.quiet = true;
+    o.auto_calibrate = true;
+    o.monkey = true;
+    o.monkey_seed = 16;
+    o.time_limit_ms = 180000;
+    ::testing::internal::CaptureStderr();
+    const int status = kexsim::RunSession(o, list.data(), DemoProbe());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kexsim::kExitMonkey, status) << err;
+    EXPECT_NE(std::string::npos,
+              err.find("kexsim: monkey (seed 16): the heap in use on the title screen is "))
+        << err;
 }

@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #endif
 
 using namespace kexsim;
@@ -713,6 +714,116 @@ TEST(Window, TheRecordingKeepsFractionalTilts) {
   for (const ScriptStep& step : replay.steps)
     if (step.op == ScriptStep::Tilt) tilts.emplace_back(step.tilt_x_mdeg, step.tilt_y_mdeg);
   EXPECT_EQ(tilts, (std::vector<std::pair<int32_t, int32_t>>{{3500, 5000}, {-2000, -6500}, {0, 0}}))
+      << text;
+}
+
+namespace {
+
+// A key as SDL delivers it, then virtual time passes until the board shows
+// what the window made of it (a wall-clock bound only keeps a broken window
+// from hanging the test).
+template <typename Seen>
+bool KeyAndWait(Uint32 type, SDL_Keycode key, Uint16 mod, Seen seen) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!seen()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    _time_delay(1);
+  }
+  return true;
+}
+
+std::string g_key_dir;
+const char* g_key_failed;
+
+}  // namespace
+
+// The window's keys: an arrow tilts the board by 6 degrees on its axis, 15
+// with Shift, and its release levels that axis only; C pulls the card and
+// puts it back; S writes a numbered screenshot. The recording keeps each.
+TEST(Window, KeysTiltPullTheCardAndTakeScreenshots) {
+  if (!WindowAvailable()) GTEST_SKIP() << "kexsim built without SDL2";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Options ko;
+  ko.echo_console = false;
+  Kernel k(ko);
+  g_key_dir = TempDir("keys");
+  std::remove((g_key_dir + "/shot-1.png").c_str());
+  k.Card().Insert(g_key_dir);
+  SessionOptions o;
+  o.scale = 1;
+  o.shot_dir = g_key_dir;
+  Recorder rec;
+  g_key_failed = "nothing ran";
+  static TASK_TEMPLATE_STRUCT list[] = {
+      {1, [](uint_32) {
+         static uint32_t fb[480 * 272];
+         KexRegWrite(0x400B6000, reinterpret_cast<uintptr_t>(fb));
+         _time_delay(20);
+         Kernel* kp = ActiveKernel();
+         auto tilt = [kp](int32_t x, int32_t y) {
+           return [kp, x, y] { return kp->Accel().TiltX() == x && kp->Accel().TiltY() == y; };
+         };
+         auto card = [kp](bool in) { return [kp, in] { return kp->Card().Inserted() == in; }; };
+         auto shot = [] { return access((g_key_dir + "/shot-1.png").c_str(), R_OK) == 0; };
+         const struct {
+           const char* what;
+           Uint32 type;
+           SDL_Keycode key;
+           Uint16 mod;
+           std::function<bool()> seen;
+         } steps[] = {
+             {"right", SDL_KEYDOWN, SDLK_RIGHT, KMOD_NONE, tilt(6000, 0)},
+             {"Shift up", SDL_KEYDOWN, SDLK_UP, KMOD_LSHIFT, tilt(6000, 15000)},
+             {"right released", SDL_KEYUP, SDLK_RIGHT, KMOD_NONE, tilt(0, 15000)},
+             {"Shift left", SDL_KEYDOWN, SDLK_LEFT, KMOD_RSHIFT, tilt(-15000, 15000)},
+             {"up released", SDL_KEYUP, SDLK_UP, KMOD_NONE, tilt(-15000, 0)},
+             {"down", SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, tilt(-15000, -6000)},
+             {"left released", SDL_KEYUP, SDLK_LEFT, KMOD_NONE, tilt(0, -6000)},
+             {"down released", SDL_KEYUP, SDLK_DOWN, KMOD_NONE, tilt(0, 0)},
+             {"C", SDL_KEYDOWN, SDLK_c, KMOD_NONE, card(false)},
+             {"C again", SDL_KEYDOWN, SDLK_c, KMOD_NONE, card(true)},
+             {"S", SDL_KEYDOWN, SDLK_s, KMOD_NONE, shot},
+         };
+         g_key_failed = nullptr;
+         for (const auto& s : steps) {
+           if (!KeyAndWait(s.type, s.key, s.mod, s.seen)) {
+             g_key_failed = s.what;
+             break;
+           }
+         }
+         _mqx_exit(0);
+       }, 8192, 9, "Keys", MQX_AUTO_START_TASK, 0, 0},
+      {0, nullptr, 0, 0, nullptr, 0, 0, 0}};
+  RunResult r = RunWindow(k, list, o, &rec);
+  EXPECT_EQ(r.reason, Stop::Exit);
+  EXPECT_EQ(g_key_failed, nullptr) << "the board never showed: " << g_key_failed;
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string err;
+  EXPECT_TRUE(ReadPng(g_key_dir + "/shot-1.png", &shot, &w, &h, &err)) << err;
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 272);
+  std::string text = rec.Text(r.time_ms);
+  Script replay;
+  ASSERT_TRUE(ParseScript(text, "rec", &replay, &err)) << err;
+  std::vector<std::string> steps;
+  for (const ScriptStep& step : replay.steps) {
+    if (step.op == ScriptStep::Tilt)
+      steps.push_back(std::to_string(step.tilt_x_mdeg) + "," + std::to_string(step.tilt_y_mdeg));
+    if (step.op == ScriptStep::CardOut) steps.push_back("card out");
+    if (step.op == ScriptStep::CardIn) steps.push_back("card in");
+    if (step.op == ScriptStep::Shot) steps.push_back("shot " + step.file);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"6000,0", "6000,15000", "0,15000", "-15000,15000",
+                                             "-15000,0", "-15000,-6000", "0,-6000", "0,0",
+                                             "card out", "card in", "shot shot-1.png"}))
       << text;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/kxrc/KxrManifest.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <dirent.h>
 #include <signal.h>
@@ -110,6 +111,10 @@ protected:
 
     std::string mDir;
 };
+
+// A picture of 3 x 2 opaque pixels, one of them the key colour magenta.
+const std::vector<uint32_t> kSixPixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                          0xFFFF00FF, 0xFF102030, 0xFFFFFFFF};
 
 // An SVG that rsvg-convert renders for far longer than any test waits.
 const char kEndlessSvg[] =
@@ -414,3 +419,119 @@ TEST_F(KxrcTest, AHeaderWhoseNamesDisagreeWithTheSystemsIdsDoesNotCompile)
 }
 
 }  // namespace
+
+namespace {
+
+// The byte order kxrc writes, read back from the file header's order mark
+// (bytes 10 and 11): 0x1234 as the file's order stores it.
+std::string OrderMark(const std::string& File)
+{
+    return File.size() < 12 ? "short file" : File.substr(10, 2) == "\x34\x12" ? "little"
+                                           : File.substr(10, 2) == "\x12\x34" ? "big" : "unknown";
+}
+
+}  // namespace
+
+// The command line's byte order wins over the manifest's, the loader reads
+// either order the same, and the depfile names the output and every input
+// (a space in a name escaped, as make reads it).
+TEST_F(KxrcTest, TheCommandLinesByteOrderWinsAndTheDepfileNamesEveryInput)
+{
+    kexhost::WritePng(mDir + "/pic one.png", 3, 2, kSixPixels);
+    Write("s.json", "{\"100\":{\"name\":\"SID_HI\",\"text\":[\"Hi\",\"Hallo\"]}}");
+    const std::string Manifest =
+        Write("m.json", "{\"byte_order\":\"big\",\"languages\":[\"English\",\"Deutsch\"],\"strings\":\"s.json\","
+                        "\"themes\":[{\"images\":[{\"id\":64,\"name\":\"BID_PIC\",\"source\":\"pic one.png\"}]}]}");
+    const struct {
+        const char* Flag;
+        const char* Order;
+    } Cases[] = {{nullptr, "big"}, {"--little-endian", "little"}, {"--big-endian", "big"}};
+    std::string FirstListing;
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Flag ? c.Flag : "the manifest's order");
+        std::vector<std::string> Args = {Manifest, "-o", mDir + "/out.kxr", "--depfile", mDir + "/out.d"};
+        if (c.Flag) Args.insert(Args.begin(), c.Flag);
+        std::string Err;
+        ASSERT_EQ(Kxrc(Args, &Err), 0) << Err;
+        EXPECT_EQ(OrderMark(Read("out.kxr")), c.Order);
+        EXPECT_EQ(Read("out.d"), mDir + "/out.kxr: \\\n  " + mDir + "/m.json \\\n  " + mDir + "/s.json \\\n  " +
+                                     mDir + "/pic\\ one.png\n");
+        std::string Listing;
+        ASSERT_EQ(restest::RunTool(KEX_KXRDUMP_PATH, {mDir + "/out.kxr"}, &Err, &Listing), 0) << Err;
+        EXPECT_NE(Listing.find("  100 | Hi | Hallo\n"), std::string::npos) << Listing;
+        if (FirstListing.empty()) FirstListing = Listing;
+        EXPECT_EQ(Listing, FirstListing);
+    }
+}
+
+// kxrdump as a user runs it on what kxrc wrote: the listing, the same as
+// JSON, and the pictures it extracts. The SHA-256 is of the pixels drawn
+// onto black (the key colour left black), worked out here by hand; an
+// extracted picture is the source, the key colour made transparent.
+TEST_F(KxrcTest, KxrdumpListsPrintsAsJsonAndExtractsWhatKxrcWrote)
+{
+    kexhost::WritePng(mDir + "/pic.png", 3, 2, kSixPixels);
+    const struct {
+        const char* What;
+        const char* Entry;  // encoding and transparency
+        const char* Flags;
+        const char* Sha256;
+        uint8_t KeyAlpha;  // of the magenta pixel in the extracted PNG
+    } Cases[] = {
+        {"native, opaque", "\"encoding\":\"native\"", "0x00",
+         "8b9616866cbfc2c3caa2962c7242820c505b02e09a55dae423977eb824b844e7", 255},
+        {"run-length, key colour", "\"encoding\":\"rle\",\"transparency\":\"color\"", "0x11",
+         "44bc76f9c6ef8424567c60ef9e06b4e96c7a79446fdb3244823f62bc2d7b1d3d", 0},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.What);
+        const std::string Manifest =
+            Write("m.json", std::string("{\"languages\":[\"English\"],\"strings\":{\"101\":{\"text\":[\"Yes\"]}},"
+                                        "\"themes\":[{\"images\":[{\"id\":70,\"source\":\"pic.png\",") +
+                                c.Entry + "}],\"colors\":[{\"id\":85,\"value\":\"#204080\"}]}]}");
+        std::string Err;
+        ASSERT_EQ(Kxrc({Manifest, "-o", mDir + "/out.kxr"}, &Err), 0) << Err;
+
+        std::string Listing;
+        ASSERT_EQ(restest::RunTool(KEX_KXRDUMP_PATH, {mDir + "/out.kxr"}, &Err, &Listing), 0) << Err;
+        for (const std::string& Says :
+             {std::string("strings: 1 with text\n  101 | Yes\n"), std::string("theme 0\n  bitmaps: 1\n"),
+              std::string("    id 70 frame 0  3x2  32 bpp  flags ") + c.Flags,
+              std::string("sha256 ") + c.Sha256 + "\n", std::string("  colors: 1\n    id 85 0xFF204080\n")}) {
+            EXPECT_NE(Listing.find(Says), std::string::npos) << "\"" << Says << "\" not in:\n" << Listing;
+        }
+
+        mkdir((mDir + "/x").c_str(), 0755);
+        std::string Json;
+        ASSERT_EQ(restest::RunTool(KEX_KXRDUMP_PATH, {"--json", "--extract", mDir + "/x", mDir + "/out.kxr"}, &Err,
+                                   &Json),
+                  0)
+            << Err;
+        ASSERT_TRUE(nlohmann::json::accept(Json)) << Json;
+        const nlohmann::json j = nlohmann::json::parse(Json);
+        EXPECT_EQ(j["strings"], nlohmann::json::parse("[{\"id\":101,\"text\":[\"Yes\"]}]"));
+        const nlohmann::json& b = j["themes"][0]["bitmaps"][0];
+        EXPECT_EQ(b["id"], 70);
+        EXPECT_EQ(b["width"], 3);
+        EXPECT_EQ(b["height"], 2);
+        EXPECT_EQ(b["sha256"], c.Sha256);
+        const std::string Png = mDir + "/x/theme0_bitmap70_frame0.png";
+        EXPECT_EQ(b["png"], Png);
+        EXPECT_EQ(j["themes"][0]["colors"][0]["value"], "0xFF204080");
+
+        const kexhost::RgbaImage Out = kexhost::ReadPng(Png);
+        ASSERT_EQ(Out.Width, 3u);
+        ASSERT_EQ(Out.Height, 2u);
+        for (size_t i = 0; i < kSixPixels.size(); i++) {
+            const uint32_t w = kSixPixels[i];
+            const std::vector<uint8_t> Want = {uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                               w == 0xFFFF00FF ? c.KeyAlpha : uint8_t(255)};
+            const std::vector<uint8_t> Got(Out.Rgba.begin() + 4 * i, Out.Rgba.begin() + 4 * i + 4);
+            if (Want[3] == 0) {
+                EXPECT_EQ(Got[3], 0) << "pixel " << i;
+            } else {
+                EXPECT_EQ(Got, Want) << "pixel " << i;
+            }
+        }
+    }
+}

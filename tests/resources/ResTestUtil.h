@@ -137,8 +137,9 @@ inline bool Load(const std::vector<uint8_t>& Data, bool DelOldStrs = true,
 }
 
 // Runs a program and waits for it; with pErr, what it wrote to its error
-// output goes there. The exit status, or -1 when it did not exit.
-inline int RunTool(std::string Exe, const std::vector<std::string>& Args, std::string* pErr = nullptr)
+// output goes there, and with pOut what it wrote to its standard output. The exit status, or -1 when it did not exit.
+inline int RunTool(std::string Exe, const std::vector<std::string>& Args, std::string* pErr = nullptr,
+                   std::string* pOut = nullptr)
 {
     std::vector<char*> Argv;
     Argv.push_back(&Exe[0]);
@@ -154,6 +155,9 @@ inline int RunTool(std::string Exe, const std::vector<std::string>& Args, std::s
     } else {
         posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    char OutName[] = "/tmp/kex-kxrc-out-XXXXXX";
+    const int OutFd = pOut ? mkstemp(OutName) : -1;
+    if (OutFd >= 0) posix_spawn_file_actions_adddup2(&Actions, OutFd, 1);
     pid_t Pid;
     int Status = -1;
     if (posix_spawn(&Pid, Exe.c_str(), &Actions, nullptr, Argv.data(), environ) == 0) {
@@ -165,6 +169,12 @@ inline int RunTool(std::string Exe, const std::vector<std::string>& Args, std::s
         std::ifstream In(ErrName);
         pErr->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
         unlink(ErrName);
+    }
+    if (OutFd >= 0) {
+        close(OutFd);
+        std::ifstream In(OutName);
+        pOut->assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        unlink(OutName);
     }
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
