@@ -8,6 +8,11 @@
 # cannot start.
 #
 #   window_test.sh KEXSIM SDCARD_DIR GOLDEN_DIR OUT_DIR
+#
+# Its own waits on the wall clock add up to at most about 350 s (display 60,
+# window 120, title 60, two clicks of four tries at 10 s each, the answer
+# 20, Esc 5), inside the 420 s that ctest allows it (tests/app/CMakeLists.txt),
+# so a run that fails says what it waited for.
 set -u
 KEXSIM=$1 SDCARD=$2 GOLDEN=$3 OUT=$4
 SKIP=77
@@ -54,7 +59,8 @@ fail() { echo "FAILED: $*"; cat "$OUT/kexsim.log"; exit 1; }
 # A sanitizer build on a loaded machine may take long to open its window;
 # a passing run does not wait for the limit.
 win=""
-for _ in $(seq 1 600); do
+window_end=$((SECONDS + 120))
+while [ $SECONDS -lt $window_end ]; do
   win=$(xdotool search --onlyvisible --name '^kexsim$' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   kill -0 "$kpid" 2>/dev/null || fail "kexsim ended before its window appeared"

@@ -97,19 +97,23 @@ TEST_F(KernelTest, PreemptedTaskResumesBeforeItsEquals) {
 
 TEST_F(KernelTest, PollNeverBlocksAndCountsDown) {
   Kernel k(Quiet());
-  k.RunTask([] {
-    LWSEM_STRUCT sem;
+  auto r = k.RunTask([] {
+    static LWSEM_STRUCT sem;
     _lwsem_create(&sem, 2);
     std::string s;
     for (int i = 0; i < 3; ++i) s += _lwsem_poll(&sem) ? "T" : "F";
-    Log(Stamp(s));
     _lwsem_post(&sem);
-    EXPECT_TRUE(_lwsem_poll(&sem));
-    EXPECT_EQ(_lwsem_wait(&sem) == MQX_OK ? sem.VALUE : -1, -1);  // would block: never returns here
+    s += _lwsem_poll(&sem) ? "T" : "F";
+    s += std::to_string(sem.VALUE);
+    Log(Stamp(s));
+    _lwsem_wait(&sem);  // nothing left and nobody to post: blocks for good
+    Log("woke");
   });
-  // The last wait blocks for good with nobody to post: a deadlock, found at once.
-  EXPECT_EQ(g_log, (std::vector<std::string>{"TTF@0"}));
-  EXPECT_EQ(k.NowMs(), 0u);
+  // The run stops as a deadlock at once, and the line after the wait never runs.
+  EXPECT_EQ(r.reason, Stop::Deadlock) << r.message;
+  EXPECT_EQ(r.time_ms, 0u);
+  EXPECT_NE(r.message.find("task \"main\""), std::string::npos) << r.message;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"TTFT0@0"}));
 }
 
 TEST_F(KernelTest, DelaysWakeInTimeOrderAndTheClockJumps) {

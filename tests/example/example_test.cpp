@@ -97,10 +97,31 @@ TEST(ExampleStopwatch, WithoutItsResourceFileSaysSoAndStillRuns)
     EXPECT_EQ(0, RunKexsim(card, script, out, &console)) << console;
     EXPECT_NE(std::string::npos, console.find("example.kxr: cannot open: file not found"))
         << console;
-    // The stopwatch is up all the same, its display showing the time.
-    std::vector<uint32_t> frame = Shot(out + "/up.png");
+    // The stopwatch is up all the same: its display, seconds bar and buttons
+    // stand where they stand with the file, drawn as in the first golden
+    // (their frames and the bar's ticks take nothing from example.kxr; the
+    // background between them is the file's colour there).
+    const std::vector<uint32_t> frame = Shot(out + "/up.png");
+    const std::vector<uint32_t> with_file = Shot(std::string(KEX_GOLDEN_DIR) + "/start.png");
     ASSERT_EQ(480u * 272u, frame.size());
-    EXPECT_NE(frame[0], frame[135 * 480 + 240]) << "nothing but the background";
+    ASSERT_EQ(frame.size(), with_file.size());
+    const struct {
+        const char* what;
+        int left, top, right, bottom;
+    } parts[] = {
+        {"display's top edge", 60, 100, 419, 101},   {"display's bottom edge", 60, 168, 419, 169},
+        {"seconds bar", 60, 174, 419, 185},          {"Start's top edge", 60, 200, 229, 201},
+        {"Start's bottom edge", 60, 246, 229, 247}, {"Reset's top edge", 250, 200, 419, 201},
+        {"Reset's bottom edge", 250, 246, 419, 247},
+    };
+    for (const auto& part : parts) {
+        int differing = 0;
+        for (int y = part.top; y <= part.bottom; ++y)
+            for (int x = part.left; x <= part.right; ++x)
+                differing += with_file[y * 480 + x] != with_file[0] &&
+                             frame[y * 480 + x] != with_file[y * 480 + x];
+        EXPECT_EQ(0, differing) << part.what;
+    }
 }
 
 // The example's own simulator (kex_add_application) runs it with kexsim's
