@@ -138,7 +138,12 @@ TEST(ConnectFour, AFullColumnTakesNoToken)
     for (int k = 0; k < 7; k++, m += 800) run.Tap(m, Column(3).x, Column(3).y);
     run.At(m, [&] { full = Capture(); });
     run.Tap(m + 100, Column(3).x, Column(3).y);
-    run.At(m + 800, [&] { after = Capture(); });
+    // Read while this game is shown: the restart below deletes it.
+    bool afterOver = true;
+    run.At(m + 800, [&] {
+        after = Capture();
+        afterOver = !after.game || after.game->Over();
+    });
     run.Tap(m + 900, kPlayers.x, kPlayers.y);
     run.At(m + 1500, [&] {
         restarted = Capture();
@@ -154,7 +159,7 @@ TEST(ConnectFour, AFullColumnTakesNoToken)
     EXPECT_EQ(7, after.tokens);
     EXPECT_EQ(2, after.turn);
     EXPECT_FALSE(after.falling);
-    EXPECT_FALSE(after.game->Over());
+    EXPECT_FALSE(afterOver);
 
     EXPECT_EQ(std::vector<Screen>{Screen::C4}, restarted.screens);
     ASSERT_NE(nullptr, restarted.game);
