@@ -395,22 +395,39 @@ KEXINT KexScreen::TextHeight(const KexFont* Font)
     return Height;
 }
 
+// Moves the pixels of MoveRect by the shift, inside ClipTo. Only pixels that
+// are on the screen and the drawing thing's own can be moved: when part of
+// the extent (what is read and what is written) is cut away by the bracket
+// (off the screen, outside a parent) or covered by something drawn over the
+// thing (outside every viewport), the answer is FALSE and the caller redraws
+// instead of moving.
 KEXBOOL KexScreen::RectMove(KexRect MoveRect, KexRect ClipTo, KEXINT xShift, KEXINT yShift)
 {
     if (!mpContext->pScanPointers) {
         return FALSE;
     }
-    KexRect Draw = MoveRect;
-    Draw.Shift(xShift, yShift);
-    Draw |= MoveRect;
-    KexRect Clipped = Draw & ClipTo;
+    KexRect Union = MoveRect;
+    Union.Shift(xShift, yShift);
+    Union |= MoveRect;
+    const KexRect Extent = Union & ClipTo;
+    KexRect Clipped = Extent;
     if (!ClipRect(Clipped)) {
         return TRUE;  // nothing of it is drawable: nothing to move
     }
-    MoveRect.Top = (KEXSHORT)(MoveRect.Top + Clipped.Top - Draw.Top);
-    MoveRect.Left = (KEXSHORT)(MoveRect.Left + Clipped.Left - Draw.Left);
-    MoveRect.Right = (KEXSHORT)(MoveRect.Right + Clipped.Right - Draw.Right);
-    MoveRect.Bottom = (KEXSHORT)(MoveRect.Bottom + Clipped.Bottom - Draw.Bottom);
+    if (Clipped != Extent) {
+        return FALSE;
+    }
+    const Viewport* pView = mpContext->pViewportList;
+    while (pView && !pView->View.Contains(Extent)) {
+        pView = pView->pNext;
+    }
+    if (!pView) {
+        return FALSE;
+    }
+    MoveRect.Top = (KEXSHORT)(MoveRect.Top + Extent.Top - Union.Top);
+    MoveRect.Left = (KEXSHORT)(MoveRect.Left + Extent.Left - Union.Left);
+    MoveRect.Right = (KEXSHORT)(MoveRect.Right + Extent.Right - Union.Right);
+    MoveRect.Bottom = (KEXSHORT)(MoveRect.Bottom + Extent.Bottom - Union.Bottom);
     if (MoveRect.IsEmpty()) {
         return FALSE;
     }

@@ -447,13 +447,18 @@ KEXINT KexTextBox::Message(const KexMessage& Mesg)
             return 0;
         }
         // Only the text area inside the margins moves, so that no glyph
-        // pixels are carried into the margins.
+        // pixels are carried into the margins; and only when nothing that
+        // stays where it is (a bar or title squeezed over the client, a
+        // sibling in front) shows in it, or its pixels would move too.
         KexRect Area = mClient;
         Area -= mWhiteSpace;
         Area &= mClip;
-        BeginDraw(Area);
-        KEXBOOL Moved = d < Area.Width() && -d < Area.Width() && RectMove(Area, Area, d, 0);
-        EndDraw();
+        KEXBOOL Moved = FALSE;
+        if (d < Area.Width() && -d < Area.Width() && ClientShowsOnlyItself()) {
+            BeginDraw(Area);
+            Moved = RectMove(Area, Area, d, 0);
+            EndDraw();
+        }
         if (!Moved) {
             Invalidate();
             return 0;

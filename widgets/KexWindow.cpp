@@ -327,7 +327,20 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return KexTextThing::Message(Mesg);
     case PM_CURRENT:
-        return OnCurrent(Mesg);
+    case PM_NONCURRENT: {
+        const KEXBOOL Was = StatusIs(STAT_CURRENT);
+        const KEXINT Result = Mesg.Type == PM_CURRENT ? OnCurrent(Mesg) : KexTextThing::Message(Mesg);
+        if (Was != StatusIs(STAT_CURRENT)) {
+            // A title bar shows whether its window is current, wherever the
+            // window keeps it.
+            for (KexThing* p = First(); p; p = p->Next()) {
+                if (p->Type() == OBJ_TITLE) {
+                    p->Invalidate(p->GetClip());
+                }
+            }
+        }
+        return Result;
+    }
     case PM_POINTER_EXIT:
         if (mShowPointer) {
             SetPointerType(POINTER_ARROW);
@@ -662,10 +675,19 @@ void KexWindow::GetVScrollInfo(KexScrollInfo* Put)
 }
 
 // The client's pixels may move along with the children (a scroll) only
-// where nothing that stays shows in it: a part of the window placed inside
-// (a pop-up), or a thing in front of the window or of one of its ancestors.
+// where nothing that stays shows in it: what lies behind a transparent
+// window, a picture centred in the client, a part of the window placed
+// inside (a pop-up, a bar or title squeezed over the client), or a thing in
+// front of the window or of one of its ancestors. Every scroll that moves
+// pixels asks here first.
 KEXBOOL KexWindow::ClientShowsOnlyItself()
 {
+    if (mStyle & STYLE_TRANSPARENT) {
+        return FALSE;
+    }
+    if ((mWallpaper || mpWallpaper) && !mTileFill) {
+        return FALSE;
+    }
     for (KexThing* p = First(); p; p = p->Next()) {
         if (p->StatusIs(STAT_NONCLIENT) && p->StatusIs(STAT_VISIBLE) && p->GetClip().Overlap(mClient)) {
             return FALSE;
@@ -696,7 +718,7 @@ void KexWindow::MoveClientObjects(KEXINT xShift, KEXINT yShift, KEXBOOL Redraw)
         return;
     }
     KEXBOOL Moved = FALSE;
-    if (!(mStyle & STYLE_TRANSPARENT) && ClientShowsOnlyItself()) {
+    if (ClientShowsOnlyItself()) {
         BeginDraw(mClient);
         Moved = RectMove(mClient, mClient, xShift, yShift);
         EndDraw();

@@ -796,15 +796,29 @@ inline std::string CompareWithFullRedraw(Run& r, bool BlendedBefore)
         return "";
     }
     const std::vector<KEXCOLOR>& Full = r.Screen->mFrame;
+    size_t First = Full.size(), Count = 0;
+    int Left = kWidth, Top = 0, Right = -1, Bottom = 0;
     for (size_t i = 0; i < Full.size(); i++) {
         if (Full[i] != Frame[i]) {
-            char Colours[40];
-            snprintf(Colours, sizeof(Colours), ": %08X, full %08X", (unsigned)Frame[i], (unsigned)Full[i]);
-            return "the frame differs from a full redraw at (" + std::to_string(i % kWidth) + "," +
-                   std::to_string(i / kWidth) + ")" + Colours;
+            const int x = (int)(i % kWidth), y = (int)(i / kWidth);
+            if (!Count++) {
+                First = i;
+                Top = y;
+            }
+            Left = x < Left ? x : Left;
+            Right = x > Right ? x : Right;
+            Bottom = y;
         }
     }
-    return "";
+    if (!Count) {
+        return "";
+    }
+    // The first pixel names the fault (its colours); the extent helps find it.
+    char Text[160];
+    snprintf(Text, sizeof(Text), "(%d,%d): %08X, full %08X; %zu pixels differ in (%d,%d)-(%d,%d)",
+             (int)(First % kWidth), (int)(First / kWidth), (unsigned)Frame[First], (unsigned)Full[First], Count,
+             Left, Top, Right, Bottom);
+    return std::string("the frame differs from a full redraw at ") + Text;
 }
 
 inline void Post(KexMessage& Mesg)
@@ -846,6 +860,11 @@ inline void DriverTask(Run& r)
                 KexMessage Pen(Type);
                 Pen.Param = 0;
                 Pen.Point = At;
+                if (Tracing()) {
+                    fprintf(stderr, "  pen %s at (%d,%d)\n",
+                            Type == PM_LBUTTONDOWN ? "down" : Type == PM_LBUTTONUP ? "up" : "move",
+                            (int)At.x, (int)At.y);
+                }
                 Post(Pen);
             }
             break;

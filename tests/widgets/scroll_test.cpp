@@ -275,39 +275,46 @@ TEST_F(Scroll, BarsThatAppearKeepTheContentsMargins)
     EXPECT_EQ(kids[0]->GetReal(), KexRect(50, 30, 129, 69));
 }
 
-// A tiled wallpaper moves with the scrolled content: what the fast scroll
-// leaves on the screen is what a full redraw paints.
-TEST_F(Scroll, TiledWallpaperScrollsWithTheContent)
+// A tiled wallpaper moves with the scrolled content, and a centred one stays
+// in the middle of the client (so no pixel of it may be moved): either way
+// what the scroll leaves on the screen is what a full redraw paints.
+TEST_F(Scroll, WallpaperAfterAScrollIsWhatAFullRedrawPaints)
 {
     std::vector<KEXCOLOR> pixels(5 * 7);  // 5 wide, 7 high
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = 0xFF000000u | (KEXCOLOR)(i * 0x070503u);
     KexBitmap tile = {0, 32, 5, 7, 0, reinterpret_cast<KEXUBYTE*>(pixels.data())};
     KexResourceManager::AddResource(90, &tile, 0, FALSE);
-    KexWindow* w = new KexWindow(KexRect(40, 20, 339, 219), FRAME_NONE);
-    w->SetScrollMode(WSM_AUTOVSCROLL);
-    w->SetWallpaper(90, 1);
-    for (int i = 0; i < 10; i++) w->Add(new Probe(KexRect(50, 20 + 40 * i, 60, 29 + 40 * i)), TRUE);
-    fw.PM()->Add(w, TRUE);
-    fw.Pump();
-    Redraw();
-    ASSERT_NE(w->VScroll(), nullptr);
-    auto Client = [&]() {
-        std::vector<KEXCOLOR> out;
-        for (int y = 20; y <= 219; y++)
-            for (int x = 40; x < w->GetClient().Right; x++) out.push_back(fw.Screen()->Pixel(x, y));
-        return out;
-    };
-    const KexRect v = w->VScroll()->GetReal();
-    for (int n = 0; n < 2; n++) {
-        Tap(v.Left + 8, v.Bottom - 4);  // 20 rows down: not a whole number of tiles
+    for (int tiled : {1, 0}) {
+        SCOPED_TRACE(tiled ? "tiled" : "centred");
+        KexWindow* w = new KexWindow(KexRect(40, 20, 339, 219), FRAME_NONE);
+        w->SetScrollMode(WSM_AUTOVSCROLL);
+        w->SetWallpaper(90, tiled);
+        for (int i = 0; i < 10; i++) w->Add(new Probe(KexRect(50, 20 + 40 * i, 60, 29 + 40 * i)), TRUE);
+        fw.PM()->Add(w, TRUE);
+        fw.Pump();
         Redraw();
-        std::vector<KEXCOLOR> scrolled = Client();
-        EXPECT_EQ(fw.Screen()->Pixel(45, 20), pixels[(size_t)((20 * (n + 1)) % 7) * 5]);
-        fw.PM()->KexThing::Invalidate();
-        Redraw();
-        EXPECT_TRUE(scrolled == Client()) << "after step " << n;
+        ASSERT_NE(w->VScroll(), nullptr);
+        auto Client = [&]() {
+            std::vector<KEXCOLOR> out;
+            for (int y = 20; y <= 219; y++)
+                for (int x = 40; x < w->GetClient().Right; x++) out.push_back(fw.Screen()->Pixel(x, y));
+            return out;
+        };
+        const KexRect v = w->VScroll()->GetReal();
+        for (int n = 0; n < 2; n++) {
+            Tap(v.Left + 8, v.Bottom - 4);  // 20 rows down: not a whole number of tiles
+            Redraw();
+            std::vector<KEXCOLOR> scrolled = Client();
+            if (tiled) {
+                EXPECT_EQ(fw.Screen()->Pixel(45, 20), pixels[(size_t)((20 * (n + 1)) % 7) * 5]);
+            }
+            fw.PM()->KexThing::Invalidate();
+            Redraw();
+            EXPECT_TRUE(scrolled == Client()) << "after step " << n;
+        }
+        fw.PM()->Destroy(w);
+        fw.Pump();
     }
-    fw.PM()->Destroy(w);
     KexResourceManager::AddResource(90, (const KexBitmap*)nullptr, 0, FALSE);
 }
 

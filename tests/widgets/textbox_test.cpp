@@ -236,4 +236,73 @@ TEST_F(TextBox, ScrolledPixelsEqualAFreshDrawing)
     }
 }
 
+// A thing painted in one colour.
+class Patch : public KexThing {
+public:
+    explicit Patch(const KexRect& Rect) : KexThing(Rect, 0, 0) {}
+    void Draw(const KexRect& Invalid) override
+    {
+        BeginDraw(Invalid);
+        KexBrush Paint(0xFF2060A0u, 0xFF2060A0u, BRUSH_FILL, 0);
+        Rectangle(mReal, Paint);
+        EndDraw();
+    }
+};
+
+// A scroll moves the box's pixels only where they all move with the text:
+// not in a transparent box (what lies behind stays), nor under a part that
+// stays where it is (here a bar-like thing squeezed over the client), nor
+// from below the screen's edge (no pixels there to move). In every case the
+// screen after the scroll is what a full redraw paints.
+TEST_F(TextBox, ScrollsLeaveWhatAFullRedrawPaints)
+{
+    Text t;
+    for (int i = 0; i < 30; i++) t += u"Line " + Text(1, (char16_t)('A' + i % 26)) + u" and a tail wider than the box\n";
+    struct Case {
+        const char* name;
+        KEXULONG style;
+        bool partOverClient;
+        KexRect where;
+    } cases[] = {
+        {"plain", 0, false, KexRect(10, 10, 150, 120)},
+        {"transparent", STYLE_TRANSPARENT, false, KexRect(10, 10, 150, 120)},
+        {"a part over the client", 0, true, KexRect(10, 10, 150, 120)},
+        {"partly below the screen", 0, false, KexRect(10, 200, 150, 310)},
+    };
+    auto Pixels = [&](const KexRect& r) {
+        std::vector<KEXCOLOR> out;
+        for (int y = r.Top; y <= r.Bottom; y++)
+            for (int x = r.Left; x <= r.Right; x++) out.push_back(fw.Screen()->SurfacePixel(x, y));
+        return out;
+    };
+    KexWindow* w = Screen();
+    for (const Case& c : cases) {
+        for (KEXUSHORT type : {PM_VSCROLL, PM_HSCROLL}) {
+            SCOPED_TRACE(std::string(c.name) + (type == PM_VSCROLL ? ", down" : ", sideways"));
+            KexTextBox* b = new KexTextBox(c.where, 0, 0, FRAME_THIN | STYLE_COPY_TEXT | c.style, 0);
+            b->DataSet(K(t));
+            if (c.partOverClient) {
+                Patch* part = new Patch(KexRect(20, 30, 60, 40));
+                part->AddStatus(STAT_NONCLIENT);
+                b->Add(part, TRUE);
+            }
+            w->Add(b, TRUE);
+            fw.Pump();
+            Redraw();
+            KexMessage m(b, type);
+            m.ExtParams[0] = type == PM_VSCROLL ? 2 : 7;
+            m.ExtParams[1] = 0;
+            b->Message(m);
+            fw.Pump();
+            Redraw();
+            const std::vector<KEXCOLOR> scrolled = Pixels(b->GetClip());
+            fw.PM()->KexThing::Invalidate();
+            Redraw();
+            EXPECT_TRUE(scrolled == Pixels(b->GetClip()));
+            w->Destroy(b);
+            fw.Pump();
+        }
+    }
+}
+
 }  // namespace

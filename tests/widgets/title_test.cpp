@@ -6,6 +6,7 @@
 #include "widgets/KexIconButton.h"
 #include "widgets/KexMenuButton.h"
 #include "widgets/KexTextButton.h"
+#include "widgets/KexTextBox.h"
 #include "widgets/KexTitle.h"
 
 using namespace kextest;
@@ -145,22 +146,49 @@ TEST_F(Titles, SystemMenuOpensBelowTheBarAndItsEntriesCommandTheWindow)
     EXPECT_EQ(fw.PM()->First(), nullptr);
 }
 
+// Whatever window holds the bar (a decorated one, or a plain window or text
+// box it was added to), the bar repaints when the window gains or loses the
+// focus.
 TEST_F(Titles, BarRepaintsInTheColoursOfTheFocusBranch)
 {
     const KEXCOLOR Plain = 0xFF804020, Current = 0xFF204080;
     for (KEXUINT id = CID_TITLE_GRAD1; id <= CID_TITLE_GRAD5; id++) KexResourceManager::AddResource(id, Plain);
     for (KEXUINT id = CID_TITLE_GRAD1_SEL; id <= CID_TITLE_GRAD5_SEL; id++)
         KexResourceManager::AddResource(id, Current);
-    KexDecoratedWindow* a = Window(STYLE_COPY_TEXT, KexRect(10, 10, 200, 120));
-    KexTitle* ta = a->Title();
-    KexPoint probe(ta->GetReal().Right - 2, ta->GetReal().Top + 1);
-    EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Current);
-    Window(STYLE_COPY_TEXT, KexRect(250, 10, 450, 120));  // takes the focus
-    Redraw();
-    EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Plain);
-    Tap(100, 90);  // back into the first window
-    Redraw();
-    EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Current);
+    for (const char* holder : {"decorated window", "plain window", "text box"}) {
+        SCOPED_TRACE(holder);
+        const KexRect Where(10, 10, 200, 120);
+        KexWindow* a = nullptr;
+        KexTitle* ta = nullptr;
+        if (holder[0] == 'd') {
+            KexDecoratedWindow* d = Window(STYLE_COPY_TEXT, Where);
+            a = d;
+            ta = d->Title();
+        } else {
+            a = holder[0] == 'p' ? new KexWindow(Where, FRAME_THIN)
+                                 : new KexTextBox(Where, 0, 0, FRAME_THIN | STYLE_COPY_TEXT, 0);
+            ta = new KexTitle(K(u"Title"), STYLE_COPY_TEXT);
+            ta->Resize(KexRect(12, 12, 198, 36));
+            a->Add(ta, TRUE);
+            fw.PM()->Add(a, TRUE);
+            fw.Pump();
+            Redraw();
+        }
+        KexPoint probe(ta->GetReal().Right - 2, ta->GetReal().Top + 1);
+        const KexPoint bar((ta->GetReal().Left + ta->GetReal().Right) / 2, ta->GetReal().Top + 4);
+        Tap(bar.x, bar.y);  // a text box that takes no focus is made current through its bar
+        Redraw();
+        EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Current);
+        KexDecoratedWindow* b = Window(STYLE_COPY_TEXT, KexRect(250, 10, 450, 120));  // takes the focus
+        Redraw();
+        EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Plain);
+        Tap(bar.x, bar.y);  // back into the first window
+        Redraw();
+        EXPECT_EQ(fw.Screen()->SurfacePixel(probe.x, probe.y), Current);
+        fw.PM()->Destroy(a);
+        fw.PM()->Destroy(b);
+        fw.Pump();
+    }
 }
 
 TEST_F(Titles, DecoratedWindowMakesRoomForBarsAndGivesItBack)
