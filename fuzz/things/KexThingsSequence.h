@@ -35,7 +35,9 @@
 #include "widgets/KexDecoratedWindow.h"
 #include "widgets/KexDialog.h"
 #include "widgets/KexIconButton.h"
+#include "widgets/KexListBox.h"
 #include "widgets/KexMenu.h"
+#include "widgets/KexSlider.h"
 #include "widgets/KexTextBox.h"
 #include "widgets/KexTextButton.h"
 #include "widgets/KexTitle.h"
@@ -240,6 +242,7 @@ inline bool IsText(const KexThing* p)
     case OBJ_HSCROLL:
     case OBJ_VSCROLL:
     case OBJ_ICON:
+    case OBJ_SLIDER:
         return false;
     default:
         return true;
@@ -396,6 +399,22 @@ inline KexThing* Make(Run& r, uint8_t Kind)
         return m;
     }
     default:
+        // The kinds from 188 up make the widgets that came later, so that
+        // the inputs found before them still play as they did.
+        if (Kind >= 188 && (Kind / 9) % 2 == 0) {
+            auto* s = new KexSlider(R, PickId(f), ((f & 1) ? STYLE_ENABLED : 0) | ((f & 2) ? SLIDER_VERTICAL : 0), 0,
+                                    (f >> 2) & 31, 1 + (f >> 7));
+            s->SetTicks((f >> 4) & 3);
+            return s;
+        }
+        if (Kind >= 188) {
+            auto* l = new KexListBox(R, PickId(f), ((f & 1) ? STYLE_ENABLED : 0) | FRAME_THIN);
+            for (int i = 0; i < ((f >> 1) & 15); i++) {
+                l->AddItem(PickString((uint8_t)(f + i)), (i & 1) ? 64 : 0);
+            }
+            if (f & 0x20) l->SetSelected((f >> 2) & 7);
+            return l;
+        }
         return new KexIcon(R, 64, PickId(f), (f & 1) ? STYLE_ENABLED : 0);
     }
 }
@@ -555,10 +574,35 @@ inline void Perform(Run& r)
         if (t) t->SetTimer(Ids[b & 3], (b >> 2) & 7, (b & 0x80) ? 2 : 0);
         break;
     }
-    case 15: {  // change a text
-        KexThing* t = PickWhere(r, IsText, true);
+    case 15: {  // change a text, a list's rows or a slider's value
+        KexThing* t = PickWhere(r, [](KexThing* p) { return IsText(p) || p->Type() == OBJ_SLIDER; }, true);
         const uint8_t b = r.Byte();
         if (!t) break;
+        if (t->Type() == OBJ_SLIDER) {
+            KexSlider* s = static_cast<KexSlider*>(t);
+            if (b & 1) {
+                s->SetValue(b >> 1);
+            } else {
+                s->SetRange((b >> 1) & 7, (b >> 4) * 3, 1 + ((b >> 1) & 3));
+            }
+            break;
+        }
+        if (t->Type() == OBJ_LIST_BOX) {
+            KexListBox* l = static_cast<KexListBox*>(t);
+            switch (b & 3) {
+            case 0: l->AddItem(PickString(b >> 2), (b & 0x80) ? 64 : 0); break;
+            case 1: l->RemoveItem((b >> 2) % (l->ItemCount() + 1)); break;
+            case 2: l->SetSelected(((b >> 2) & 15) - 1); break;
+            default:
+                if (b & 4) {
+                    l->Clear();
+                } else {
+                    l->SetTopItem((b >> 3) & 15);
+                }
+                break;
+            }
+            break;
+        }
         KexTextThing* x = static_cast<KexTextThing*>(t);
         if (b & 1) {
             x->DataSet(PickString(b >> 1));
