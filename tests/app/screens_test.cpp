@@ -49,6 +49,23 @@ TEST(Screens, TitleOpensEachGameAndExitComesBack)
     }
 }
 
+// A game key held down shows its pressed face, its words four rows lower,
+// and opens nothing yet; lifting the pen opens the game.
+TEST(Screens, AHeldGameKeyShowsItsPressedFaceAndOpensOnRelease)
+{
+    const uint64_t t = kTitleUp;
+    AppRun run(t + 1500);
+    std::vector<Screen> held, released;
+    run.Tap(t, kGotoC4.x, kGotoC4.y, 800);
+    run.Shot(t + 600, "title_c4_pressed");
+    run.At(t + 600, [&] { held = Screens(); });
+    run.At(t + 1400, [&] { released = Screens(); });
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(std::vector<Screen>{Screen::Title}, held);
+    EXPECT_EQ(std::vector<Screen>{Screen::C4}, released);
+    EXPECT_TRUE(MatchesGolden(run.Frame("title_c4_pressed"), "title_c4_pressed"));
+}
+
 // The info button of a game runs the about screen modally on top of it; Back
 // closes it and the game goes on underneath, unchanged.
 TEST(Screens, InfoRunsTheAboutScreenOverTheGame)

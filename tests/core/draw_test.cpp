@@ -218,53 +218,6 @@ TEST_F(DrawTest, BracketsClipToViewportsAndCountNesting)
     EXPECT_NE(0xFF00FF00u, fw.Screen()->SurfacePixel(150, 50));
 }
 
-TEST_F(DrawTest, BitmapFillTilesFromTheCorner)
-{
-    KexWindow* w = new KexWindow(KexRect(0, 0, 479, 271));
-    fw.PM()->Add(w, TRUE);
-    fw.PM()->DrawInvalid();
-    std::vector<KEXCOLOR> pixels(16);
-    for (int i = 0; i < 16; i++) pixels[i] = 0xFF000000u | (KEXCOLOR)i;
-    KexBitmap tile = {0, 32, 4, 4, 0, reinterpret_cast<KEXUBYTE*>(pixels.data())};
-    KexScreen* screen = fw.Screen();
-    screen->BeginDraw(w, KexRect(0, 0, 479, 271), 0);
-    KexRect area(20, 30, 29, 39);  // 10 x 10: 3 x 3 tiles, the last cut to 2
-    screen->BitmapFill(area, &tile);
-    screen->EndDraw();
-    MemScreen* s = fw.Screen();
-    for (int y = 28; y <= 41; y++) {
-        for (int x = 18; x <= 31; x++) {
-            bool inside = x >= 20 && x <= 29 && y >= 30 && y <= 39;
-            KEXCOLOR want = 0xFF000000u | (KEXCOLOR)(((y - 30) % 4) * 4 + (x - 20) % 4);
-            if (inside) {
-                EXPECT_EQ(want, s->SurfacePixel(x, y)) << x << "," << y;
-            } else {
-                EXPECT_EQ(KexResourceManager::GetColor(CID_CLIENT), s->SurfacePixel(x, y))
-                    << x << "," << y;
-            }
-        }
-    }
-}
-
-TEST_F(DrawTest, TextMetricsFollowThePages)
-{
-    KEXUSHORT offsA[] = {0, 5, 12, 20};  // 'A'..'C': widths 5, 7, 8
-    KEXUSHORT offsX[] = {0, 9};          // 'x' alone: width 9
-    KexFont second = {0, 10, 2, 20, 0, 0, 20, 4, 'x', 'x', offsX, nullptr, nullptr};
-    KexFont first = {0, 8, 2, 10, 0, 0, 10, 4, 'A', 'C', offsA, &second, nullptr};
-    KexScreen* screen = fw.Screen();
-    KEXCHAR text[8];
-    AsciiToUnicode(text, "ABxCz");
-    EXPECT_EQ(5 + 7 + 9 + 8, screen->TextWidth(text, &first, -1)) << "'z' takes no space";
-    EXPECT_EQ(5 + 7, screen->TextWidth(text, &first, 2));
-    EXPECT_EQ(0, screen->TextWidth(text, &first, 0));
-    KEXCHAR empty[1] = {0};
-    EXPECT_EQ(0, screen->TextWidth(empty, &first, -1));
-    EXPECT_EQ(0, screen->TextWidth(nullptr, &first, -1));
-    EXPECT_EQ(20, screen->TextHeight(&first)) << "the taller second page";
-    EXPECT_EQ(0, screen->TextHeight(nullptr));
-}
-
 TEST_F(DrawTest, RectMoveOutsideTheClipMovesNothing)
 {
     KexWindow* w = new KexWindow(KexRect(0, 0, 479, 271));

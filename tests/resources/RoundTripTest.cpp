@@ -1,14 +1,11 @@
 // Round trips through kxrc and the loader: pictures come back pixel for
-// pixel in every encoding and byte order, font pages with FreeType's glyph
-// widths; broken manifests are refused with a message naming the entry.
+// pixel in every encoding and byte order, font pages with the font's widths
+// and cells; broken manifests are refused with a message naming the entry.
 #include "ResTestUtil.h"
 #include "tools/common/KexImageIo.h"
 #include "tools/kxrc/KxrManifest.h"
 
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <fstream>
 #include <iterator>
@@ -134,50 +131,79 @@ TEST_F(RoundTripTest, SvgIsRenderedAtTheGivenSize)
     }
 }
 
-TEST_F(RoundTripTest, FontPagesCarryFreeTypesGlyphWidths)
+// DejaVu Sans (2048 units to the em: ascender 1901, descender 483) at 14
+// pixels anti-aliased, and at 11 pixels in 1 bit and in outline.
+TEST_F(RoundTripTest, FontPagesCarryTheFontsWidthsAndCells)
 {
     const std::string Manifest = Write("m.json", std::string(
         "{\"themes\":[{\"fonts\":["
         "{\"name\":\"a\",\"source\":\"") + kFont + "\",\"pixel_size\":14,\"compress\":true,\"pages\":["
         "{\"first\":32,\"last\":126,\"type\":\"aa4\"},{\"first\":57344,\"last\":57346,\"type\":\"aa4\"}]},"
         "{\"source\":\"" + kFont + "\",\"pixel_size\":11,\"pages\":[{\"first\":65,\"last\":90,\"type\":\"mono\"}]},"
-        "{\"source\":\"" + kFont + "\",\"pixel_size\":11,\"pages\":[{\"first\":97,\"last\":122,\"type\":\"outline\"}]}"
+        "{\"source\":\"" + kFont + "\",\"pixel_size\":11,\"pages\":[{\"first\":65,\"last\":90,\"type\":\"outline\"}]}"
         "]}]}");
     ASSERT_TRUE(restest::Load(kxr::Serialize(kxr::ReadManifest(Manifest, kxr::ByteOrder::Big).File)));
     const KexFontTableEntry* Fonts = KexResourceManager::GetResourceTable(0)->pFontTable;
+    auto Width = [](const KexFont* Page, unsigned ch) {
+        return Page->pOffsets[ch - Page->FirstChar + 1] - Page->pOffsets[ch - Page->FirstChar];
+    };
 
-    FT_Library Lib;
-    FT_Face Face;
-    ASSERT_EQ(FT_Init_FreeType(&Lib), 0);
-    ASSERT_EQ(FT_New_Face(Lib, kFont, 0, &Face), 0);
-    struct Case { int Font; unsigned Size; uint8_t Type; int Extra; };
-    const Case Cases[] = {{0, 14, 0x04, 0}, {1, 11, 0x01, 0}, {2, 11, 0x02, 2}};
-    for (const Case& c : Cases) {
+    // Cells: ascender and descender scaled to the size, each rounded up
+    // (14 px: 12.99 -> 13 and 3.30 -> 4; 11 px: 10.21 -> 11 and 2.59 -> 3);
+    // the outline's ring adds a row above and below.
+    struct Cell { int Font; uint8_t Type; int Ascent, Descent, CharHeight; };
+    const Cell Cells[] = {{0, 0x04, 13, 4, 17}, {1, 0x01, 11, 3, 14}, {2, 0x02, 12, 4, 16}};
+    for (const Cell& c : Cells) {
         const KexFont* Page = Fonts[c.Font].pFont;
-        ASSERT_NE(Page, nullptr);
+        ASSERT_NE(Page, nullptr) << c.Font;
         EXPECT_EQ(Fonts[c.Font].FontId, 32u + c.Font);
-        EXPECT_EQ(Page->Type, c.Type);
-        ASSERT_EQ(FT_Set_Pixel_Sizes(Face, 0, c.Size), 0);
-        EXPECT_EQ(Page->Ascent, ((Face->size->metrics.ascender + 63) >> 6) + c.Extra / 2);
-        EXPECT_EQ(Page->CharHeight, Page->Ascent + Page->Descent);
+        EXPECT_EQ(Page->Type, c.Type) << c.Font;
+        EXPECT_EQ(Page->Ascent, c.Ascent) << c.Font;
+        EXPECT_EQ(Page->Descent, c.Descent) << c.Font;
+        EXPECT_EQ(Page->CharHeight, c.CharHeight) << c.Font;
         bool AnyInk = false;
-        for (unsigned ch = Page->FirstChar; ch <= Page->LastChar; ch++) {
-            const int Loaded = Page->pOffsets[ch - Page->FirstChar + 1] - Page->pOffsets[ch - Page->FirstChar];
-            ASSERT_EQ(FT_Load_Char(Face, ch, c.Type == 0x04 ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO), 0);
-            EXPECT_EQ(Loaded, int((Face->glyph->advance.x + 32) >> 6) + c.Extra) << "char " << ch;
-        }
         for (unsigned i = 0; i < unsigned(Page->BytesPerLine) * Page->CharHeight; i++) {
             AnyInk = AnyInk || Page->pData[i];
         }
-        EXPECT_TRUE(AnyInk);
+        EXPECT_TRUE(AnyInk) << c.Font;
+    }
+
+    // Anti-aliased glyphs are as wide as their advance in font units
+    // x 14 / 2048, rounded (hand-computed from the font's metrics table).
+    const struct { char Ch; int Width; } Wide[] = {
+        {' ', 4},   // 651 units: 4.45
+        {'!', 6},   // 821: 5.61
+        {'0', 9},   // 1303: 8.91
+        {'A', 10},  // 1401: 9.58
+        {'I', 4},   // 604: 4.13
+        {'M', 12},  // 1767: 12.08
+        {'W', 14},  // 2025: 13.84
+        {'i', 4},   // 569: 3.89
+        {'m', 14},  // 1995: 13.64
+        {'w', 11},  // 1675: 11.45
+        {'~', 12},  // 1716: 11.73
+    };
+    const KexFont* Aa = Fonts[0].pFont;
+    for (const auto& w : Wide) {
+        EXPECT_EQ(Width(Aa, w.Ch), w.Width) << "'" << w.Ch << "'";
+    }
+    // 1-bit glyphs are as wide as the hinted advance they are drawn with:
+    // hinting narrows 'A' (7.52 unhinted) and 'W' (10.88) at 11 pixels.
+    const KexFont* Mono = Fonts[1].pFont;
+    const struct { char Ch; int Width; } Narrow[] = {{'A', 7}, {'I', 3}, {'M', 9}, {'W', 9}};
+    for (const auto& w : Narrow) {
+        EXPECT_EQ(Width(Mono, w.Ch), w.Width) << "'" << w.Ch << "'";
+    }
+    // An outline glyph has a pixel of ring on each side of the 1-bit glyph.
+    const KexFont* Outline = Fonts[2].pFont;
+    for (unsigned ch = 'A'; ch <= 'Z'; ch++) {
+        EXPECT_EQ(Width(Outline, ch), Width(Mono, ch) + 2) << "'" << char(ch) << "'";
     }
     // Private-use characters the face has no glyph for take no space.
-    const KexFont* Pua = Fonts[0].pFont->pNext;
+    const KexFont* Pua = Aa->pNext;
     ASSERT_NE(Pua, nullptr);
     EXPECT_EQ(Pua->FirstChar, 57344);
     EXPECT_EQ(Pua->pOffsets[3], 0);
-    FT_Done_Face(Face);
-    FT_Done_FreeType(Lib);
 }
 
 TEST_F(RoundTripTest, StringsInSeveralLanguages)

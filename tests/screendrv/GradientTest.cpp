@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "KexTestSupport.h"
-#include "screendrv/KexGeometry.h"
 #include "screendrv/KexGradient.h"
 
 using namespace kextest;
@@ -94,17 +93,22 @@ TEST_F(GradientTest, EqualPositionsGiveAHardEdge)
     }
 }
 
-TEST_F(GradientTest, CosineRampEndsOnTheStopsAndEasesInAndOut)
+TEST_F(GradientTest, CosineRampStartsOnTheFirstStopAndEasesInAndOut)
 {
-    KexBitmap* lin = Render(Grad(GRAD_VERTICAL, 1, 11, {{0xFF000000, 0}, {0xFFFFFFFF, 256}}));
-    KexBitmap* cos = Render(Grad(GRAD_VERTICAL | GRAD_COSINE, 1, 11, {{0xFF000000, 0}, {0xFFFFFFFF, 256}}));
-    EXPECT_EQ(Px(cos, 0, 0), 0xFF000000u);
-    // Step i uses the angle 180 * i / 11: (Const - Diff * cos) >> 11 per channel.
-    for (int i = 1; i < 11; ++i) {
-        KEXINT c = 0;
-        KexLookupSinCos(180 * i / 11, nullptr, &c);
-        const KEXCOLOR v = (KEXCOLOR)(((0xFF00 * 1024 - 0xFF00 * c) >> 11) >> 8);
-        EXPECT_EQ(Px(cos, 0, i), 0xFF000000u | v << 16 | v << 8 | v) << i;
+    // Red falls while blue rises over 11 rows. Row i lies at 180 * i / 11
+    // whole degrees (the last at 163, short of the end): hand-computed
+    // floor(255 * (1 + cos) / 2) for red and floor(255 * (1 - cos) / 2) for
+    // blue, with the cosine rounded to 1/1024.
+    const KEXCOLOR From = 0xFFFF0000, To = 0xFF0000FF;
+    const struct { int Row; KEXCOLOR Red, Blue; } Rows[] = {
+        {0, 255, 0},   {1, 250, 4},    {2, 235, 19},  {3, 211, 43},  {4, 181, 73},  {5, 147, 107},
+        {6, 109, 145}, {7, 75, 179},   {8, 45, 209},  {9, 20, 234},  {10, 5, 249},
+    };
+    KexBitmap* lin = Render(Grad(GRAD_VERTICAL, 1, 11, {{From, 0}, {To, 256}}));
+    KexBitmap* cos = Render(Grad(GRAD_VERTICAL | GRAD_COSINE, 1, 11, {{From, 0}, {To, 256}}));
+    ASSERT_NE(cos, nullptr);
+    for (const auto& r : Rows) {
+        EXPECT_EQ(Px(cos, 0, r.Row), 0xFF000000u | r.Red << 16 | r.Blue) << "row " << r.Row;
     }
     EXPECT_LT(Px(cos, 0, 1) & 0xFF, Px(lin, 0, 1) & 0xFF);  // slower start
     EXPECT_GT(Px(cos, 0, 9) & 0xFF, Px(lin, 0, 9) & 0xFF);  // slower end
@@ -142,8 +146,7 @@ TEST_F(GradientTest, RadialUsesTheLastColourFromTheRadiusOn)
     EXPECT_EQ(Px(b, 0, 0), A);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
-            const int d = KexSqRoot(x * x + y * y);
-            if (d >= 5) {
+            if (x * x + y * y >= 5 * 5) {  // at distance 5 or more
                 EXPECT_EQ(Px(b, x, y), B) << x << "," << y;
             }
             EXPECT_EQ(Px(b, x, y) >> 24, 0xFFu);

@@ -411,20 +411,38 @@ TEST(Rectangle, WideCentredFrameAndWideFilled)
     }
 }
 
+// A 4 x 4 tile over a 10 x 10 area at (2, 3): three tiles a row and a
+// column, the last cut to 2, aligned to the area's corner (not the
+// surface's), nothing outside; a tile without width or height draws nothing.
 TEST(Rectangle, BitmapFillTilesFromTheTopLeftCorner)
 {
-    MemoryScreen Screen(64, 32, false);
-    Canvas C(Screen, 14, 14);
     std::vector<KEXULONG> Tile(16);
     for (int i = 0; i < 16; ++i) Tile[i] = 0xFF000000u | (KEXULONG)(i + 1);
-    KexBitmap b = {0, 32, 4, 4, 0, (KEXUBYTE*)Tile.data()};
-    KexBrush Brush(INK, FILL, BRUSH_BITMAP_FILL, 1);
-    Brush.pBitmap = &b;
-    Screen.Rectangle(KexRect(2, 2, 11, 11), Brush);
-    for (int y = 0; y < 14; ++y) {
-        for (int x = 0; x < 14; ++x) {
-            const bool In = x >= 2 && x <= 11 && y >= 2 && y <= 11;
-            EXPECT_EQ(C.At(x, y), In ? Tile[((y - 2) % 4) * 4 + (x - 2) % 4] : 0u) << x << "," << y;
+    KexRect Area(2, 3, 11, 12);
+    const struct { const char* How; int Width, Height; bool Brush; } Cases[] = {
+        {"BitmapFill", 4, 4, false},
+        {"a rectangle with a bitmap brush", 4, 4, true},
+        {"BitmapFill, no width", 0, 4, false},
+        {"BitmapFill, no height", 4, 0, false},
+    };
+    for (const auto& c : Cases) {
+        MemoryScreen Screen(64, 32, false);
+        Canvas C(Screen, 14, 16);
+        KexBitmap b = {0, 32, (KEXUSHORT)c.Width, (KEXUSHORT)c.Height, 0, (KEXUBYTE*)Tile.data()};
+        if (c.Brush) {
+            KexBrush Brush(INK, FILL, BRUSH_BITMAP_FILL, 1);
+            Brush.pBitmap = &b;
+            Screen.Rectangle(Area, Brush);
+        } else {
+            Screen.BitmapFill(Area, &b);
+        }
+        const bool Tiles = c.Width > 0 && c.Height > 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 14; ++x) {
+                const bool In = Tiles && Area.Contains(x, y);
+                EXPECT_EQ(C.At(x, y), In ? Tile[((y - 3) % 4) * 4 + (x - 2) % 4] : 0u)
+                    << c.How << " at " << x << "," << y;
+            }
         }
     }
 }

@@ -95,9 +95,34 @@ TEST(Text, PagesCountAndEmptyCharacters)
         Screen.DrawTextView(KexPoint(0, 0), t.data(), Brush, &P.Font, c.Count, Rect);
         EXPECT_EQ(C.Art(0, 0, 7, 0, Key), std::string(c.Row0) + "\n") << c.s << " count " << c.Count;
     }
-    auto xab = Text("xab");
-    EXPECT_EQ(Screen.TextWidth(xab.data(), &P.Font, -1), 5);
-    EXPECT_EQ(Screen.TextWidth(xab.data(), &P.Font, 2), 2);
+}
+
+// What a string measures: glyph widths summed across the chained pages, a
+// character on no page taking no space but counting against the limit; the
+// cell is as high as the tallest page.
+TEST(Text, WidthAndHeightFollowThePages)
+{
+    KEXUSHORT OffsABC[] = {0, 5, 12, 20};  // 'A'..'C': widths 5, 7, 8
+    KEXUSHORT OffsX[] = {0, 9};            // 'x' alone: width 9
+    KexFont Second = {0, 10, 2, 20, 0, 0, 20, 4, 'x', 'x', OffsX, nullptr, nullptr};
+    KexFont First = {0, 8, 2, 10, 0, 0, 10, 4, 'A', 'C', OffsABC, &Second, nullptr};
+    MemoryScreen Screen(64, 40, false);
+    const struct { const char* s; KEXINT Count; KEXINT Width; } Cases[] = {
+        {"ABxCz", -1, 5 + 7 + 9 + 8},  // 'z' is on no page
+        {"zAB", -1, 5 + 7},            // nor at the start
+        {"zAB", 2, 5},                 // 'z' is counted
+        {"ABxCz", 2, 5 + 7},
+        {"ABxCz", 0, 0},
+        {"", -1, 0},
+        {nullptr, -1, 0},
+    };
+    for (const auto& c : Cases) {
+        std::vector<KEXCHAR> t = c.s ? Text(c.s) : std::vector<KEXCHAR>();
+        EXPECT_EQ(Screen.TextWidth(c.s ? t.data() : nullptr, &First, c.Count), c.Width)
+            << (c.s ? c.s : "null") << " count " << c.Count;
+    }
+    EXPECT_EQ(Screen.TextHeight(&First), 20) << "the taller second page";
+    EXPECT_EQ(Screen.TextHeight(nullptr), 0);
 }
 
 TEST(Text, FillPaintsTheVisibleCellOnly)
@@ -243,7 +268,6 @@ TEST(Text, TwoPagesOfDifferentHeights)
     TestPage High(1, FONT_BITMAPPED, 'b', 16, {Tall});
     Low.Font.pNext = &High.Font;
     MemoryScreen Screen(64, 40, false);
-    EXPECT_EQ(Screen.TextHeight(&Low.Font), 16);
     Canvas C(Screen, 3, 18);
     C.Fill(PAPER);
     auto t = Text("ab");

@@ -73,7 +73,7 @@ protected:
     Probe* owner = nullptr;
 };
 
-TEST_F(Menus, DescriptionIsShownBottomUpAndSizedFromTheFont)
+TEST_F(Menus, DescriptionIsShownBottomUp)
 {
     KexMenu* m = Open(Items, FALSE, 50, 40);
     std::vector<std::u16string> shown;
@@ -83,44 +83,66 @@ TEST_F(Menus, DescriptionIsShownBottomUpAndSizedFromTheFont)
     }
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"Check", u"-", u"Dot A", u"Dot B", u"-", u"Dot C",
                                                   u"Plain", u"Zero", u"More"}));
-    const KexFont* f = KexResourceManager::GetFont(FID_MENU);
-    int th = fw.Screen()->TextHeight(f);
-    int widest = 0;
-    for (const char16_t* s : {u"Check", u"Dot A", u"Dot B", u"Dot C", u"Plain", u"Zero", u"More"})
-        widest = std::max<int>(widest, fw.Screen()->TextWidth(K(s), f));
-    const KexRect& r = m->GetReal();
-    EXPECT_EQ(r.Width(), widest + 41 + 6);
-    EXPECT_EQ(r.Height(), 7 * (th + 3) + 2 * 7 + 7);
-    // Entries stack from two rows below the top, each the menu's width less 4.
-    int top = r.Top + 2;
-    for (KexThing* p = m->First(); p; p = p->Next()) {
-        EXPECT_EQ(p->GetReal().Top, top);
-        EXPECT_EQ(p->GetReal().Left, r.Left + 2);
-        EXPECT_EQ(p->GetReal().Width(), r.Width() - 4);
-        top = p->GetReal().Bottom + 1;
-    }
-    EXPECT_EQ(r.Bottom, top - 1 + 5);  // the shadow row
     KexThing* sep = m->First()->Next();
     EXPECT_EQ(sep->GetSignals(), 0);
     EXPECT_FALSE(sep->StatusIs(STAT_ACCEPTS_POINTER));
-    EXPECT_EQ(sep->GetReal().Height(), 7);
 }
 
+// E1, E2, a separator and E3, in the menu font (13 rows high; 'A' 7 and
+// the digits 6 pixels wide): texts 40, 60 and 50 wide. Worked by hand: the
+// widest entry is 60 + 41 = 101, the menu 107 wide; entries of 16, 7, 16 and
+// 16 rows (55) make it 62 high, and each entry is 103 wide from two pixels in.
+TEST_F(Menus, SizeAndLayoutFollowTheTextsInTheMenuFont)
+{
+    KexMenuDescription Worked[] = {
+        {K(u"AAAA00"), 1, STYLE_ENABLED, NULL},      // E1: 4 x 7 + 2 x 6 = 40
+        {K(u"0000000000"), 2, STYLE_ENABLED, NULL},  // E2: 10 x 6 = 60
+        {NULL, 0, MB_SEPARATOR, NULL},
+        {K(u"AA000000"), 3, STYLE_ENABLED, NULL},    // E3: 2 x 7 + 6 x 6 = 50
+        {NULL, 0, 0, NULL},
+    };
+    KexMenu* m = Open(Worked, FALSE, 50, 40);
+    EXPECT_EQ(m->GetReal(), KexRect(50, 40, 156, 101));
+    // Top to bottom: E3, the separator, E2, E1; the shadow row is 101.
+    const KexRect Entries[] = {KexRect(52, 42, 154, 57), KexRect(52, 58, 154, 64), KexRect(52, 65, 154, 80),
+                               KexRect(52, 81, 154, 96)};
+    KexThing* p = m->First();
+    for (const KexRect& e : Entries) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetReal(), e) << e.Top;
+        p = p->Next();
+    }
+    EXPECT_EQ(p, nullptr);
+}
+
+// A submenu of 80 x 60 pixels (texts 6 and 33 wide, 3 x 7 + 6 for its
+// frame: 6 + 41 + 6 wide and 16 + 7 + 7 + 7 + 16 + 7 high) on the 480 x 272
+// screen, placed as worked out by hand.
 TEST_F(Menus, SubmenuOpensBesideItsEntryAndStaysOnTheScreen)
 {
-    KexMenuDescription One[] = {{K(u"More"), 0, STYLE_ENABLED, Sub}, {NULL, 0, 0, NULL}};
+    KexMenuDescription Sized[] = {
+        {K(u"0"), 22, STYLE_ENABLED, NULL},      // 6 wide
+        {NULL, 0, MB_SEPARATOR, NULL},
+        {NULL, 0, MB_SEPARATOR, NULL},
+        {NULL, 0, MB_SEPARATOR, NULL},
+        {K(u"AAA00"), 21, STYLE_ENABLED, NULL},  // 3 x 7 + 2 x 6 = 33 wide
+        {NULL, 0, 0, NULL},
+    };
+    KexMenuDescription One[] = {{K(u"More"), 0, STYLE_ENABLED, Sized}, {NULL, 0, 0, NULL}};
     KexMenu* m = new KexMenu(One, FALSE);
     KexMenuButton* e = static_cast<KexMenuButton*>(m->First());
-    KexRect size = e->SubMenu()->GetMinSize();
-    int H = size.Height(), W = size.Width();
+    EXPECT_EQ(e->SubMenu()->GetMinSize(), KexRect(0, 0, 79, 59));
     struct Case {
-        KexRect entry;
-        int left, top;
+        KexRect entry, placed;
     } cases[] = {
-        {KexRect(100, 50, 150, 68), 150, 46},                    // beside, four rows higher
-        {KexRect(420, 100, 470, 118), 417 - W + 1, 96},          // past the right edge: on the left
-        {KexRect(200, 230, 300, 248), 300, 270 - H + 1},         // past the bottom: one row above it
-        {KexRect(200, 276 - H, 300, 294 - H), 300, 270 - H + 1}, // bottom exactly on the last row
+        // Beside, over the entry's last column, four rows higher.
+        {KexRect(100, 50, 150, 68), KexRect(150, 46, 229, 105)},
+        // Past the right edge (470 to 549): on the left, by 51 + 80 + 1.
+        {KexRect(420, 100, 470, 118), KexRect(338, 96, 417, 155)},
+        // Past the bottom (226 to 285): up by 15, one row above the last.
+        {KexRect(200, 230, 300, 248), KexRect(300, 211, 379, 270)},
+        // Its bottom exactly on the last row (212 to 271): still up by one.
+        {KexRect(200, 216, 300, 234), KexRect(300, 211, 379, 270)},
     };
     for (const Case& c : cases) {
         e->Resize(c.entry);
@@ -128,8 +150,7 @@ TEST_F(Menus, SubmenuOpensBesideItsEntryAndStaysOnTheScreen)
         KexMenu* s = e->SubMenu();
         ASSERT_TRUE(e->IsSubMenuOpen());
         EXPECT_EQ(s->Parent(), fw.PM());
-        EXPECT_EQ(s->GetReal(), KexRect(c.left, c.top, c.left + W - 1, c.top + H - 1))
-            << c.entry.Left << "," << c.entry.Top;
+        EXPECT_EQ(s->GetReal(), c.placed) << c.entry.Left << "," << c.entry.Top;
         Press(e);  // pressing an entry whose submenu is open does nothing
         EXPECT_EQ(s->Parent(), fw.PM());
         e->CloseMenu();

@@ -30,33 +30,55 @@ protected:
         Redraw();
         return w;
     }
-    int TitleHeight()
-    {
-        int h = KexResourceManager::GetFont(FID_TITLE)->CharHeight + 2;
-        return std::max(h, 16 + 9);
-    }
 };
 
-TEST_F(Titles, BarFitsTheFrameAndLaysOutItsButtons)
+// The bar's height (its last row, counted from 0) is the title font's cell
+// and two rows, raised to the scroll bars' 16 pixels and 9 when lower: 25 for
+// the built-in 16-row font (as for any cell up to 23 rows), 32 for a 30-row
+// one.
+TEST_F(Titles, BarFitsTheFrameAndItsFont)
 {
-    KexDecoratedWindow* plain = Window(STYLE_COPY_TEXT);
-    KexTitle* t = plain->Title();
-    ASSERT_NE(t, nullptr);
-    int h = TitleHeight();
-    EXPECT_EQ(t->BarHeight(), h);
-    EXPECT_EQ(t->GetReal(), KexRect(104, 54, 297, 54 + h));
-    EXPECT_EQ(t->GetClient().Right, 297 - 4);
-    EXPECT_EQ(t->First(), nullptr);
-    EXPECT_EQ(plain->GetClient().Top, 55 + h + 1);  // the client area starts below the bar
+    const KexFont* pBuiltIn = KexResourceManager::GetFont(FID_TITLE);
+    ASSERT_EQ(pBuiltIn->CharHeight, 16);
+    std::vector<KEXUBYTE> TallRows(size_t(30) * pBuiltIn->BytesPerLine, 0);
+    std::copy(pBuiltIn->pData, pBuiltIn->pData + size_t(16) * pBuiltIn->BytesPerLine, TallRows.begin());
+    KexFont Tall = *pBuiltIn;
+    Tall.CharHeight = 30;
+    Tall.LineHeight = 30;
+    Tall.pData = TallRows.data();
+    const struct { const char* What; KexFont* pFont; int Height; } Cases[] = {
+        {"built-in font", nullptr, 25},
+        {"30-row font", &Tall, 32},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.What);
+        if (c.pFont) KexResourceManager::AddResource(FID_TITLE, c.pFont, 0, FALSE);
+        KexDecoratedWindow* plain = Window(STYLE_COPY_TEXT);
+        KexTitle* t = plain->Title();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->BarHeight(), c.Height);
+        EXPECT_EQ(t->GetReal(), KexRect(104, 54, 297, 54 + c.Height));  // inside the thick frame
+        EXPECT_EQ(t->GetClient().Right, 297 - 4);
+        EXPECT_EQ(t->First(), nullptr);
+        EXPECT_EQ(plain->GetClient().Top, 55 + c.Height + 1);  // the client area starts below the bar
+        fw.PM()->Destroy(plain);
+        fw.Pump();
+    }
+}
 
+// The buttons from the right edge: close 6 pixels in, then maximise and
+// minimise, each 18 wide and 19 high, 4 rows below the bar's top; the text
+// ends 4 pixels before the last of them.
+TEST_F(Titles, BarLaysOutItsButtons)
+{
     KexDecoratedWindow* full = Window(ALL_BUTTONS, KexRect(100, 50, 300, 200));
-    t = full->Title();
-    int top = 54 + 4, bottom = top + 16 + 2;
-    EXPECT_EQ(t->CloseButton()->GetReal(), KexRect(297 - 6 - 17, top, 297 - 6, bottom));
-    EXPECT_EQ(t->MaxButton()->GetReal(), KexRect(274 - 18, top, 274 - 1, bottom));
-    EXPECT_EQ(t->MinButton()->GetReal(), KexRect(256 - 18, top, 256 - 1, bottom));
+    KexTitle* t = full->Title();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->CloseButton()->GetReal(), KexRect(274, 58, 291, 76));
+    EXPECT_EQ(t->MaxButton()->GetReal(), KexRect(256, 58, 273, 76));
+    EXPECT_EQ(t->MinButton()->GetReal(), KexRect(238, 58, 255, 76));
     EXPECT_EQ(t->SysButton()->GetReal(), KexRect(110, 58, 125, 73));
-    EXPECT_EQ(t->GetClient().Right, 238 - 4);
+    EXPECT_EQ(t->GetClient().Right, 234);
 }
 
 TEST_F(Titles, SystemMenuEntriesFollowTheButtonStyle)
