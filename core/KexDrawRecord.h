@@ -17,10 +17,9 @@ const KEXUINT DRAW_CAUSE_SIGNAL  = 0x04;  // a signal or an application's messag
 const KEXUINT DRAW_CAUSE_MESSAGE = 0x08;  // any other message of the library
 const KEXUINT DRAW_CAUSE_OUTSIDE = 0x10;  // no message: start-up, another task
 
-// A window transition's step (KexDrawRecord::Transition).
-const KEXUBYTE DRAW_STEP_NONE  = 0;
-const KEXUBYTE DRAW_STEP_FADE  = 1;
-const KEXUBYTE DRAW_STEP_SLIDE = 2;
+// Window transitions that stepped (KexDrawRecord::Transitions).
+const KEXUBYTE DRAW_STEP_FADE  = 0x01;
+const KEXUBYTE DRAW_STEP_SLIDE = 0x02;
 
 const KEXINT KEX_DRAW_RECORD_TIMERS = 4;
 
@@ -32,7 +31,7 @@ struct KexDrawRecord {
     KEXUSHORT Timers[KEX_DRAW_RECORD_TIMERS];  // ids of the timers whose expiry invalidated
     KEXUSHORT TimerCount;
     KEXBOOL   ScreensChanged;  // a top-level window was added, brought up or removed
-    KEXUBYTE  Transition;      // DRAW_STEP_: the last transition step taken
+    KEXUBYTE  Transitions;     // DRAW_STEP_ bits: the transitions that stepped
 
     KexDrawRecord() { Clear(); }
 
@@ -44,7 +43,7 @@ struct KexDrawRecord {
         Causes = 0;
         TimerCount = 0;
         ScreensChanged = FALSE;
-        Transition = DRAW_STEP_NONE;
+        Transitions = 0;
     }
 
     void NoteDrawn(const KexRect& View)

@@ -20,8 +20,8 @@ bool g_drawn_yet = false;
 const char* Kind(const KexDrawRecord& rec, const FrameCause& c) {
   if (!g_drawn_yet) return "start-up";
   if (rec.ScreensChanged) return "screen change";
-  if (rec.Transition == DRAW_STEP_FADE) return "fade step";
-  if (rec.Transition == DRAW_STEP_SLIDE) return "slide step";
+  if (rec.Transitions & DRAW_STEP_FADE) return "fade step";
+  if (rec.Transitions & DRAW_STEP_SLIDE) return "slide step";
   if (g_probe && g_probe->timer_kind) {
     for (unsigned i = 0; i < c.timer_count; ++i) {
       if (const char* kind = g_probe->timer_kind(c.timers[i])) return kind;

@@ -7,10 +7,14 @@
     frames.py --table NAME=LOG [NAME=LOG ...]     several runs: one Markdown table
 
 A log has one line per presented frame, fields separated by tabs: number,
-virtual ms, instructions since the frame before, heap in use, kind of update,
-screen, bounds of the areas redrawn, pixels redrawn, areas redrawn, overlays
-composed, what made the areas invalid. The output depends on the logs alone,
-so that the same image and scripts print the same text.
+virtual ms, the frame's own instructions (those since the later of the frame
+before and the end of the last idle spell of a refresh, 16.7 ms, or more),
+instructions since the frame before, heap in use, kind of update, screen,
+bounds of the areas redrawn, pixels redrawn, areas redrawn, overlays composed,
+what made the areas invalid. A frame is over budget when its own instructions
+are; the start-up is the instructions since the frame before of its frames,
+summed: boot to the first frame with something drawn. The output depends on
+the logs alone, so that the same image and scripts print the same text.
 """
 import argparse
 import sys
@@ -28,14 +32,15 @@ class Frame:
         self.number = int(fields[0])
         self.ms = fields[1]
         self.instructions = int(fields[2])
-        self.heap = int(fields[3])
-        self.kind = fields[4]
-        self.screen = fields[5]
-        self.bounds = fields[6]
-        self.pixels = int(fields[7])
-        self.areas = int(fields[8])
-        self.overlays = fields[9]
-        self.causes = fields[10]
+        self.since_last = int(fields[3])
+        self.heap = int(fields[4])
+        self.kind = fields[5]
+        self.screen = fields[6]
+        self.bounds = fields[7]
+        self.pixels = int(fields[8])
+        self.areas = int(fields[9])
+        self.overlays = fields[10]
+        self.causes = fields[11]
 
     def where(self, with_run):
         place = f"{self.run} #{self.number}" if with_run else f"#{self.number}"
@@ -47,8 +52,8 @@ def read_log(run, path):
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f, 1):
             fields = line.rstrip("\n").split("\t")
-            if len(fields) != 11:
-                sys.exit(f"frames.py: {path}:{n}: {len(fields)} fields, not 11 (an old frame log?)")
+            if len(fields) != 12:
+                sys.exit(f"frames.py: {path}:{n}: {len(fields)} fields, not 12 (an old frame log?)")
             frames.append(Frame(run, fields))
     return frames
 
@@ -78,7 +83,7 @@ def screens_in_order(frames):
 def startup(frames):
     """The start-up's frames of one run and their instructions summed."""
     first = [f for f in frames if f.kind == "start-up"]
-    return first, sum(f.instructions for f in first)
+    return first, sum(f.since_last for f in first)
 
 
 def worst(frames):
@@ -130,12 +135,13 @@ def table(runs):
 
 
 def listing(frames):
-    head = ("frame", "ms", "instructions", "kind", "screen", "redrawn", "pixels", "areas",
-            "overlays", "cause")
-    rows = [head] + [(str(f.number), f.ms, count(f.instructions), f.kind, f.screen, f.bounds,
-                      count(f.pixels), str(f.areas), f.overlays, f.causes) for f in frames]
+    head = ("frame", "ms", "instructions", "since last", "kind", "screen", "redrawn", "pixels",
+            "areas", "overlays", "cause")
+    rows = [head] + [(str(f.number), f.ms, count(f.instructions), count(f.since_last), f.kind,
+                      f.screen, f.bounds, count(f.pixels), str(f.areas), f.overlays, f.causes)
+                     for f in frames]
     widths = [max(len(r[i]) for r in rows) for i in range(len(head))]
-    right = {0, 1, 2, 6, 7}
+    right = {0, 1, 2, 3, 7, 8}
     return ["  ".join(c.rjust(w) if i in right else c.ljust(w)
                       for i, (c, w) in enumerate(zip(r, widths))).rstrip() for r in rows]
 

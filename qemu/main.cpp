@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
     case 1:
       std::fputs(text.c_str(), stdout);
       std::fputs("  --frame-log FILE     one line per presented frame, tab-separated: number,\n"
-                 "                       virtual ms, instructions of the tasks since the frame\n"
-                 "                       before, task heap bytes in use, kind of update, screen,\n"
+                 "                       virtual ms, the frame's own instructions (since the\n"
+                 "                       frame before or the last idle refresh), instructions\n"
+                 "                       of the tasks since the frame before, task heap bytes\n"
+                 "                       in use, kind of update, screen,\n"
                  "                       bounds, pixels and areas redrawn, overlays composed,\n"
                  "                       what made the areas invalid (qemu/frames.py sums it up)\n"
                  "  --measure            instruction counts of single operations\n"

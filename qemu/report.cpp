@@ -9,13 +9,18 @@ namespace kexqemu {
 
 namespace {
 struct FrameRecord {
-  uint64_t frame, time_us, instructions;
+  uint64_t frame, time_us, own, instructions;
   size_t heap_in_use;
   FrameCause cause;
 };
 std::vector<FrameRecord>* g_frames = nullptr;
 std::string* g_frame_log = nullptr;
 uint64_t g_last = 0;
+// Instructions and virtual time when the processor last went idle; the
+// instructions when it last woke after the clock had moved on.
+uint64_t g_idle_instructions = 0, g_idle_us = 0, g_busy_since = 0;
+// One refresh of the 60 Hz panel.
+const uint64_t kRefreshUs = 16667;
 void (*g_read_cause)(FrameCause*) = nullptr;
 
 // What made the areas invalid: "input+timer 10", or "-".
@@ -50,7 +55,7 @@ std::string FrameLine(const FrameRecord& r) {
   }
   std::string overlays = "-";
   if (c.overlays) overlays = std::to_string(c.overlays) + "@" + std::to_string(c.lowest_alpha);
-  return Count(r.frame) + "\t" + ms + "\t" + Count(r.instructions) + "\t" +
+  return Count(r.frame) + "\t" + ms + "\t" + Count(r.own) + "\t" + Count(r.instructions) + "\t" +
          std::to_string(static_cast<unsigned>(r.heap_in_use)) + "\t" + c.kind + "\t" + c.screen +
          "\t" + bounds + "\t" + std::to_string(static_cast<unsigned long>(c.pixels)) + "\t" +
          std::to_string(c.areas) + "\t" + overlays + "\t" + CauseText(c);
@@ -76,11 +81,25 @@ void SetFrameLog(const std::string& path) {
 
 void SetFrameCauseReader(void (*read)(FrameCause* cause)) { g_read_cause = read; }
 
+void NoteIdle() {
+  if (!g_frame_log || g_frame_log->empty()) return;
+  g_idle_instructions = RunningTaskInstructions();
+  g_idle_us = NowUs();
+}
+
+void NoteBusy() {
+  if (!g_frame_log || g_frame_log->empty()) return;
+  // Short waits inside a frame's work (the controller's frame start, the
+  // devices' I/O) do not part it; an idle refresh does.
+  if (NowUs() - g_idle_us >= kRefreshUs) g_busy_since = g_idle_instructions;
+}
+
 void NotePresent(uint64_t frame) {
   if (!g_frame_log || g_frame_log->empty()) return;
   if (!g_frames) g_frames = new std::vector<FrameRecord>;
   uint64_t now = RunningTaskInstructions();
-  FrameRecord r{frame, NowUs(), now - g_last, HeapReport().in_use, FrameCause()};
+  uint64_t since = g_busy_since > g_last ? g_busy_since : g_last;
+  FrameRecord r{frame, NowUs(), now - since, now - g_last, HeapReport().in_use, FrameCause()};
   if (g_read_cause) g_read_cause(&r.cause);
   g_frames->push_back(r);
   g_last = now;

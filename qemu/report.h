@@ -49,10 +49,17 @@ void SetFrameCauseReader(void (*read)(FrameCause* cause));
 
 // A frame was presented (the count of frames so far).
 void NotePresent(uint64_t frame);
+// The processor has no task ready; a task runs again. A frame's own
+// instructions are those since the later of the frame before and the end
+// of the last idle spell of a refresh (16.7 ms) or more: the work that had
+// to fit between the input, tick or event that began it and its showing,
+// not the touch polls of the seconds before.
+void NoteIdle();
+void NoteBusy();
 // Writes the frame log to path at the end of the run; empty: none. One line
 // per presented frame, fields separated by tabs: number, virtual time in ms,
-// instructions the tasks executed since the frame before, task heap bytes in
-// use, kind of update, screen, bounds of the areas redrawn (left,top,right,
+// the frame's own instructions (as above), the instructions the tasks
+// executed since the frame before, task heap bytes in use, kind of update, screen, bounds of the areas redrawn (left,top,right,
 // bottom or -), pixels redrawn, areas redrawn, overlays composed (their
 // number and lowest alpha, or -), what made the areas invalid (or -).
 void SetFrameLog(const std::string& path);

@@ -306,7 +306,7 @@ void KexWindow::DoTransition()
     const KEXBOOL Fade =
         t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT;
     if (Presentation()) {
-        Presentation()->DrawRecord().Transition = Fade ? DRAW_STEP_FADE : DRAW_STEP_SLIDE;
+        Presentation()->DrawRecord().Transitions |= Fade ? DRAW_STEP_FADE : DRAW_STEP_SLIDE;
     }
     if (Fade) {
         KEXBOOL In = t->ActiveMode == TRANSITION_MODE_FADE_IN;
