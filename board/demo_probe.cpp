@@ -7,6 +7,7 @@
 #include "core/kex.h"
 #include "gui_files/c4_game.h"
 #include "gui_files/tilt_game.h"
+#include "gui_files/ttt_game.h"
 #include "resources/KexResourceManager.h"
 #include "rtos/KexRtos.h"
 #include "touchdrv/KexTouchDevice.h"
@@ -48,7 +49,7 @@ const char* ScreenName()
     if (r == KexRect(66, 46, 409, 221)) return "result";
     if (r != KexRect(0, 0, 479, 271)) return "other";
     // The highest child id of each game: 16 tic-tac-toe, 15 Connect Four, 12 the maze.
-    if (front->Find(16, FALSE)) return "tic-tac-toe";
+    if (front->Find(ttt_game::WHOISTURN, FALSE)) return "tic-tac-toe";
     if (front->Find(c4_game::WHOISTURN, FALSE)) return "Connect Four";
     if (front->Find(tilt_game::EXIT_BUTTON, FALSE)) return "tilt maze";
     KexThing* button = front->Find(5, FALSE);
