@@ -1,9 +1,16 @@
 // What the demo linked into a board's program tells the monkey: the screen points of its
 // buttons, board squares and columns, and whether the title screen is the
-// only screen with no message pending (read while no task runs).
+// only screen with no message pending (read while no task runs); and what it
+// tells the frame report: the screen shown and the timers that animate.
+#include <cstring>
+
 #include "core/kex.h"
+#include "gui_files/c4_game.h"
+#include "gui_files/tilt_game.h"
+#include "gui_files/ttt_game.h"
 #include "resources/KexResourceManager.h"
 #include "rtos/KexRtos.h"
+#include "touchdrv/KexTouchDevice.h"
 #include "board/frontend/session.h"
 
 namespace {
@@ -26,6 +33,38 @@ uint64_t CacheState() {
   return views << 32 | KexResourceManager::GradientCacheSize();
 }
 
+// The screen in front: the first top-level window, told by its place and
+// by the children only it has.
+const char* ScreenName()
+{
+    KexPresentationManager* pm = KexThing::Presentation();
+    if (!pm) return "none";
+    KexTouchDevice* touch = static_cast<KexTouchDevice*>(KexThing::TouchDevice());
+    if (touch && !touch->IsCalibrated()) return "calibration";
+    KexThing* front = pm->First();
+    while (front && !front->StatusIs(STAT_WINDOW)) front = front->Next();
+    if (!front) return "none";
+    const KexRect r = front->GetReal();
+    if (r == KexRect(39, 29, 447, 244)) return "about";
+    if (r == KexRect(66, 46, 409, 221)) return "result";
+    if (r != KexRect(0, 0, 479, 271)) return "other";
+    // The highest child id of each game: 16 tic-tac-toe, 15 Connect Four, 12 the maze.
+    if (front->Find(ttt_game::WHOISTURN, FALSE)) return "tic-tac-toe";
+    if (front->Find(c4_game::WHOISTURN, FALSE)) return "Connect Four";
+    if (front->Find(tilt_game::EXIT_BUTTON, FALSE)) return "tilt maze";
+    KexThing* button = front->Find(5, FALSE);
+    if (button && button->Type() == OBJ_BITMAP_BUTTON) return "title";
+    return "other";
+}
+
+const char* TimerKind(unsigned id)
+{
+    const char* screen = ScreenName();
+    if (id == c4_game::FALL_TIMER && std::strcmp(screen, "Connect Four") == 0) return "falling token";
+    if (id == tilt_game::STEP_TIMER && std::strcmp(screen, "tilt maze") == 0) return "ball step";
+    return nullptr;
+}
+
 const kexsim::ProgramProbe kDemo = {
     {// title: tilt maze, Connect Four, tic-tac-toe
      {115, 95}, {217, 160}, {330, 235},
@@ -38,7 +77,7 @@ const kexsim::ProgramProbe kDemo = {
      {225, 226},
      // Connect Four columns
      {25, 136}, {62, 136}, {99, 136}, {136, 136}, {173, 136}, {210, 136}, {246, 136}},
-    AtTitle, CacheState};
+    AtTitle, CacheState, ScreenName, TimerKind};
 
 }  // namespace
 

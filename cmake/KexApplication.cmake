@@ -114,7 +114,7 @@ function(kex_add_qemu_image target)
   cmake_parse_arguments(Q "" "" "PROGRAMS" ${ARGN})
   _kex_program_table(${target} ${Q_PROGRAMS})
   set(qemu ${KEX_SOURCE_DIR}/qemu)
-  add_executable(${target} ${qemu}/main.cpp ${qemu}/measure.cpp ${qemu}/selftest.cpp ${qemu}/pixeltest.cpp
+  add_executable(${target} ${qemu}/main.cpp ${qemu}/frames.cpp ${qemu}/measure.cpp ${qemu}/selftest.cpp ${qemu}/pixeltest.cpp
     ${KEX_SOURCE_DIR}/tests/board/port_conformance.cpp ${_kex_table})
   set(out ${CMAKE_BINARY_DIR}/qemu)
   set_target_properties(${target} PROPERTIES SUFFIX .elf RUNTIME_OUTPUT_DIRECTORY ${out}

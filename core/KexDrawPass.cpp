@@ -83,6 +83,7 @@ void KexPresentationManager::Invalidate(KexThing* pCaller, const KexRect& Rect)
         ExitCriticalSection();
         return;  // it is being redrawn anyway
     }
+    mDrawRecord.NoteInvalid(mInHandType, mInHandParam);
     Viewport* p = GetFreeViewport();
     p->pOwner = pCaller;
     p->View = Rect;
@@ -388,6 +389,7 @@ void KexPresentationManager::DrawInvalid()
             pDraw = pDraw->Parent();
         }
         if (pDraw) {
+            mDrawRecord.NoteDrawn(View);
             mpInvalidListDrawThing = pDraw;
             pDraw->Draw(View);
             DrawFrontSiblings(pDraw, View);

@@ -26,7 +26,7 @@ KexPresentationManager::KexPresentationManager(const KexRect& Total)
       mpScreenStack(NULL), mpScratchPad(NULL), mpViewportChangeStart(NULL),
       mTotalViewports(0), mScreenStackIndex(KEX_SCREEN_STACK_SIZE), mMoveFocusFlag(FALSE),
       mPointerCaptures(0), mpDeferredDeletions(NULL), mLanguageChangeLater(FALSE),
-      mResourceChangeLater(FALSE)
+      mResourceChangeLater(FALSE), mInHandType(0), mInHandParam(0)
 {
     mSurface = 0;
     RemoveStatus(0xFFFF);
@@ -168,8 +168,36 @@ void KexPresentationManager::PointerOver(KexThing* pNew)
     }
 }
 
+namespace {
+
+// Keeps the type and parameter of the message being dispatched while it is,
+// so that the draw record can tell what made an area invalid.
+class InHand {
+public:
+    InHand(KEXUSHORT& Type, KEXUSHORT& Param, const KexMessage& Mesg)
+        : mType(Type), mParam(Param), mOuterType(Type), mOuterParam(Param)
+    {
+        Type = Mesg.Type;
+        Param = Mesg.Param;
+    }
+    ~InHand()
+    {
+        mType = mOuterType;
+        mParam = mOuterParam;
+    }
+
+private:
+    KEXUSHORT& mType;
+    KEXUSHORT& mParam;
+    KEXUSHORT  mOuterType;
+    KEXUSHORT  mOuterParam;
+};
+
+}  // namespace
+
 KEXINT KexPresentationManager::DispatchMessage(KexThing* From, KexMessage* pSend)
 {
+    InHand Dispatching(mInHandType, mInHandParam, *pSend);
     if (RunDeferred(pSend, From == this ? NULL : From)) {
         return 0;  // meant for a thing deleted just now
     }
@@ -401,6 +429,9 @@ void KexPresentationManager::Add(KexThing* What, KEXBOOL Show)
     }
     if (What->StatusIs(STAT_WINDOW)) {
         mMoveFocusFlag = FALSE;
+        if (What->Parent() != this || First() != What) {
+            mDrawRecord.ScreensChanged = TRUE;
+        }
     }
     EnterCriticalSection();
     if (!What->StatusIs(STAT_VISIBLE) && What->StatusIs(STAT_ACCEPTS_FOCUS)) {
@@ -425,6 +456,9 @@ KexThing* KexPresentationManager::Remove(KexThing* What)
     }
     if (What->StatusIs(STAT_WINDOW) && What->StatusIs(STAT_CURRENT)) {
         mMoveFocusFlag = TRUE;
+    }
+    if (What->StatusIs(STAT_WINDOW) && What->Parent() == this) {
+        mDrawRecord.ScreensChanged = TRUE;
     }
     KexThing* pResult = KexThing::Remove(What);
     if (!First()) {

@@ -5,6 +5,7 @@
 #ifndef KEX_CORE_KEXPRESENTATIONMANAGER_H
 #define KEX_CORE_KEXPRESENTATIONMANAGER_H
 
+#include "core/KexDrawRecord.h"
 #include "core/KexViewport.h"
 #include "widgets/KexWindow.h"
 
@@ -100,6 +101,8 @@ public:
     Viewport* InvalidList() const { return mpInvalidList; }
     KexThing* ViewportChangeStart() const { return mpViewportChangeStart; }
     KEXUINT   TotalViewports() const { return mTotalViewports; }
+    // What was redrawn and why since a board last cleared it.
+    KexDrawRecord& DrawRecord() { return mDrawRecord; }
 
     // Public hooks; an application sets them directly.
     typedef void (*ExitCallback)();
@@ -131,6 +134,10 @@ protected:
     KexThing*         mpDeferredDeletions;
     KEXBOOL           mLanguageChangeLater;
     KEXBOOL           mResourceChangeLater;
+    KexDrawRecord     mDrawRecord;
+    // The message being dispatched (type 0: none), for the draw record.
+    KEXUSHORT         mInHandType;
+    KEXUSHORT         mInHandParam;
 
 private:
     void ReleaseCapturesOf(KexThing* pTop);

@@ -1,7 +1,8 @@
 // The image of an application for the emulated Cortex-M4 board (kexqemu is
 // the demo's; kex_add_application makes one for every application). It takes kexsim's
 // options (headless: --script, --screenshot-dir, --sdcard, --auto-calibrate,
-// --time-limit ...), --frame-log FILE, --measure (instruction counts of
+// --time-limit ...), --frame-log FILE (each presented frame with its cost and
+// cause), --measure (instruction counts of
 // single operations), --overrun-test and --large-frame-test (a task that
 // overruns its stack), --watchdog-test (a task that makes no kernel call),
 // --fault-test (a task that faults), --context-test (registers kept across
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/mqx.h"
+#include "qemu/frames.h"
 #include "qemu/report.h"
 #include "tests/board/port_conformance.h"
 #include "board/frontend/programs.h"
@@ -23,10 +25,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
+  bool frame_log = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--frame-log" && i + 1 < argc) {
       kexqemu::SetFrameLog(argv[++i]);
+      frame_log = true;
       continue;
     }
     if (a == "--measure") return kexqemu::Measure();
@@ -45,9 +49,13 @@ int main(int argc, char** argv) {
   switch (kexsim::ParseOptions(args, &options, &text)) {
     case 1:
       std::fputs(text.c_str(), stdout);
-      std::fputs("  --frame-log FILE     one line per presented frame: number, virtual ms,\n"
-                 "                       instructions of the tasks since the frame before,\n"
-                 "                       task heap bytes in use\n"
+      std::fputs("  --frame-log FILE     one line per presented frame, tab-separated: number,\n"
+                 "                       virtual ms, the frame's own instructions (since the\n"
+                 "                       frame before or the last idle refresh), instructions\n"
+                 "                       of the tasks since the frame before, task heap bytes\n"
+                 "                       in use, kind of update, screen,\n"
+                 "                       bounds, pixels and areas redrawn, overlays composed,\n"
+                 "                       what made the areas invalid (qemu/frames.py sums it up)\n"
                  "  --measure            instruction counts of single operations\n"
                  "  --overrun-test       a task that overruns its stack (the run must stop)\n"
                  "  --large-frame-test   a task whose one frame is larger than its stack\n"
@@ -68,6 +76,8 @@ int main(int argc, char** argv) {
   options.headless = true;
   // The image runs the program linked into it (kex_add_application).
   const kexsim::Program* program = kexsim::kPrograms[0];
+  const kexsim::ProgramProbe* probe = program->probe ? program->probe() : nullptr;
+  if (frame_log) kexqemu::ReadFrameCauses(probe);
   if (!options.language.empty()) {
     if (!program->start_language) {
       std::fprintf(stderr, "kexqemu: %s has no language to choose\n", program->name);
@@ -75,5 +85,5 @@ int main(int argc, char** argv) {
     }
     program->start_language(options.language.c_str());
   }
-  return kexsim::RunSession(options, program->list, program->probe ? program->probe() : nullptr);
+  return kexsim::RunSession(options, program->list, probe);
 }

@@ -144,6 +144,11 @@ void Switch(Core& core, Task* from, Task* to) {
   uint32_t** save = from ? &from->context->sp : &core.port->idle_sp;
   uint32_t* load = to ? to->context->sp : core.port->idle_sp;
   g_mark = kexqemu::Instructions();
+  if (!to) {
+    kexqemu::NoteIdle();  // no task is ready
+  } else if (!from) {
+    kexqemu::NoteBusy();
+  }
   kexqemu::KexContextSwitch(save, load);
   g_mark = kexqemu::Instructions();
 }

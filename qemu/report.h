@@ -30,11 +30,38 @@ uint64_t RunningTaskInstructions();
 // Decimal text of a count.
 std::string Count(uint64_t v);
 
+// What made a presented frame, as the firmware recorded it (frames.cpp
+// reads it from the draw record of the presentation manager).
+struct FrameCause {
+  const char* kind = "other";   // the kind of update (a static text)
+  const char* screen = "-";     // the screen shown (a static text)
+  int16_t left = 0, top = 0, right = -1, bottom = -1;  // bounds of the areas redrawn
+  uint32_t pixels = 0;          // pixels redrawn
+  uint16_t areas = 0;           // areas redrawn
+  uint8_t causes = 0;           // DRAW_CAUSE_ bits (core/KexDrawRecord.h)
+  uint8_t timer_count = 0;
+  uint16_t timers[4] = {};      // timers whose expiry invalidated
+  uint8_t overlays = 0;         // overlay surfaces composed over the base
+  uint8_t lowest_alpha = 255;   // the lowest alpha among them
+};
+// Reads and clears the firmware's record at each presented frame.
+void SetFrameCauseReader(void (*read)(FrameCause* cause));
+
 // A frame was presented (the count of frames so far).
 void NotePresent(uint64_t frame);
-// Writes the frame log (one line per presented frame: number, virtual time
-// in ms, instructions the tasks executed since the frame before, task heap
-// bytes in use) to path at the end of the run; empty: none.
+// The processor has no task ready; a task runs again. A frame's own
+// instructions are those since the later of the frame before and the end
+// of the last idle spell of a refresh (16.7 ms) or more: the work that had
+// to fit between the input, tick or event that began it and its showing,
+// not the touch polls of the seconds before.
+void NoteIdle();
+void NoteBusy();
+// Writes the frame log to path at the end of the run; empty: none. One line
+// per presented frame, fields separated by tabs: number, virtual time in ms,
+// the frame's own instructions (as above), the instructions the tasks
+// executed since the frame before, task heap bytes in use, kind of update, screen, bounds of the areas redrawn (left,top,right,
+// bottom or -), pixels redrawn, areas redrawn, overlays composed (their
+// number and lowest alpha, or -), what made the areas invalid (or -).
 void SetFrameLog(const std::string& path);
 // Runs the measuring task: instructions of a whole-screen MemoryToScreen and
 // of one computer move of each game; prints them. The exit status.

@@ -303,7 +303,12 @@ void KexWindow::DoTransition()
     // The hook follows what the transition is doing, whatever its mode.
     const KEXBOOL Exiting = t->State == TRANSITION_STATE_EXITING;
     KexRect Rect = mReal;
-    if (t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT) {
+    const KEXBOOL Fade =
+        t->ActiveMode == TRANSITION_MODE_FADE_IN || t->ActiveMode == TRANSITION_MODE_FADE_OUT;
+    if (Presentation()) {
+        Presentation()->DrawRecord().Transitions |= Fade ? DRAW_STEP_FADE : DRAW_STEP_SLIDE;
+    }
+    if (Fade) {
         KEXBOOL In = t->ActiveMode == TRANSITION_MODE_FADE_IN;
         KEXBOOL Done = mBlendSurface == 0;
         if (Done) {

@@ -52,6 +52,11 @@ struct ProgramProbe {
   // A number that changes when a pool or cache of the program that only
   // grows to a high-water mark has grown.
   uint64_t (*cache_state)() = nullptr;
+  // For the frame report of a board that measures its frames: the name of
+  // the screen shown ("title"), and what kind of update an expiry of timer
+  // id on it is ("falling token"); null when it has no kind of its own.
+  const char* (*screen_name)() = nullptr;
+  const char* (*timer_kind)(unsigned id) = nullptr;
 };
 
 std::string Usage();

@@ -528,4 +528,65 @@ TEST(QemuBoard, RowKernelsGiveThePixelsOfTheirPortableTwins)
     EXPECT_NE(std::string::npos, r.output.find(kernel)) << r.output;
 }
 
+// The frame log says what made each frame, from the firmware's own record:
+// a tap on the title's tic-tac-toe button, the tic-tac-toe screen it opens
+// and a tap on that screen's middle square, each with the area it redrew;
+// frames.py's table finds the screen change as that screen's worst frame.
+TEST(QemuBoard, FrameLogTellsWhatMadeEachFrame)
+{
+  std::string why;
+  if (!Usable(&why)) GTEST_SKIP() << why;
+  std::string dir = Fresh("frames");
+  std::ofstream(dir + "/script.kexsim") << "wait 6000\ntap 330 235\nwait 400\ntap 137 135\nwait 300\nquit\n";
+  Outcome q = Qemu("--auto-calibrate --quiet --sdcard " + std::string(KEX_SDCARD_DIR) + " --script " + dir +
+                   "/script.kexsim --frame-log " + dir + "/frames.txt");
+  ASSERT_EQ(0, q.status) << q.output;
+  std::vector<std::vector<std::string>> frames;
+  std::ifstream log(dir + "/frames.txt");
+  for (std::string line; std::getline(log, line);) {
+    std::vector<std::string> fields;
+    std::istringstream ls(line);
+    for (std::string f; std::getline(ls, f, '\t');) fields.push_back(f);
+    ASSERT_EQ(12u, fields.size()) << line;
+    frames.push_back(fields);
+  }
+  enum { kOwn = 2, kSinceLast = 3, kKind = 5, kScreen = 6, kBounds = 7, kPixels = 8, kCause = 11 };
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ("start-up", frames[0][kKind]);
+  EXPECT_EQ("start-up", frames[1][kKind]);  // the first calibration target shown
+  EXPECT_EQ("calibration", frames[1][kScreen]);
+  size_t opened = 0;
+  while (opened < frames.size() && frames[opened][kScreen] != "tic-tac-toe") ++opened;
+  ASSERT_TRUE(opened > 0 && opened + 1 < frames.size()) << "no tic-tac-toe screen in " << dir;
+  const struct {
+    size_t at;
+    const char *kind, *screen, *bounds, *pixels, *cause;
+  } expected[] = {
+      {opened - 1, "button press", "title", "214,197,417,261", "13260", "input"},
+      {opened, "screen change", "tic-tac-toe", "0,0,479,271", "130560", "input+signal"},
+      {opened + 1, "button press", "tic-tac-toe", "98,96,176,174", "6241", "input"},
+  };
+  for (const auto& e : expected) {
+    const std::vector<std::string>& f = frames[e.at];
+    SCOPED_TRACE("frame " + f[0]);
+    EXPECT_EQ(e.kind, f[kKind]);
+    EXPECT_EQ(e.screen, f[kScreen]);
+    EXPECT_EQ(e.bounds, f[kBounds]);
+    EXPECT_EQ(e.pixels, f[kPixels]);
+    EXPECT_EQ(e.cause, f[kCause]);
+    EXPECT_GT(std::stoull(f[kOwn]), 0u);
+    EXPECT_LE(std::stoull(f[kOwn]), std::stoull(f[kSinceLast]));
+  }
+  // The whole screen costs more than the square it follows.
+  EXPECT_GT(std::stoull(frames[opened][kOwn]), std::stoull(frames[opened + 1][kOwn]));
+
+  std::string own = frames[opened][kOwn];
+  for (int i = static_cast<int>(own.size()) - 3; i > 0; i -= 3) own.insert(i, ",");
+  Outcome t = Shell("python3 '" + std::string(KEX_SOURCE_DIR) + "/qemu/frames.py' --table run=" + dir + "/frames.txt");
+  ASSERT_EQ(0, t.status) << t.output;
+  EXPECT_NE(std::string::npos, t.output.find("| " + own + " | #" + frames[opened][0] +
+                                             " (screen change, tic-tac-toe, redrawn 0,0,479,271) |"))
+      << t.output;
+}
+
 }  // namespace
