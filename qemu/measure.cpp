@@ -169,7 +169,6 @@ void MeasurePixels() {
 class MemoryFile : public KexFile {
  public:
   explicit MemoryFile(const std::vector<KEXUBYTE>& bytes) : mBytes(bytes) { mSizes.reserve(4096); }
-  ~MemoryFile() override {}
   KEXBOOL IsOpen() override { return TRUE; }
   KEXUINT Read(void* pBuffer, KEXUINT Size) override {
     const size_t left = mBytes.size() - mPos;
@@ -208,8 +207,10 @@ struct Stream {
   KexBitmap header = {};
 };
 
+// A field of the file; 0 past its end.
 uint32_t Le(const std::vector<KEXUBYTE>& b, size_t at, int bytes) {
   uint32_t v = 0;
+  if (at > b.size() || b.size() - at < static_cast<size_t>(bytes)) return 0;
   for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
   return v;
 }
@@ -233,8 +234,8 @@ std::vector<Stream> FindStreams(const std::vector<KEXUBYTE>& b) {
         s.zipped = zipped != 0;
         const uint32_t zip = Le(b, p + 2, 4), unzip = Le(b, p + 6, 4);
         p += 10;
-        s.header.Flags = b[p];
-        s.header.BitsPix = b[p + 1];
+        s.header.Flags = static_cast<KEXUBYTE>(Le(b, p, 1));
+        s.header.BitsPix = static_cast<KEXUBYTE>(Le(b, p + 1, 1));
         s.header.Width = static_cast<KEXUSHORT>(Le(b, p + 2, 2));
         s.header.Height = static_cast<KEXUSHORT>(Le(b, p + 4, 2));
         s.rle = (s.header.Flags & BITMAP_RLE) != 0;
@@ -243,6 +244,7 @@ std::vector<Stream> FindStreams(const std::vector<KEXUBYTE>& b) {
         s.size = s.zipped ? zip : unzip;
         s.inflated = unzip;
         p += s.size;
+        if (p > b.size()) return out;
         out.push_back(s);
       }
     } else if (type == 4) {
@@ -251,13 +253,14 @@ std::vector<Stream> FindStreams(const std::vector<KEXUBYTE>& b) {
       for (uint32_t g = 0; g < pages; ++g) {
         Stream s;
         s.font = true;
-        s.zipped = (b[p] & FONT_COMPRESSED) != 0;
-        s.inflated = Le(b, p + 7, 2) * b[p + 3];
+        s.zipped = (Le(b, p, 1) & FONT_COMPRESSED) != 0;
+        s.inflated = Le(b, p + 7, 2) * Le(b, p + 3, 1);
         p += 27 + 2 * Le(b, p + 25, 2);
         s.size = Le(b, p, 4);
         p += 4;
         s.offset = p;
         p += s.size;
+        if (p > b.size()) return out;
         out.push_back(s);
       }
     } else if (type == 5) {
@@ -360,6 +363,7 @@ void MeasureLoad(const char* path) {
     }
     PrintLoadRow("check run-length images", count, inflated, spent);
   }
+  KexResourceManager::destroyall();
 }
 
 // A loop of exactly 2 * n + 1 instructions (subs, bne per turn; the mov).
