@@ -8,6 +8,9 @@
 #include "gamelib/GameLib.h"
 #include "qemu/board.h"
 #include "qemu/report.h"
+#include "resources/KexFile.h"
+#include "resources/KexResourceManager.h"
+#include "screendrv/KexRle.h"
 #include "screendrv/K70_TWRLCDScreen.h"
 #include "screendrv/L32Screen.h"
 #include "board/kernel.h"
@@ -23,7 +26,7 @@ class MeasuredScreen : public K70_TWRLCDScreen {
 };
 
 void Print(const char* what, uint64_t instructions) {
-  std::printf("kexqemu: measure %-34s %12s instructions\n", what, Count(instructions).c_str());
+  std::printf("kexqemu: measure %-44s %12s instructions\n", what, Count(instructions).c_str());
 }
 
 const KEXINT kW = 480, kH = 272;
@@ -69,7 +72,7 @@ std::vector<KEXULONG> Picture(bool alpha) {
 void PrintPerPixel(const char* what, uint64_t instructions) {
   const uint64_t pixels = static_cast<uint64_t>(kW) * kH;
   const uint64_t hundredths = (instructions * 100 + pixels / 2) / pixels;
-  std::printf("kexqemu: measure %-34s %12s instructions, %3u.%02u per pixel\n", what,
+  std::printf("kexqemu: measure %-44s %12s instructions, %3u.%02u per pixel\n", what,
               Count(instructions).c_str(), static_cast<unsigned>(hundredths / 100),
               static_cast<unsigned>(hundredths % 100));
 }
@@ -160,6 +163,209 @@ void MeasurePixels() {
   }
 }
 
+// The card's resource file held in memory: the loader reads it as it reads
+// the card, and each Read is one copy (what the file system does with a
+// sector it has read).
+class MemoryFile : public KexFile {
+ public:
+  explicit MemoryFile(const std::vector<KEXUBYTE>& bytes) : mBytes(bytes) { mSizes.reserve(4096); }
+  KEXBOOL IsOpen() override { return TRUE; }
+  KEXUINT Read(void* pBuffer, KEXUINT Size) override {
+    const size_t left = mBytes.size() - mPos;
+    const size_t n = Size < left ? Size : left;
+    std::memcpy(pBuffer, mBytes.data() + mPos, n);
+    mPos += n;
+    mSizes.push_back(Size);
+    return static_cast<KEXUINT>(n);
+  }
+  KEXBOOL Seek(KEXINT Offset, KEXUINT Start) override {
+    const long base = Start == KEX_SEEK_CURRENT ? static_cast<long>(mPos)
+                      : Start == KEX_SEEK_END   ? static_cast<long>(mBytes.size())
+                                                : 0;
+    const long to = base + Offset;
+    if (to < 0 || to > static_cast<long>(mBytes.size())) return FALSE;
+    mPos = static_cast<size_t>(to);
+    return TRUE;
+  }
+  // The sizes of the reads asked for, in order.
+  const std::vector<KEXUINT>& Sizes() const { return mSizes; }
+
+ private:
+  const std::vector<KEXUBYTE>& mBytes;
+  size_t mPos = 0;
+  std::vector<KEXUINT> mSizes;
+};
+
+// Where the streams of a resource file are: each image frame and font page
+// with its stored and inflated sizes (a little-endian file, as kxrc writes
+// for this board).
+struct Stream {
+  bool font = false;
+  bool zipped = false;
+  bool rle = false;
+  size_t offset = 0, size = 0, inflated = 0;
+  KexBitmap header = {};
+};
+
+// A field of the file; 0 past its end.
+uint32_t Le(const std::vector<KEXUBYTE>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  if (at > b.size() || b.size() - at < static_cast<size_t>(bytes)) return 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+std::vector<Stream> FindStreams(const std::vector<KEXUBYTE>& b) {
+  std::vector<Stream> out;
+  size_t p = 12;
+  if (Le(b, 6, 4)) {
+    const uint32_t languages = Le(b, p + 4, 2);
+    p += 128;
+    for (uint32_t l = 0; l < languages; ++l) p += 50 + Le(b, p + 46, 4);
+  }
+  p += 6;  // the first theme's header
+  while (p + 4 <= b.size()) {
+    const uint32_t type = Le(b, p + 2, 2);
+    if (type == 3) {
+      const uint32_t frames = Le(b, p + 6, 2), zipped = Le(b, p + 12, 4);
+      p += 16;
+      for (uint32_t f = 0; f < frames; ++f) {
+        Stream s;
+        s.zipped = zipped != 0;
+        const uint32_t zip = Le(b, p + 2, 4), unzip = Le(b, p + 6, 4);
+        p += 10;
+        s.header.Flags = static_cast<KEXUBYTE>(Le(b, p, 1));
+        s.header.BitsPix = static_cast<KEXUBYTE>(Le(b, p + 1, 1));
+        s.header.Width = static_cast<KEXUSHORT>(Le(b, p + 2, 2));
+        s.header.Height = static_cast<KEXUSHORT>(Le(b, p + 4, 2));
+        s.rle = (s.header.Flags & BITMAP_RLE) != 0;
+        p += 14;
+        s.offset = p;
+        s.size = s.zipped ? zip : unzip;
+        s.inflated = unzip;
+        p += s.size;
+        if (p > b.size()) return out;
+        out.push_back(s);
+      }
+    } else if (type == 4) {
+      const uint32_t pages = Le(b, p + 4, 2);
+      p += 52;
+      for (uint32_t g = 0; g < pages; ++g) {
+        Stream s;
+        s.font = true;
+        s.zipped = (Le(b, p, 1) & FONT_COMPRESSED) != 0;
+        s.inflated = Le(b, p + 7, 2) * Le(b, p + 3, 1);
+        p += 27 + 2 * Le(b, p + 25, 2);
+        s.size = Le(b, p, 4);
+        p += 4;
+        s.offset = p;
+        p += s.size;
+        if (p > b.size()) return out;
+        out.push_back(s);
+      }
+    } else if (type == 5) {
+      p += 6 + 8 * Le(b, p + 4, 2);
+    } else if (type == 7) {
+      p += 4 + 768;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+// A row of the load: what, how many of it and their bytes in the file.
+void PrintLoadRow(const char* what, size_t count, size_t bytes, uint64_t instructions) {
+  char label[64];
+  std::snprintf(label, sizeof label, "%s (%u, %u kB)", what, static_cast<unsigned>(count),
+                static_cast<unsigned>((bytes + 512) / 1024));
+  Print(label, instructions);
+}
+
+// The resource load of the start-up, whole and in its parts, over the
+// card's resources.kxr.
+void MeasureLoad(const char* path) {
+  std::vector<KEXUBYTE> bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    KEXUBYTE chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  if (bytes.size() < 12 || Le(bytes, 10, 2) != 0x1234) {
+    std::printf("kexqemu: measure: no little-endian %s to load (build kex_card first)\n", path);
+    return;
+  }
+  KexResourceManager::Initialize();
+  {
+    MemoryFile file(bytes);
+    uint64_t start = RunningTaskInstructions();
+    const KEXBOOL ok = KexResourceManager::LoadResourceFile(&file, FALSE);
+    const uint64_t load = RunningTaskInstructions() - start;
+    char label[64];
+    std::snprintf(label, sizeof label, "load resources.kxr (%u kB)",
+                  static_cast<unsigned>((bytes.size() + 512) / 1024));
+    Print(label, load);
+    // The same reads again, alone: what reading the file costs the loader.
+    MemoryFile again(bytes);
+    std::vector<KEXUBYTE> sink(bytes.size());
+    KexFile* reader = &again;
+    start = RunningTaskInstructions();
+    for (KEXUINT size : file.Sizes()) reader->Read(sink.data(), size);
+    PrintLoadRow("of it reading the file", file.Sizes().size(), bytes.size(),
+                 RunningTaskInstructions() - start);
+    if (!ok) std::printf("kexqemu: measure: %s did not load\n", path);
+  }
+  const std::vector<Stream> streams = FindStreams(bytes);
+  for (int font = 0; font < 2; ++font) {
+    for (int zipped = 1; zipped >= 0; --zipped) {
+      size_t count = 0, stored = 0;
+      uint64_t spent = 0;
+      for (const Stream& s : streams) {
+        if (s.font != (font != 0) || s.zipped != (zipped != 0)) continue;
+        std::vector<KEXUBYTE> out(s.inflated ? s.inflated : 1);
+        uint64_t start = RunningTaskInstructions();
+        if (s.zipped) {
+          KEXULONG len = static_cast<KEXULONG>(s.inflated);
+          KexUnzip(out.data(), &len, bytes.data() + s.offset, static_cast<KEXULONG>(s.size));
+        } else {
+          std::memcpy(out.data(), bytes.data() + s.offset, s.size);
+        }
+        spent += RunningTaskInstructions() - start;
+        ++count;
+        stored += s.size;
+      }
+      if (!count) continue;
+      static const char* const kRows[2][2] = {{"copy images stored plain", "inflate images"},
+                                              {"copy font pages stored plain", "inflate font pages"}};
+      PrintLoadRow(kRows[font][zipped], count, stored, spent);
+    }
+  }
+  {
+    size_t count = 0, inflated = 0;
+    uint64_t spent = 0;
+    for (const Stream& s : streams) {
+      if (!s.rle) continue;
+      std::vector<KEXUBYTE> out(s.inflated);
+      KEXULONG len = static_cast<KEXULONG>(s.inflated);
+      if (s.zipped) {
+        KexUnzip(out.data(), &len, bytes.data() + s.offset, static_cast<KEXULONG>(s.size));
+      } else {
+        std::memcpy(out.data(), bytes.data() + s.offset, s.size);
+      }
+      KexBitmap map = s.header;
+      map.pStart = out.data();
+      uint64_t start = RunningTaskInstructions();
+      KexRleStreamWords(&map, len / 4);
+      spent += RunningTaskInstructions() - start;
+      ++count;
+      inflated += s.inflated;
+    }
+    PrintLoadRow("check run-length images", count, inflated, spent);
+  }
+  KexResourceManager::destroyall();
+}
+
 // A loop of exactly 2 * n + 1 instructions (subs, bne per turn; the mov).
 __attribute__((noinline)) void CountedLoop(uint32_t n) {
   asm volatile(
@@ -188,6 +394,7 @@ void MeasureTask(uint_32) {
     Print("whole-screen MemoryToScreen", RunningTaskInstructions() - start);
   }
   MeasurePixels();
+  MeasureLoad("build/sdcard/resources.kxr");
   {
     // The computer answers an X in the centre.
     KEXINT board[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
