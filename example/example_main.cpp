@@ -24,7 +24,10 @@ void ExampleInitialize(KexPresentationManager* pPresentation)
 {
     // Waits up to two seconds for the SD card task to mount the card, then
     // loads and installs example.kxr; without it the console says why, and
-    // the screen comes up with the built-in font and colours.
+    // the screen comes up in the built-in colours but without its words:
+    // the buttons' texts are strings of the file, and the title and the
+    // digits are drawn in its fonts (a text whose font is not loaded is not
+    // drawn).
     if (!KexWaitForCard(2000)) {
         _io_printf("example: no SD card in the slot; in kexsim: --sdcard DIR\n");
     } else {
