@@ -415,8 +415,14 @@ void KexListBox::DrawRow(KEXINT Index, const KexRect& Rect)
 void KexListBox::Draw(const KexRect& Invalid)
 {
     BeginDraw(Invalid);
-    // The frame, the client fill and the scroll bar.
+    // The frame, the client fill, then the rows and the children (the
+    // scroll bar, anything placed over the rows) in DrawChildren.
     KexWindow::Draw(Invalid);
+    EndDraw();
+}
+
+void KexListBox::DrawChildren(const KexRect& Invalid)
+{
     KexRect Area = Invalid;
     Area &= mClient;
     Area &= mClip;
@@ -433,5 +439,5 @@ void KexListBox::Draw(const KexRect& Invalid)
         }
         EndDraw();
     }
-    EndDraw();
+    KexWindow::DrawChildren(Invalid);
 }

@@ -22,6 +22,8 @@ public:
     ~KexListBox() override;
 
     void   Draw(const KexRect& Invalid) override;
+    // The rows, then the things the list holds over them.
+    void   DrawChildren(const KexRect& Invalid) override;
     KEXINT Message(const KexMessage& Mesg) override;
     void   Resize(const KexRect& NewSize) override;
     void   SetFont(KEXUINT FontIndex) override;

@@ -43,6 +43,20 @@ protected:
     Framework fw;
 };
 
+// A thing painted all over in one colour.
+class Patch : public KexThing {
+public:
+    explicit Patch(const KexRect& Rect, KEXCOLOR Colour = 0xFF2060A0u) : KexThing(Rect, 0, 0), mColour(Colour) {}
+    void Draw(const KexRect& Invalid) override
+    {
+        BeginDraw(Invalid);
+        KexBrush Paint(mColour, mColour, BRUSH_FILL, 0);
+        Rectangle(mReal, Paint);
+        EndDraw();
+    }
+    KEXCOLOR mColour;
+};
+
 // A window that records the scroll reports and signals it receives.
 class ScrollProbe : public KexWindow {
 public:

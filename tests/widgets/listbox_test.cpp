@@ -215,4 +215,20 @@ TEST_F(List, DrawsTheSelectedRowTheIconsAndTheTexts)
     }
 }
 
+// A thing the list holds lies over the rows: a full redraw paints it over
+// them, as its own redraw does, and the selected row under it stays hidden.
+TEST_F(List, AThingItHoldsLiesOverTheRows)
+{
+    KexListBox* l = Make(5);
+    l->SetSelected(1);
+    l->Add(new Patch(KexRect(150, 40, 180, 60), 0xFF2060A0u), TRUE);
+    fw.Pump();
+    Redraw();
+    MemScreen* scr = fw.Screen();
+    EXPECT_EQ(0xFF2060A0u, scr->Pixel(160, 50));  // over row 1
+    fw.PM()->KexThing::Invalidate();
+    Redraw();
+    EXPECT_EQ(0xFF2060A0u, scr->Pixel(160, 50)) << "after a full redraw";
+}
+
 }  // namespace

@@ -236,19 +236,6 @@ TEST_F(TextBox, ScrolledPixelsEqualAFreshDrawing)
     }
 }
 
-// A thing painted in one colour.
-class Patch : public KexThing {
-public:
-    explicit Patch(const KexRect& Rect) : KexThing(Rect, 0, 0) {}
-    void Draw(const KexRect& Invalid) override
-    {
-        BeginDraw(Invalid);
-        KexBrush Paint(0xFF2060A0u, 0xFF2060A0u, BRUSH_FILL, 0);
-        Rectangle(mReal, Paint);
-        EndDraw();
-    }
-};
-
 // A scroll moves the box's pixels only where they all move with the text:
 // not in a transparent box (what lies behind stays), nor under a part that
 // stays where it is (here a bar-like thing squeezed over the client), nor
