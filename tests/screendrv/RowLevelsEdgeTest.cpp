@@ -4,7 +4,7 @@
 // across every side of the screen.
 //
 // The sanitizer sees plain vector loads past a buffer but not the masked
-// loads of the widest level; a page that cannot be read catches both, as a
+// loads of the avx2 and avx512 levels; a page that cannot be read catches both, as a
 // masked load faults only for the lanes its mask lets through.
 #include <sys/mman.h>
 #include <unistd.h>
