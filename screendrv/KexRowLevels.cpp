@@ -95,6 +95,7 @@ inline void Key(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
 #define KEX_ROW_LEVEL "sse2"
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 16
+#define KEX_ROW_OVERLAP 0
 #define KEX_ROW_WIDE 0
 #define KEX_ROW_MASKED 0
 
@@ -117,6 +118,7 @@ inline void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR 
 
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
+#undef KEX_ROW_OVERLAP
 #undef KEX_ROW_WIDE
 #undef KEX_ROW_MASKED
 
@@ -292,6 +294,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #define KEX_ROW_LEVEL "avx2"
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 32
+#define KEX_ROW_OVERLAP 1
 #define KEX_ROW_WIDE 1
 #define KEX_ROW_MASKED 0
 #include "screendrv/KexRowRuns.inc"
@@ -299,6 +302,7 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
+#undef KEX_ROW_OVERLAP
 #undef KEX_ROW_WIDE
 #undef KEX_ROW_MASKED
 
@@ -319,6 +323,7 @@ using avx2::CoverRow;
 #define KEX_ROW_LEVEL "avx512"
 #define KEX_ROW_BLOCK 16
 #define KEX_ROW_VECTOR 64
+#define KEX_ROW_OVERLAP 0
 #define KEX_ROW_WIDE 1
 #define KEX_ROW_MASKED 1
 #include "screendrv/KexRowRuns.inc"
@@ -326,6 +331,7 @@ using avx2::CoverRow;
 #undef KEX_ROW_LEVEL
 #undef KEX_ROW_BLOCK
 #undef KEX_ROW_VECTOR
+#undef KEX_ROW_OVERLAP
 #undef KEX_ROW_WIDE
 #undef KEX_ROW_MASKED
 

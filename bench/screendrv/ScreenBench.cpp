@@ -3,13 +3,14 @@
 //
 // Every paired benchmark runs the renderer and its baseline alternately in
 // the same iterations and reports, per frame:
-//   kex_us   time of the renderer,
-//   base_us  time of the baseline,
-//   speed    baseline time / renderer time, i.e. the renderer's throughput
-//            as a multiple of the baseline's (1.0 = as fast, above = faster).
-// The ratio is measured in one run, so it holds however loaded the machine
-// is; run with --benchmark_repetitions=5 --benchmark_report_aggregates_only
-// and read the medians. Text reports glyphs per second per font depth.
+//   kex_us   median time of the renderer,
+//   base_us  median time of the baseline,
+//   speed    base_us / kex_us, i.e. the renderer's throughput as a
+//            multiple of the baseline's (1.0 = as fast, above = faster).
+// The ratio is measured in one run from the medians of its iterations, so
+// it holds however loaded the machine is; run with
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only and read the
+// medians. Text reports glyphs per second per font depth.
 //
 // The renderer runs the widest processor level of its row loops that the
 // processor has; KEX_ROW_LEVEL=sse2 (or avx2, avx512) picks another
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,30 +109,43 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// The median of a run's times: a time slice the machine gave to another
+// program lands in a few iterations and moves the median by nothing.
+double Median(std::vector<double>& t)
+{
+    if (t.empty()) {
+        return 0;
+    }
+    std::nth_element(t.begin(), t.begin() + (std::ptrdiff_t)(t.size() / 2), t.end());
+    return t[t.size() / 2];
+}
+
 // Runs Kex and Base alternately (each going first every other iteration)
-// and reports both times and their ratio. Setup runs before each run of Kex
-// and is not measured.
+// and reports the median time of each and their ratio. Setup runs before
+// each run of Kex and is not measured.
 template <class K, class B, class S>
 void PairedWith(benchmark::State& State, K&& Kex, B&& Base, S&& Setup)
 {
-    double tk = 0, tb = 0;
+    std::vector<double> tk, tb;
+    tk.reserve(1 << 16);
+    tb.reserve(1 << 16);
     bool KexFirst = true;
     for (auto _ : State) {
         if (KexFirst) {
             Setup();
-            tk += Seconds(Kex);
-            tb += Seconds(Base);
+            tk.push_back(Seconds(Kex));
+            tb.push_back(Seconds(Base));
         } else {
-            tb += Seconds(Base);
+            tb.push_back(Seconds(Base));
             Setup();
-            tk += Seconds(Kex);
+            tk.push_back(Seconds(Kex));
         }
         KexFirst = !KexFirst;
     }
-    const double n = (double)State.iterations();
-    State.counters["kex_us"] = tk / n * 1e6;
-    State.counters["base_us"] = tb / n * 1e6;
-    State.counters["speed"] = tk > 0 ? tb / tk : 0;
+    const double k = Median(tk), b = Median(tb);
+    State.counters["kex_us"] = k * 1e6;
+    State.counters["base_us"] = b * 1e6;
+    State.counters["speed"] = k > 0 ? b / k : 0;
 }
 
 template <class K, class B>

@@ -4,7 +4,7 @@
 // across every side of the screen.
 //
 // The sanitizer sees plain vector loads past a buffer but not the masked
-// loads of the widest level; a page that cannot be read catches both, as a
+// loads of the avx2 and avx512 levels; a page that cannot be read catches both, as a
 // masked load faults only for the lanes its mask lets through.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -125,6 +125,68 @@ TEST(RowLevelsAtTheEdges, BitmapsReadOnlyTheirOwnPixels)
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// The single-row copies, fills and transparent-colour copies of every level
+// against the portable kernels: rows of 0 to 140 pixels (below, at and
+// between one, two and four vectors of each level and past the library
+// copy's threshold) at every start within a cache line, the source ending
+// at the fence, the key at every pixel of the short rows (alone and as the
+// only pixel not keyed), and guard pixels on both sides that must stay.
+TEST(RowLevelsAtTheEdges, RowCopiesFillsAndKeysAtEveryLengthAndStart)
+{
+    KEXINT Count = 0;
+    const KexRowLevel* const* pLevels = KexRowLevelList(&Count);
+    const KEXCOLOR Key = 0xFF00FF00u, Guard = 0x5A5A5A5Au;
+    const int MaxN = 140, Pad = 16;
+    std::vector<KEXULONG> Zero(MaxN, 0);
+    const Fenced Source(Zero.data(), Zero.size() * 4);
+    std::mt19937 Rng(11);
+    std::vector<KEXCOLOR> Target(Pad + MaxN + 2 * Pad), Want;
+    for (KEXINT Level = 0; Level < Count; ++Level) {
+        const KexRowLevel& P = *pLevels[Level];
+        for (int n = 0; n <= MaxN; ++n) {
+            // The source's last pixel is the last readable word.
+            KEXULONG* const pGet = (KEXULONG*)Source.Data() + (MaxN - n);
+            // Key patterns: none, all, then (short rows) the key at each
+            // pixel and everywhere but each pixel, (long rows) random ones.
+            const int Patterns = n <= 33 ? 2 + 2 * n : 6;
+            for (int Pattern = 0; Pattern < Patterns; ++Pattern) {
+                for (int i = 0; i < n; ++i) {
+                    const bool Keyed = Pattern == 0   ? false
+                                       : Pattern == 1 ? true
+                                       : n > 33       ? Rng() % 3 == 0
+                                                      : (i == (Pattern - 2) / 2) == (Pattern % 2 == 0);
+                    pGet[i] = Keyed ? Key : (KEXULONG)Rng() | 1u;
+                }
+                for (int Start = 0; Start < Pad; ++Start) {
+                    for (KEXCOLOR& d : Target) d = Guard;
+                    for (int i = 0; i < n; ++i) Target[(size_t)(Pad + Start + i)] = Rng();
+                    KEXCOLOR* const pPut = Target.data() + Pad + Start;
+                    const auto Check = [&](const char* What) {
+                        ASSERT_EQ(Target, Want) << P.Name << " " << What << ": " << n << " pixels at +"
+                                                << Start << ", pattern " << Pattern;
+                    };
+                    Want = Target;
+                    if (n > 0) {
+                        KexKeyRowPortable(Want.data() + Pad + Start, pGet, n, Key);
+                    }
+                    P.Key(pPut, pGet, n, Key);
+                    Check("key");
+                    if (Pattern > 1) {
+                        continue;  // the copy and fill do not depend on the key
+                    }
+                    for (int i = 0; i < n; ++i) Want[(size_t)(Pad + Start + i)] = pGet[i];
+                    for (int i = 0; i < n; ++i) Target[(size_t)(Pad + Start + i)] = Guard;
+                    P.Copy(pPut, pGet, n);
+                    Check("copy");
+                    for (int i = 0; i < n; ++i) Want[(size_t)(Pad + Start + i)] = Key;
+                    P.Fill(pPut, n, Key);
+                    Check("fill");
                 }
             }
         }
