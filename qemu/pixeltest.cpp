@@ -131,8 +131,9 @@ bool Sweep(RowCheck check, KEXULONG a0, KEXULONG a1, KEXULONG step) {
 }
 
 // The keyed copy, the copy and the fill of the level in use (this
-// processor's kernels) against plain loops, for every length up to 100 at
-// two alignments.
+// processor's kernels) against plain loops, and the fill of targets never
+// written against its portable twin, for every length up to 100 at two
+// alignments.
 bool Copies() {
   const KexRowLevel& level = KexRowLevelInUse();
   static KEXULONG src[128];
@@ -140,10 +141,20 @@ bool Copies() {
   for (int i = 0; i < 128; ++i) src[i] = (i % 3 == 1 || i % 11 == 0) ? 0x00FF00FFu : 0x01010101u * i;
   for (int n = 0; n <= 100; ++n) {
     for (int at = kSlack; at < kSlack + 2; ++at) {
-      for (int op = 0; op < 3; ++op) {
+      for (int op = 0; op < 4; ++op) {
         for (int i = 0; i < 128 + 2 * kSlack; ++i) want[i] = got[i] = kGuard ^ static_cast<KEXULONG>(i);
         const char* routine = "KexKeyRowDsp";
-        if (op == 0) {
+        if (op == 3) {
+          // Targets never written (alpha 0) at every third word and at
+          // single and paired places of the blocks of four.
+          routine = "KexFillUnwrittenRowDsp";
+          for (int i = 0; i < n; ++i) {
+            const KEXULONG alpha = (i % 3 == 0 || i % 7 == 5) ? 0u : (static_cast<KEXULONG>(i) * 37u & 0xFFu) | 1u;
+            want[at + i] = got[at + i] = (alpha << 24) | (0x00ABCDEFu ^ static_cast<KEXULONG>(i));
+          }
+          KexFillUnwrittenRowPortable(want + at, n, 0x00102030u);
+          KexFillUnwrittenRowDsp(got + at, n, 0x00102030u);
+        } else if (op == 0) {
           for (int i = 0; i < n; ++i)
             if (src[i] != 0x00FF00FFu) want[at + i] = src[i];
           level.Key(got + at, src, n, 0x00FF00FFu);
@@ -195,7 +206,7 @@ int PixelTest(bool full) {
                 full ? "every source, target and alpha" : "every target, a third of sources and alphas");
   }
   if (!Copies()) return 1;
-  std::printf("pixel-test: KexKeyRowDsp, KexCopyRowDsp and KexFillRowDsp equal their portable twins\n");
+  std::printf("pixel-test: KexKeyRowDsp, KexCopyRowDsp, KexFillRowDsp and KexFillUnwrittenRowDsp equal their portable twins\n");
   return 0;
 }
 

@@ -222,6 +222,42 @@ KEX_DSP_KERNEL void KexKeyRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n,
         "pop {r4-r11, pc}\n");
 }
 
+// KexFillUnwrittenRowPortable: r0 target, r1 count, r2 the pixel. Four
+// targets per load; only those whose alpha byte is 0 are stored.
+#define KEX_DSP_UNWRITTEN_PIXEL(U, OFF) \
+    "tst " U ", #0xFF000000\n"          \
+    "it eq\n"                           \
+    "streq r2, [r0, #" OFF "]\n"
+
+KEX_DSP_KERNEL void KexFillUnwrittenRowDsp(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    __asm__ volatile(
+        "push {r4-r7}\n"
+        "subs r1, r1, #4\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r0, {r4-r7}\n"
+        KEX_DSP_UNWRITTEN_PIXEL("r4", "0")
+        KEX_DSP_UNWRITTEN_PIXEL("r5", "4")
+        KEX_DSP_UNWRITTEN_PIXEL("r6", "8")
+        KEX_DSP_UNWRITTEN_PIXEL("r7", "12")
+        "adds r0, r0, #16\n"
+        "subs r1, r1, #4\n"
+        "bge 1b\n"
+        "2:\n"
+        "adds r1, r1, #4\n"
+        "ble 4f\n"
+        "3:\n"
+        "ldr r4, [r0]\n"
+        KEX_DSP_UNWRITTEN_PIXEL("r4", "0")
+        "adds r0, r0, #4\n"
+        "subs r1, r1, #1\n"
+        "bne 3b\n"
+        "4:\n"
+        "pop {r4-r7}\n"
+        "bx lr\n");
+}
+
 // Stores r2 (the colour) into r1 pixels from r0 (nothing for r1 <= 0),
 // eight pixels per store.
 KEX_DSP_KERNEL void KexFillRowDsp(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
