@@ -79,10 +79,15 @@ bool Same(const char* routine, int n, KEXULONG alpha, int at, const KEXULONG* sr
 // A row of n pixels at word at: the level's blend with source channels s and
 // source alphas from a on along the row (over the rows every pixel meets
 // every alpha: 0 keeps the target, 255 takes the source, and so does a
-// target of alpha 0).
+// target of alpha 0). With an odd a, every other stretch of five sources
+// is opaque, so that opaque sources fill whole blocks of four at every
+// place of the block.
 bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
-  for (int d = 0; d < n; ++d) g_rows.src[at + d] = (((a + static_cast<KEXULONG>(d)) & 0xFFu) << 24) | Channels(s);
+  for (int d = 0; d < n; ++d) {
+    const KEXULONG alpha = (a & 1u) && (d / 5) % 2 ? 0xFFu : (a + static_cast<KEXULONG>(d)) & 0xFFu;
+    g_rows.src[at + d] = (alpha << 24) | Channels(s);
+  }
   KexBlendRowPortable(g_rows.want + at, g_rows.src + at, n);
   KexRowLevelInUse().Blend(g_rows.got + at, g_rows.src + at, n);
   return Same("KexBlendRowDsp", n, kOwnAlpha, at, g_rows.src, nullptr);
@@ -206,7 +211,8 @@ int PixelTest(bool full) {
                 full ? "every source, target and alpha" : "every target, a third of sources and alphas");
   }
   if (!Copies()) return 1;
-  std::printf("pixel-test: KexKeyRowDsp, KexCopyRowDsp, KexFillRowDsp and KexFillUnwrittenRowDsp equal their portable twins\n");
+  std::printf("pixel-test: KexKeyRowDsp, KexCopyRowDsp and KexFillRowDsp equal their portable twins\n");
+  std::printf("pixel-test: KexFillUnwrittenRowDsp equals its portable twin\n");
   return 0;
 }
 
