@@ -12,6 +12,7 @@
 #include "resources/KexResourceManager.h"
 #include "screendrv/KexRle.h"
 #include "screendrv/K70_TWRLCDScreen.h"
+#include "screendrv/KexFont.h"
 #include "screendrv/L32Screen.h"
 #include "board/kernel.h"
 
@@ -140,6 +141,62 @@ void MeasurePixels() {
     uint64_t start = RunningTaskInstructions();
     s.DrawAliasMap(KexPoint(0, 0), &b, brush);
     PrintPerPixel("8-bit coverage map", RunningTaskInstructions() - start);
+  }
+  {
+    // A run-length alpha picture as the demo's shapes are: each row of 96
+    // pixels a see-through run of 30, an edge of 6 pixels of rising alpha,
+    // an opaque run of 24, literals of 12 opaque pixels, a falling edge of
+    // 6 and a see-through run of 18; over an opaque frame.
+    PixelScreen s;
+    s.Fill(0xFF808080u);
+    std::vector<KEXULONG> rle;
+    for (KEXINT y = 0; y < kH; ++y) {
+      for (KEXINT k = 0; k < kW / 96; ++k) {
+        const KEXULONG c = 0x00204060u + static_cast<KEXULONG>(y);
+        rle.push_back(29);
+        rle.push_back(c);
+        rle.push_back(KEX_RLE_LITERAL | 5);
+        for (KEXULONG i = 1; i <= 6; ++i) rle.push_back((i * 36u) << 24 | c);
+        rle.push_back(23);
+        rle.push_back(0xFF000000u | c);
+        rle.push_back(KEX_RLE_LITERAL | 11);
+        for (KEXULONG i = 0; i < 12; ++i) rle.push_back(0xFF000000u | (c + i));
+        rle.push_back(KEX_RLE_LITERAL | 5);
+        for (KEXULONG i = 6; i >= 1; --i) rle.push_back((i * 36u) << 24 | c);
+        rle.push_back(17);
+        rle.push_back(c);
+      }
+    }
+    KexBitmap b = {BITMAP_RLE | BITMAP_ALPHA, 32, kW, kH, 0, reinterpret_cast<KEXUBYTE*>(rle.data())};
+    uint64_t start = RunningTaskInstructions();
+    s.Bitmap(KexPoint(0, 0), &b);
+    PrintPerPixel("run-length alpha bitmap (shapes)", RunningTaskInstructions() - start);
+  }
+  {
+    // Anti-aliased text (4 bits a pixel) in one colour, line after line
+    // over the frame: glyphs 24 pixels wide and 34 high, each row a quarter
+    // empty, then an edge, a full stroke of 8, an edge and empty again.
+    PixelScreen s;
+    s.Fill(0xFF808080u);
+    const KEXINT Glyphs = 26, GlyphW = 24, GlyphH = 34;
+    const KEXINT Stride = Glyphs * GlyphW / 2;
+    std::vector<KEXUBYTE> strip(static_cast<size_t>(Stride) * GlyphH);
+    const KEXUBYTE Row[GlyphW / 2] = {0x00, 0x00, 0x00, 0x4B, 0xFF, 0xFF, 0xFF, 0xFF, 0xB4, 0x00, 0x00, 0x00};
+    for (KEXINT r = 0; r < GlyphH; ++r)
+      for (KEXINT g = 0; g < Glyphs; ++g)
+        for (KEXINT i = 0; i < GlyphW / 2; ++i)
+          strip[static_cast<size_t>(r) * Stride + g * GlyphW / 2 + i] = (r % 8 == 0) ? 0 : Row[(i + g + r / 8) % (GlyphW / 2)];
+    std::vector<KEXUSHORT> offsets(Glyphs + 1);
+    for (KEXINT g = 0; g <= Glyphs; ++g) offsets[g] = static_cast<KEXUSHORT>(g * GlyphW);
+    KexFont font = {FONT_ALIASED, 28, 6, GlyphH, 0, 0, GlyphH, static_cast<KEXUSHORT>(Stride), 'A', 'Z',
+                    offsets.data(), nullptr, strip.data()};
+    KEXCHAR line[kW / GlyphW + 1];
+    for (KEXINT i = 0; i < kW / GlyphW; ++i) line[i] = static_cast<KEXCHAR>('A' + i % Glyphs);
+    line[kW / GlyphW] = 0;
+    KexBrush brush(0xFFF0F4F8u, 0, 0, 1);
+    uint64_t start = RunningTaskInstructions();
+    for (KEXINT y = 0; y + GlyphH <= kH; y += GlyphH) s.DrawText(KexPoint(0, y), line, brush, &font, -1);
+    PrintPerPixel("anti-aliased text (4 bits)", RunningTaskInstructions() - start);
   }
   {
     // A whole-frame overlay at alpha 128 over the base, one pixel in eight

@@ -79,10 +79,15 @@ bool Same(const char* routine, int n, KEXULONG alpha, int at, const KEXULONG* sr
 // A row of n pixels at word at: the level's blend with source channels s and
 // source alphas from a on along the row (over the rows every pixel meets
 // every alpha: 0 keeps the target, 255 takes the source, and so does a
-// target of alpha 0).
+// target of alpha 0). With an odd a, every other stretch of five sources
+// is opaque, so that opaque sources fill whole blocks of four at every
+// place of the block.
 bool BlendRow(int at, int n, KEXULONG a, KEXULONG s) {
   Targets(at, n, s);
-  for (int d = 0; d < n; ++d) g_rows.src[at + d] = (((a + static_cast<KEXULONG>(d)) & 0xFFu) << 24) | Channels(s);
+  for (int d = 0; d < n; ++d) {
+    const KEXULONG alpha = (a & 1u) && (d / 5) % 2 ? 0xFFu : (a + static_cast<KEXULONG>(d)) & 0xFFu;
+    g_rows.src[at + d] = (alpha << 24) | Channels(s);
+  }
   KexBlendRowPortable(g_rows.want + at, g_rows.src + at, n);
   KexRowLevelInUse().Blend(g_rows.got + at, g_rows.src + at, n);
   return Same("KexBlendRowDsp", n, kOwnAlpha, at, g_rows.src, nullptr);
@@ -131,8 +136,9 @@ bool Sweep(RowCheck check, KEXULONG a0, KEXULONG a1, KEXULONG step) {
 }
 
 // The keyed copy, the copy and the fill of the level in use (this
-// processor's kernels) against plain loops, for every length up to 100 at
-// two alignments.
+// processor's kernels) against plain loops, and the fill of targets never
+// written against its portable twin, for every length up to 100 at two
+// alignments.
 bool Copies() {
   const KexRowLevel& level = KexRowLevelInUse();
   static KEXULONG src[128];
@@ -140,10 +146,20 @@ bool Copies() {
   for (int i = 0; i < 128; ++i) src[i] = (i % 3 == 1 || i % 11 == 0) ? 0x00FF00FFu : 0x01010101u * i;
   for (int n = 0; n <= 100; ++n) {
     for (int at = kSlack; at < kSlack + 2; ++at) {
-      for (int op = 0; op < 3; ++op) {
+      for (int op = 0; op < 4; ++op) {
         for (int i = 0; i < 128 + 2 * kSlack; ++i) want[i] = got[i] = kGuard ^ static_cast<KEXULONG>(i);
         const char* routine = "KexKeyRowDsp";
-        if (op == 0) {
+        if (op == 3) {
+          // Targets never written (alpha 0) at every third word and at
+          // single and paired places of the blocks of four.
+          routine = "KexFillUnwrittenRowDsp";
+          for (int i = 0; i < n; ++i) {
+            const KEXULONG alpha = (i % 3 == 0 || i % 7 == 5) ? 0u : (static_cast<KEXULONG>(i) * 37u & 0xFFu) | 1u;
+            want[at + i] = got[at + i] = (alpha << 24) | (0x00ABCDEFu ^ static_cast<KEXULONG>(i));
+          }
+          KexFillUnwrittenRowPortable(want + at, n, 0x00102030u);
+          KexFillUnwrittenRowDsp(got + at, n, 0x00102030u);
+        } else if (op == 0) {
           for (int i = 0; i < n; ++i)
             if (src[i] != 0x00FF00FFu) want[at + i] = src[i];
           level.Key(got + at, src, n, 0x00FF00FFu);
@@ -196,6 +212,7 @@ int PixelTest(bool full) {
   }
   if (!Copies()) return 1;
   std::printf("pixel-test: KexKeyRowDsp, KexCopyRowDsp and KexFillRowDsp equal their portable twins\n");
+  std::printf("pixel-test: KexFillUnwrittenRowDsp equals its portable twin\n");
   return 0;
 }
 

@@ -117,6 +117,19 @@ inline void KexCoverRowPortable(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n
     }
 }
 
+// A run of one pixel p whose alpha is 0, blended by that alpha (a repeat
+// run of the see-through part of an alpha bitmap): a target already written
+// keeps its value, since the mix at alpha 0 is the target itself; a target
+// never written (alpha 0) takes p as it is.
+inline void KexFillUnwrittenRowPortable(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    for (KEXINT i = 0; i < n; ++i) {
+        if ((pPut[i] >> 24) == 0) {
+            pPut[i] = p;
+        }
+    }
+}
+
 // Copies a row except the pixels equal to Key, which leave the target. The
 // target is read and written back whole, so the loop has no branch.
 inline void KexKeyRowPortable(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Key)

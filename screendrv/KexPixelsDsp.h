@@ -107,13 +107,54 @@
     #L "0:\n"
 
 // KexBlendRowPortable's pixels: r0 target, r1 source, r2 count. Four
-// targets per load and store.
+// targets per load and store. Four opaque sources in a row (the inside of
+// a shape) are copied as they are: the AND of the four words has alpha 255
+// only when each of them has; a block whose first source is not opaque
+// goes straight to the blend.
 KEX_DSP_KERNEL void KexBlendRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n)
 {
     __asm__ volatile(
         "push {r4-r11, lr}\n"
         KEX_DSP_GE_1010
-        KEX_DSP_FOUR_AT_A_TIME(KEX_DSP_BLEND_PIXEL, "r4", "r5", "r6", "r7", "r4-r7")
+        "subs r2, r2, #4\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldr r8, [r1]\n"
+        "cmp r8, #0xFF000000\n"
+        "blo 6f\n"                   /* the first is not opaque: blend */
+        "ldrd r9, r10, [r1, #4]\n"
+        "and r8, r8, r9\n"
+        "and r8, r8, r10\n"
+        "ldr r9, [r1, #12]\n"
+        "and r8, r8, r9\n"
+        "cmp r8, #0xFF000000\n"
+        "bhs 5f\n"
+        "6:\n"
+        "ldmia r0, {r4-r7}\n"
+        KEX_DSP_BLEND_PIXEL("r4", 11)
+        KEX_DSP_BLEND_PIXEL("r5", 12)
+        KEX_DSP_BLEND_PIXEL("r6", 13)
+        KEX_DSP_BLEND_PIXEL("r7", 14)
+        "stmia r0!, {r4-r7}\n"
+        "subs r2, r2, #4\n"
+        "bge 1b\n"
+        "2:\n"
+        "adds r2, r2, #4\n"
+        "ble 4f\n"
+        "3:\n"
+        "ldr r4, [r0]\n"
+        KEX_DSP_BLEND_PIXEL("r4", 15)
+        "str r4, [r0], #4\n"
+        "subs r2, r2, #1\n"
+        "bne 3b\n"
+        "4:\n"
+        "pop {r4-r11, pc}\n"
+        "5:\n"
+        "ldmia r1!, {r4-r7}\n"
+        "stmia r0!, {r4-r7}\n"
+        "subs r2, r2, #4\n"
+        "bge 1b\n"
+        "b 2b\n"
         KEX_DSP_TAKES("r8"));
 }
 
@@ -220,6 +261,42 @@ KEX_DSP_KERNEL void KexKeyRowDsp(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n,
         "bne 3b\n"
         "4:\n"
         "pop {r4-r11, pc}\n");
+}
+
+// KexFillUnwrittenRowPortable: r0 target, r1 count, r2 the pixel. Four
+// targets per load; only those whose alpha byte is 0 are stored.
+#define KEX_DSP_UNWRITTEN_PIXEL(U, OFF) \
+    "tst " U ", #0xFF000000\n"          \
+    "it eq\n"                           \
+    "streq r2, [r0, #" OFF "]\n"
+
+KEX_DSP_KERNEL void KexFillUnwrittenRowDsp(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    __asm__ volatile(
+        "push {r4-r7}\n"
+        "subs r1, r1, #4\n"
+        "blt 2f\n"
+        "1:\n"
+        "ldmia r0, {r4-r7}\n"
+        KEX_DSP_UNWRITTEN_PIXEL("r4", "0")
+        KEX_DSP_UNWRITTEN_PIXEL("r5", "4")
+        KEX_DSP_UNWRITTEN_PIXEL("r6", "8")
+        KEX_DSP_UNWRITTEN_PIXEL("r7", "12")
+        "adds r0, r0, #16\n"
+        "subs r1, r1, #4\n"
+        "bge 1b\n"
+        "2:\n"
+        "adds r1, r1, #4\n"
+        "ble 4f\n"
+        "3:\n"
+        "ldr r4, [r0]\n"
+        KEX_DSP_UNWRITTEN_PIXEL("r4", "0")
+        "adds r0, r0, #4\n"
+        "subs r1, r1, #1\n"
+        "bne 3b\n"
+        "4:\n"
+        "pop {r4-r7}\n"
+        "bx lr\n");
 }
 
 // Stores r2 (the colour) into r1 pixels from r0 (nothing for r1 <= 0),

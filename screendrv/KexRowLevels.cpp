@@ -88,6 +88,11 @@ inline void Key(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
     KexKeyRowDsp(pPut, pGet, n, Trans);
 }
 
+inline void FillUnwritten(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    KexFillUnwrittenRowDsp(pPut, n, p);
+}
+
 #elif defined(__SSE2__)
 
 // Four pixels per vector: the SSE2 blends of KexPixelsSse2.h, and copies,
@@ -112,6 +117,11 @@ inline void AliasRow(KEXCOLOR* pPut, const KEXCOLOR* pGet, KEXINT n, KEXULONG Al
 inline void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
 {
     KexCoverRowSse2(pPut, pCover, n, Color);
+}
+
+inline void FillUnwritten(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    KexFillUnwrittenRowPortable(pPut, n, p);
 }
 
 #include "screendrv/KexRowRuns.inc"
@@ -173,6 +183,11 @@ KEX_PIXEL_INLINE void FillShort(KEXCOLOR* p, KEXINT n, KEXCOLOR Color)
 inline void Key(KEXCOLOR* pPut, const KEXULONG* pGet, KEXINT n, KEXCOLOR Trans)
 {
     KexKeyRowPortable(pPut, pGet, n, Trans);
+}
+
+inline void FillUnwritten(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    KexFillUnwrittenRowPortable(pPut, n, p);
 }
 
 #endif
@@ -291,6 +306,11 @@ void CoverRow(KEXCOLOR* pPut, const KEXUBYTE* pCover, KEXINT n, KEXCOLOR Color)
     KexCoverRowSse2(pPut + i, pCover + i, n - i, Color);
 }
 
+inline void FillUnwritten(KEXCOLOR* pPut, KEXINT n, KEXCOLOR p)
+{
+    KexFillUnwrittenRowPortable(pPut, n, p);
+}
+
 #define KEX_ROW_LEVEL "avx2"
 #define KEX_ROW_BLOCK 8
 #define KEX_ROW_VECTOR 32
@@ -319,6 +339,7 @@ namespace avx512 {
 using avx2::AliasRow;
 using avx2::BlendRow;
 using avx2::CoverRow;
+using avx2::FillUnwritten;
 
 #define KEX_ROW_LEVEL "avx512"
 #define KEX_ROW_BLOCK 16

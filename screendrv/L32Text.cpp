@@ -24,10 +24,12 @@ const KexFont* FindPage(const KexFont* pFont, KEXCHAR c)
 // Draws n glyph columns into pPut[0..n) with Put, reading the strip row from
 // byte p, whose first Lead columns lie left of the glyph. Whole bytes are
 // taken at once, and with SkipZero (a value of 0 changes nothing) a byte of
-// zeros is passed over. Reads only the bytes that hold the n columns.
+// zeros is passed over. Reads only the bytes that hold the n columns. Out
+// of line, with the rule inlined into it: the string walk around it keeps
+// its own registers.
 template <int Bits, class Rule>
-inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead, KEXINT n,
-                         const Rule& Put, bool SkipZero)
+__attribute__((noinline)) void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead,
+                                            KEXINT n, const Rule& Put, bool SkipZero)
 {
     const KEXINT PerByte = 8 / Bits;
     const KEXUINT Mask = (1u << Bits) - 1u;
@@ -60,12 +62,75 @@ inline void DrawGlyphRow(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead, KEXINT 
     }
 }
 
-// Pixel rules; g is the glyph value, T the target pixel.
+// DrawGlyphRow for 4-bit glyphs under a rule for which the value 0 changes
+// nothing: glyph rows are mostly empty, so four bytes (eight pixels) of
+// zeros are passed over at once, and the two values of a byte are worked
+// out without a loop.
+template <class Rule>
+KEX_PIXEL_INLINE void DrawGlyphRow4(KEXCOLOR* pPut, const KEXUBYTE* p, KEXINT Lead, KEXINT n,
+                                    const Rule& Put)
+{
+    if (Lead != 0) {  // the first column is the low half of its byte
+        const KEXUINT g = *p++ & 15u;
+        if (g != 0) {
+            Put(pPut[0], g);
+        }
+        ++pPut;
+        --n;
+    }
+    for (; n >= 8; n -= 8, p += 4, pPut += 8) {
+        KEXULONG Word;
+        memcpy(&Word, p, 4);
+        if (Word == 0) {
+            continue;
+        }
+        for (KEXINT k = 0; k < 4; ++k) {
+            const KEXUINT b = p[k];
+            if (b != 0) {
+                if (b >> 4) {
+                    Put(pPut[2 * k], b >> 4);
+                }
+                if (b & 15u) {
+                    Put(pPut[2 * k + 1], b & 15u);
+                }
+            }
+        }
+    }
+    for (; n >= 2; n -= 2, pPut += 2) {
+        const KEXUINT b = *p++;
+        if (b != 0) {
+            if (b >> 4) {
+                Put(pPut[0], b >> 4);
+            }
+            if (b & 15u) {
+                Put(pPut[1], b & 15u);
+            }
+        }
+    }
+    if (n > 0 && (*p >> 4) != 0) {
+        Put(pPut[0], (KEXUINT)(*p >> 4));
+    }
+}
+
+// Rows rows of a 4-bit glyph with DrawGlyphRow4: the row from ppRow[r] + x,
+// its glyph data from p + r * Stride.
+template <class Rule>
+__attribute__((noinline)) void DrawGlyph4(KEXCOLOR** ppRow, KEXINT x, const KEXUBYTE* p,
+                                          KEXINT Stride, KEXINT Rows, KEXINT Lead, KEXINT n,
+                                          const Rule& Put)
+{
+    for (KEXINT r = 0; r < Rows; ++r, p += Stride) {
+        DrawGlyphRow4(ppRow[r] + x, p, Lead, n, Put);
+    }
+}
+
+// Pixel rules; g is the glyph value, T the target pixel. Always inlined
+// into the row loops: a call per pixel costs more than the rule.
 struct OneBitRule {
     KEXCOLOR Line, Fill;
     bool DoFill;
     bool SkipZero() const { return !DoFill; }
-    void operator()(KEXCOLOR& T, KEXUINT g) const
+    KEX_PIXEL_INLINE void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
             T = Line;
@@ -78,7 +143,7 @@ struct OneBitRule {
 struct OutlineRule {
     KEXCOLOR Line, Fill;
     bool SkipZero() const { return true; }
-    void operator()(KEXCOLOR& T, KEXUINT g) const
+    KEX_PIXEL_INLINE void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g == 1) {
             T = Fill;
@@ -92,7 +157,7 @@ struct SimpleAliasRule {
     const KEXCOLOR* pTable;
     bool DoFill;
     bool SkipZero() const { return !DoFill; }
-    void operator()(KEXCOLOR& T, KEXUINT g) const
+    KEX_PIXEL_INLINE void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g || DoFill) {
             T = pTable[g];
@@ -113,7 +178,7 @@ struct TrueAliasRule {
         }
     }
     bool SkipZero() const { return true; }
-    void operator()(KEXCOLOR& T, KEXUINT g) const
+    KEX_PIXEL_INLINE void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g == 15) {
             T = Line;
@@ -133,7 +198,7 @@ struct AlphaMapRule {
         }
     }
     bool SkipZero() const { return true; }
-    void operator()(KEXCOLOR& T, KEXUINT g) const
+    KEX_PIXEL_INLINE void operator()(KEXCOLOR& T, KEXUINT g) const
     {
         if (g) {
             T = Table[g];
@@ -190,10 +255,15 @@ void WalkText(KEXCOLOR** ppRows, KEXINT yOffset, KexPoint Where, const KEXCHAR* 
             // The glyph's first byte in strip row 0; row r is r strides on.
             const KEXUBYTE* const pGlyph = pPage->pData + Column / PerByte;
             KEXCOLOR** ppRow = ppRows + (Where.y + FirstRow - yOffset);
-            for (KEXINT r = FirstRow; r <= LastRow; ++r, ++ppRow) {
-                // pPut[k] is the pixel of glyph column First + k.
-                KEXCOLOR* pPut = *ppRow + (x + First);
-                DrawGlyphRow<Bits>(pPut, pGlyph + r * Stride, Lead, n, Put, SkipZero);
+            if (Bits == 4 && SkipZero) {
+                DrawGlyph4(ppRow, x + First, pGlyph + FirstRow * Stride, Stride,
+                           LastRow - FirstRow + 1, Lead, n, Put);
+            } else {
+                for (KEXINT r = FirstRow; r <= LastRow; ++r, ++ppRow) {
+                    // pPut[k] is the pixel of glyph column First + k.
+                    KEXCOLOR* pPut = *ppRow + (x + First);
+                    DrawGlyphRow<Bits>(pPut, pGlyph + r * Stride, Lead, n, Put, SkipZero);
+                }
             }
         }
         x += W;
