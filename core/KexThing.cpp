@@ -880,6 +880,17 @@ void KexThing::KillTimer(KEXUSHORT Id)
     }
 }
 
+// A title bar shows whether the thing that holds it is current, whatever
+// kind of thing that is: it is drawn again when that changes.
+static void RepaintTitles(KexThing* pHolder)
+{
+    for (KexThing* p = pHolder->First(); p; p = p->Next()) {
+        if (p->Type() == OBJ_TITLE) {
+            p->Invalidate(p->GetClip());
+        }
+    }
+}
+
 KEXINT KexThing::Message(const KexMessage& Mesg)
 {
     switch (Mesg.Type) {
@@ -929,6 +940,7 @@ KEXINT KexThing::Message(const KexMessage& Mesg)
     case PM_CURRENT:
         if (!StatusIs(STAT_CURRENT)) {
             AddStatus(STAT_CURRENT);
+            RepaintTitles(this);
             if (mpParent) {
                 if (!StatusIs(STAT_NONCLIENT)) {
                     AddStatus(STAT_LAST_CURRENT);
@@ -948,6 +960,7 @@ KEXINT KexThing::Message(const KexMessage& Mesg)
     case PM_NONCURRENT:
         if (StatusIs(STAT_CURRENT)) {
             RemoveStatus(STAT_CURRENT);
+            RepaintTitles(this);
             for (KexThing* p = mpFirst; p; p = p->mpNext) {
                 if (p->StatusIs(STAT_CURRENT)) {
                     p->Message(Mesg);

@@ -327,20 +327,7 @@ KEXINT KexWindow::Message(const KexMessage& Mesg)
         }
         return KexTextThing::Message(Mesg);
     case PM_CURRENT:
-    case PM_NONCURRENT: {
-        const KEXBOOL Was = StatusIs(STAT_CURRENT);
-        const KEXINT Result = Mesg.Type == PM_CURRENT ? OnCurrent(Mesg) : KexTextThing::Message(Mesg);
-        if (Was != StatusIs(STAT_CURRENT)) {
-            // A title bar shows whether its window is current, wherever the
-            // window keeps it.
-            for (KexThing* p = First(); p; p = p->Next()) {
-                if (p->Type() == OBJ_TITLE) {
-                    p->Invalidate(p->GetClip());
-                }
-            }
-        }
-        return Result;
-    }
+        return OnCurrent(Mesg);
     case PM_POINTER_EXIT:
         if (mShowPointer) {
             SetPointerType(POINTER_ARROW);
