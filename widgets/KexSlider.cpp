@@ -25,7 +25,7 @@ const struct {
 
 KexSlider::KexSlider(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style, KEXINT Min, KEXINT Max,
                      KEXINT Step)
-    : KexThing(Rect, Id, Style), mpThumb(NULL), mMin(0), mMax(0), mStep(1), mValue(0),
+    : KexThing(Rect, Id, Style), mMin(0), mMax(0), mStep(1), mValue(0),
       mPrevious(0), mTicks(0), mGrab(0), mDragging(FALSE)
 {
     mType = OBJ_SLIDER;
@@ -36,13 +36,14 @@ KexSlider::KexSlider(const KexRect& Rect, KEXUSHORT Id, KEXULONG Style, KEXINT M
     mSignalMask = (KEXUSHORT)(1u << PSF_SLIDER_CHANGE);
     mClient = mReal;
 
-    mpThumb = new KexButton();
-    mpThumb->RemoveStatus(STAT_ACCEPTS_POINTER | STAT_ACCEPTS_FOCUS | STAT_INPUT_TARGET |
-                          STAT_SIZEABLE | STAT_MOVEABLE);
+    KexButton* pThumb = new KexButton();
+    pThumb->RemoveStatus(STAT_ACCEPTS_POINTER | STAT_ACCEPTS_FOCUS | STAT_INPUT_TARGET |
+                         STAT_SIZEABLE | STAT_MOVEABLE);
     for (const auto& c : ThumbColors) {
-        mpThumb->SetColor(c.Index, c.ColorId);
+        pThumb->SetColor(c.Index, c.ColorId);
     }
-    Add(mpThumb, TRUE);
+    mpThumb = pThumb;
+    Add(pThumb, TRUE);
     if (Style & STYLE_ENABLED) {
         Enable();
     } else {
@@ -155,16 +156,8 @@ KEXINT KexSlider::ValueAt(KEXINT Pos) const
     return Snap((KEXINT)(mMin + (Along * Span * 2 + Length) / (2 * Length)));
 }
 
-const KexRect& KexSlider::ThumbRect() const
+KexRect KexSlider::ThumbRect() const
 {
-    return mpThumb->GetReal();
-}
-
-void KexSlider::PlaceThumb()
-{
-    if (!mpThumb) {
-        return;
-    }
     KexRect Rect = Band();
     KEXINT At = PosOf(mValue);
     if (Vertical()) {
@@ -174,8 +167,18 @@ void KexSlider::PlaceThumb()
         Rect.Left = (KEXSHORT)(At - HALF_THUMB);
         Rect.Right = (KEXSHORT)(At + HALF_THUMB);
     }
-    if (Rect != mpThumb->GetReal()) {
-        mpThumb->Resize(Rect);
+    return Rect;
+}
+
+void KexSlider::PlaceThumb()
+{
+    KexButton* pThumb = mpThumb;
+    if (!pThumb) {
+        return;
+    }
+    const KexRect Rect = ThumbRect();
+    if (Rect != pThumb->GetReal()) {
+        pThumb->Resize(Rect);
     }
 }
 
@@ -190,7 +193,9 @@ void KexSlider::Enable()
 {
     AddStyle(STYLE_ENABLED);
     AddStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
-    mpThumb->AddStyle(STYLE_ENABLED);
+    if (mpThumb) {
+        mpThumb->AddStyle(STYLE_ENABLED);
+    }
     if (StatusIs(STAT_VISIBLE)) {
         Invalidate();
     }
@@ -203,7 +208,9 @@ void KexSlider::Disable()
     }
     RemoveStyle(STYLE_ENABLED);
     RemoveStatus(STAT_INPUT_TARGET | STAT_ACCEPTS_POINTER);
-    mpThumb->RemoveStyle(STYLE_ENABLED);
+    if (mpThumb) {
+        mpThumb->RemoveStyle(STYLE_ENABLED);
+    }
     if (StatusIs(STAT_VISIBLE)) {
         Invalidate();
     }
@@ -240,8 +247,10 @@ void KexSlider::EndDrag()
     if (StatusIs(STAT_POINTER_CAPTURED)) {
         ReleasePointer();
     }
-    mpThumb->RemoveStyle(BTN_PRESSED);
-    mpThumb->Invalidate();
+    if (mpThumb) {
+        mpThumb->RemoveStyle(BTN_PRESSED);
+        mpThumb->Invalidate();
+    }
 }
 
 KEXINT KexSlider::Message(const KexMessage& Mesg)
@@ -254,8 +263,10 @@ KEXINT KexSlider::Message(const KexMessage& Mesg)
         KEXINT At = Along(Mesg.Point);
         CapturePointer();
         mDragging = TRUE;
-        mpThumb->AddStyle(BTN_PRESSED);
-        mpThumb->Invalidate();
+        if (mpThumb) {
+            mpThumb->AddStyle(BTN_PRESSED);
+            mpThumb->Invalidate();
+        }
         // Held by the thumb, the value follows the pen from where it took
         // hold; a tap on the track brings the thumb under the pen first.
         if (ThumbRect().Contains(Mesg.Point)) {
@@ -277,12 +288,16 @@ KEXINT KexSlider::Message(const KexMessage& Mesg)
         }
         return 0;
     case PM_CURRENT:
-        mpThumb->AddStyle(BTN_FOCUSED);
-        mpThumb->Invalidate();
+        if (mpThumb) {
+            mpThumb->AddStyle(BTN_FOCUSED);
+            mpThumb->Invalidate();
+        }
         return KexThing::Message(Mesg);
     case PM_NONCURRENT:
-        mpThumb->RemoveStyle(BTN_FOCUSED);
-        mpThumb->Invalidate();
+        if (mpThumb) {
+            mpThumb->RemoveStyle(BTN_FOCUSED);
+            mpThumb->Invalidate();
+        }
         if (mDragging) {
             EndDrag();
         }

@@ -7,6 +7,7 @@
 #define KEX_WIDGETS_KEXSLIDER_H
 
 #include "core/KexThing.h"
+#include "core/KexWeak.h"
 
 class KexButton;
 
@@ -56,7 +57,7 @@ public:
     KEXINT ValueAt(KEXINT Pos) const;
     KEXINT PosOf(KEXINT Value) const;
     // The thumb's rectangle now.
-    const KexRect& ThumbRect() const;
+    KexRect ThumbRect() const;
     KEXBOOL Dragging() const { return mDragging; }
 
 private:
@@ -71,7 +72,9 @@ private:
     void    EndDrag();
     KEXINT  Along(const KexPoint& Point) const { return Vertical() ? Point.y : Point.x; }
 
-    KexButton* mpThumb;   // a child: the face of the thumb
+    // A child: the face of the thumb. Like any child it may be destroyed by
+    // others; the slider then goes on without a face.
+    KexWeak<KexButton> mpThumb;
     KEXINT     mMin;
     KEXINT     mMax;
     KEXINT     mStep;

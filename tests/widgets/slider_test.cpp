@@ -126,6 +126,26 @@ TEST_F(Slider, ATapJumpsADragFollowsAndEachChangeIsSignalled)
     EXPECT_EQ(Changes(), (std::vector<std::pair<long, long>>{{70, 50}}));
 }
 
+// The thumb's face is a child, and like any child it may be destroyed by
+// others: the slider then goes on without it, still moving and signalling.
+TEST_F(Slider, GoesOnWhenItsThumbIsDestroyed)
+{
+    KexSlider* s = Make(kHorizontal, STYLE_ENABLED, 0, 100, 10);
+    ASSERT_NE(s->First(), nullptr);
+    s->Destroy(s->First());
+    fw.Pump();
+    EXPECT_EQ(s->First(), nullptr);
+    s->SetValue(30);
+    s->Disable();
+    s->Enable();
+    Down(200, 64);
+    Up(200, 64);
+    Redraw();
+    EXPECT_EQ(50, s->GetValue());
+    EXPECT_EQ(Changes(), (std::vector<std::pair<long, long>>{{50, 30}}));
+    EXPECT_EQ(s->ThumbRect().Left, s->PosOf(50) - 6);
+}
+
 TEST_F(Slider, VerticalGrowsUpwards)
 {
     KexSlider* s = Make(kVertical, STYLE_ENABLED | SLIDER_VERTICAL, 0, 10, 1);
