@@ -336,7 +336,16 @@ KEXINT KexButton::Message(const KexMessage& Mesg)
 // ---------------------------------------------------------------------------
 // Drawing
 
+// The face, then whatever the button holds over it.
 void KexButton::Draw(const KexRect& Invalid)
+{
+    BeginDraw(Invalid);
+    DrawFace(Invalid);
+    DrawChildren(Invalid);
+    EndDraw();
+}
+
+void KexButton::DrawFace(const KexRect& Invalid)
 {
     if (mStyle & STYLE_TRANSPARENT) {
         return;

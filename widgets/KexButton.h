@@ -27,6 +27,12 @@ public:
     void   SetColor(KEXUBYTE Index, KEXUINT ColorId) override;
     void   SetStyle(KEXULONG Style) override;
 
+protected:
+    // The face and border alone; Draw adds the children over them, and
+    // the kinds of button draw their own content between the two.
+    void DrawFace(const KexRect& Invalid);
+
+public:
     // Virtual slots added, in this order.
     virtual void    DrawBorder(KEXUINT OuterId, KEXUINT InnerId);
     virtual KEXUINT GetColor(KEXUBYTE Index) override;

@@ -32,7 +32,7 @@ KexIconButton::KexIconButton(const KexRect& Rect, KEXUINT BitmapId, KEXUSHORT Id
 void KexIconButton::Draw(const KexRect& Invalid)
 {
     BeginDraw(Invalid);
-    KexButton::Draw(Invalid);
+    DrawFace(Invalid);
     if (mBitmapId) {
         KEXSHORT Width = 0;
         KEXSHORT Height = 0;

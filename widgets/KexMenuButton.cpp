@@ -294,6 +294,7 @@ void KexMenuButton::Draw(const KexRect& Invalid)
         Line(L, m, R, m, Brush);
         Brush.Set(KexResourceManager::GetColor(CID_MENUBTN_SEP2), 0, 0, 1);
         Line(L, m + 1, R, m + 1, Brush);
+        DrawChildren(Invalid);
         EndDraw();
         return;
     }
@@ -335,5 +336,6 @@ void KexMenuButton::Draw(const KexRect& Invalid)
         KEXINT x = mpSubMenu ? R - 2 * w : L + 4;
         Bitmap(KexPoint(x, T + (mReal.Height() - h) / 2), Mark);
     }
+    DrawChildren(Invalid);
     EndDraw();
 }

@@ -31,7 +31,8 @@ void KexScrollThumb::Draw(const KexRect& Invalid)
     KEXUINT Bottom = pBar ? pBar->GetBitmap(PBMI_THUMB_DN) : 0;
     BeginDraw(Invalid);
     if (!Fill && !Top && !Bottom) {
-        KexButton::Draw(Invalid);
+        DrawFace(Invalid);
+        DrawChildren(Invalid);
         EndDraw();
         return;
     }
@@ -72,6 +73,7 @@ void KexScrollThumb::Draw(const KexRect& Invalid)
         KexBrush Brush(0, KexResourceManager::GetColor(mColorId[0]), BRUSH_FILL, 1);
         Rectangle(Rect, Brush);
     }
+    DrawChildren(Invalid);
     EndDraw();
 }
 

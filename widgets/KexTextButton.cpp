@@ -20,7 +20,7 @@ KexTextButton::KexTextButton(const KexRect& Rect, const KEXCHAR* pText, KEXUSHOR
 void KexTextButton::Draw(const KexRect& Invalid)
 {
     BeginDraw(Invalid);
-    KexButton::Draw(Invalid);
+    DrawFace(Invalid);
     if (mpText) {
         KEXUINT ColorIndex = 2;
         if (!(mStyle & STYLE_ENABLED)) {
