@@ -155,10 +155,10 @@ def main():
     a = p.parse_args()
     if a.table:
         runs = []
-        for spec in a.logs:
-            name, sep, path = spec.partition("=")
+        for item in a.logs:
+            name, sep, path = item.partition("=")
             if not sep:
-                sys.exit(f"frames.py: {spec}: give NAME=LOG")
+                sys.exit(f"frames.py: {item}: give NAME=LOG")
             runs.append((name, read_log(name, path)))
         print("\n".join(table(runs)))
         return
