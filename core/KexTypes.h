@@ -72,10 +72,14 @@ struct KexRect {
         return That.Left >= Left && That.Right <= Right && That.Top >= Top &&
                That.Bottom <= Bottom;
     }
+    // Whether the two share a pixel: an empty rectangle (right of its left
+    // or above its top, such as the clip of a thing wholly outside its
+    // parent's client area) shares none.
     KEXBOOL Overlap(const KexRect& That) const
     {
         return Right >= That.Left && Bottom >= That.Top && That.Bottom >= Top &&
-               That.Right >= Left;
+               That.Right >= Left && Left <= Right && Top <= Bottom && That.Left <= That.Right &&
+               That.Top <= That.Bottom;
     }
     void Shift(KEXINT dx, KEXINT dy)
     {

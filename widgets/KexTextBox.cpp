@@ -341,7 +341,7 @@ void KexTextBox::Draw(const KexRect& Invalid)
     DrawAllText(Invalid);
     EndClipToClient();
     if (mpVScroll && mpHScroll) {
-        FillScrollCorner();
+        FillScrollCorner(Invalid);
     }
     DrawChildren(Invalid);
     EndDraw();

@@ -143,7 +143,7 @@ void KexWindow::Draw(const KexRect& Invalid)
         // window's own ground: a bar its owner stretched over it is drawn
         // over it alike in a whole redraw and in a partial one.
         if (mpVScroll && mpHScroll) {
-            FillScrollCorner();
+            FillScrollCorner(Invalid);
         }
         DrawChildren(Invalid);
     }

@@ -69,7 +69,8 @@ public:
     KEXBOOL  CheckAutoScroll();
     void     CheckMove(const KexMessage& InMesg);
     void     CheckResizeRect(KexRect& NewSize);
-    void     FillScrollCorner();
+    // The corner between the two bars, inside Invalid.
+    void     FillScrollCorner(const KexRect& Invalid);
     KEXBOOL  IsModal() const { return mModal != 0; }
     KEXBOOL  IsMaximized() const { return mMaximized != 0; }
     KEXUBYTE BlendMode() const { return mBlendMode; }

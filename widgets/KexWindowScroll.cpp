@@ -170,7 +170,7 @@ KEXBOOL KexWindow::CheckAutoScroll()
     return FALSE;
 }
 
-void KexWindow::FillScrollCorner()
+void KexWindow::FillScrollCorner(const KexRect& Invalid)
 {
     if (!mpVScroll || !mpHScroll) {
         return;
@@ -185,7 +185,7 @@ void KexWindow::FillScrollCorner()
     }
     KEXCOLOR Color = KexResourceManager::GetColor(CID_WIDGET_FILL);
     KexBrush Brush(Color, Color, BRUSH_FILL, 0);
-    BeginDraw(Corner);
+    BeginDraw(Corner & Invalid);
     Rectangle(Corner, Brush);
     EndDraw();
 }

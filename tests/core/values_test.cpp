@@ -22,6 +22,11 @@ TEST(KexRectTest, OverlapAndContainmentUseInclusiveEdges)
         {{10, 10, 20, 20}, {12, 12, 18, 18}, true, true},
         {{10, 10, 20, 20}, {5, 12, 18, 18}, true, false},
         {{10, 10, 20, 20}, {10, 21, 20, 30}, false, false},
+        // An empty rectangle (the clip of a thing outside its parent's
+        // client area) shares no pixel, wherever its edges lie; the
+        // viewports were once split around such a clip.
+        {{10, 10, 20, 20}, {12, 18, 18, 14}, false, true},
+        {{61, 49, 161, 83}, {134, 70, 143, 65}, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.overlap, (bool)c.a.Overlap(c.b)) << c.a << " " << c.b;

@@ -318,6 +318,31 @@ TEST_F(Scroll, WallpaperAfterAScrollIsWhatAFullRedrawPaints)
     KexResourceManager::AddResource(90, (const KexBitmap*)nullptr, 0, FALSE);
 }
 
+// The corner between the two bars is painted only inside the area being
+// redrawn: a redraw of a strip across its lowest rows leaves the rows above
+// as they were (they showed whatever lay over the corner).
+TEST_F(Scroll, TheCornerBetweenTheBarsIsPaintedOnlyWhereRedrawn)
+{
+    KexWindow* w = new KexWindow(KexRect(40, 20, 339, 219), FRAME_NONE);
+    w->SetScrollMode(WSM_AUTOVSCROLL | WSM_AUTOHSCROLL);
+    w->Add(new Probe(KexRect(50, 30, 500, 400)), TRUE);
+    fw.PM()->Add(w, TRUE);
+    fw.Pump();
+    Redraw();
+    ASSERT_NE(w->VScroll(), nullptr);
+    ASSERT_NE(w->HScroll(), nullptr);
+    const KexRect Corner(w->VScroll()->GetReal().Left, w->HScroll()->GetReal().Top,
+                         w->VScroll()->GetReal().Right, w->HScroll()->GetReal().Bottom);
+    ASSERT_GT(Corner.Height(), 4);
+    const KEXCOLOR Marker = 0xFF123456u;
+    for (int y = Corner.Top; y <= Corner.Bottom; y++)
+        for (int x = Corner.Left; x <= Corner.Right; x++) fw.Screen()->SetSurfacePixel(x, y, Marker);
+    w->Invalidate(KexRect(Corner.Left - 20, Corner.Bottom - 1, Corner.Right, Corner.Bottom));
+    Redraw();
+    EXPECT_EQ(Marker, fw.Screen()->SurfacePixel(Corner.Left + 2, Corner.Top + 1)) << "above the redrawn strip";
+    EXPECT_NE(Marker, fw.Screen()->SurfacePixel(Corner.Left + 2, Corner.Bottom)) << "inside it";
+}
+
 // A bar that goes while the queue is full still brings the children back.
 TEST_F(Scroll, ChildrenComeBackWhenTheBarGoesWithAFullQueue)
 {
