@@ -77,7 +77,16 @@ const kexsim::ProgramProbe kDemo = {
      {225, 226},
      // Connect Four columns
      {25, 136}, {62, 136}, {99, 136}, {136, 136}, {173, 136}, {210, 136}, {246, 136}},
-    AtTitle, CacheState, ScreenName, TimerKind};
+    AtTitle, CacheState, ScreenName, TimerKind,
+    // the screens of the hot spots above, in their order
+    {"title", "title", "title",
+     "tic-tac-toe|Connect Four", "tic-tac-toe|Connect Four", "tic-tac-toe|Connect Four",
+     "tic-tac-toe|Connect Four", "tilt maze", "tilt maze", "tilt maze",
+     "about", "result",
+     "tic-tac-toe", "tic-tac-toe", "tic-tac-toe", "tic-tac-toe", "tic-tac-toe", "tic-tac-toe",
+     "tic-tac-toe", "tic-tac-toe", "tic-tac-toe",
+     "Connect Four", "Connect Four", "Connect Four", "Connect Four", "Connect Four",
+     "Connect Four", "Connect Four"}};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "board/frontend/monkey.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board/devices.h"
 #include "board/frontend/session.h"
@@ -29,9 +31,27 @@ struct Monkey {
   int Between(int lo, int hi) { return lo + static_cast<int>(rng.Next() % static_cast<uint32_t>(hi - lo + 1)); }
   bool Chance(int percent) { return Between(1, 100) <= percent; }
 
+  // The hot spots of the screen shown, when the program tells them apart;
+  // all of them otherwise, or when none is on that screen.
+  std::vector<size_t> Aims() const {
+    std::vector<size_t> aims;
+    if (probe->screen_name && probe->hot_spot_screens.size() == probe->hot_spots.size()) {
+      const std::string shown = probe->screen_name();
+      for (size_t i = 0; i < probe->hot_spots.size(); ++i) {
+        const std::string on = std::string("|") + probe->hot_spot_screens[i] + "|";
+        if (on.find("|" + shown + "|") != std::string::npos) aims.push_back(i);
+      }
+    }
+    if (aims.empty()) {
+      for (size_t i = 0; i < probe->hot_spots.size(); ++i) aims.push_back(i);
+    }
+    return aims;
+  }
+
   void Point(int* x, int* y) {
     if (probe && !probe->hot_spots.empty() && Chance(70)) {
-      const auto& p = probe->hot_spots[rng.Next() % probe->hot_spots.size()];
+      const std::vector<size_t> aims = Aims();
+      const auto& p = probe->hot_spots[aims[rng.Next() % aims.size()]];
       *x = p.first + Between(-4, 4);
       *y = p.second + Between(-4, 4);
     } else {

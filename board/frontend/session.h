@@ -57,6 +57,11 @@ struct ProgramProbe {
   // id on it is ("falling token"); null when it has no kind of its own.
   const char* (*screen_name)() = nullptr;
   const char* (*timer_kind)(unsigned id) = nullptr;
+  // For each hot spot, the screens it is on ("tic-tac-toe|Connect Four"):
+  // with screen_name, the monkey aims at the controls of the screen shown
+  // (a dialog with one button is then answered within moments, not after
+  // a minute of taps on controls it hides). Empty: every spot anywhere.
+  std::vector<const char*> hot_spot_screens;
 };
 
 std::string Usage();
