@@ -197,9 +197,17 @@ function(kex_add_application name)
       set(A_SIMULATOR ${name}sim)
     endif()
     kex_add_simulator(${A_SIMULATOR} PROGRAMS ${name} ${A_EXTRA_PROGRAMS} OUTPUT_DIR ${A_SIMULATOR_DIR})
-    # Building the simulator builds what it reads from the card.
+    # Building the simulator builds what it reads from the card, and the
+    # program that runs its golden tests (a target of this build; in a
+    # project of one's own, an imported program that is there already).
     if(TARGET kex_${name}_kxr)
       add_dependencies(${A_SIMULATOR} kex_${name}_kxr)
+    endif()
+    if(TARGET kexgolden)
+      get_target_property(kex_golden_imported kexgolden IMPORTED)
+      if(NOT kex_golden_imported)
+        add_dependencies(${A_SIMULATOR} kexgolden)
+      endif()
     endif()
     foreach(script ${A_SCRIPTS})
       get_filename_component(script ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,8 +1,12 @@
 #include "board/frontend/gif.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <array>
 #include <unordered_map>
@@ -158,8 +162,17 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::Open(const std::string& path, int width, int height, std::string* error) {
   int err = 0;
-  file_->gif = EGifOpenFileName(path.c_str(), false, &err);
+  // Opened here with the usual mode (the user's umask applies, as to the
+  // screenshots beside it); giflib's own open makes files only its owner
+  // may read.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  file_->gif = EGifOpenFileHandle(fd, &err);  // closing the recording closes fd
   if (!file_->gif) {
+    close(fd);
     *error = "cannot write " + path + " (" + GifErrorString(err) + ")";
     return false;
   }
