@@ -18,6 +18,7 @@ namespace {
 const uint_32 CARD_POLL_MS = 100;
 // The reason of the last failed load, for the screen.
 char LastFailure[160];
+KEXINT LastFault = KEX_LOAD_OK;
 // How long the demo waits at power-up for a card in the slot to be mounted
 // before it says that none is there (it settles 200 ms, then mounts).
 const KEXUINT APP_CARD_WAIT_MS = 1000;
@@ -115,12 +116,18 @@ KEXBOOL KexWaitForCard(KEXUINT MaxMs)
 void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport)
 {
     KexFormatLoadReport(pReport, pName, LastFailure, sizeof(LastFailure));
+    LastFault = pReport ? pReport->Fault : KEX_LOAD_OK;
     _io_printf("%s\n", LastFailure);
 }
 
 const char* KexLastResourceFailure()
 {
     return LastFailure;
+}
+
+KEXBOOL KexLastResourceFailureWasMemory()
+{
+    return LastFault == KEX_LOAD_NO_MEMORY;
 }
 
 KexWindow* KexNoticeWindow(const char* pText)
@@ -158,7 +165,13 @@ void KexWaitForResources(KexPresentationManager* pPresentation)
         }
         if (!pNotice || Now != Mounted) {
             char Text[NOTICE_MAX];
-            if (Now) {
+            if (Now && KexLastResourceFailureWasMemory()) {
+                snprintf(Text, sizeof(Text),
+                         "The demo could not load resources.kxr: there is not enough memory "
+                         "for it (%s). The card is not at fault; the demo needs more free "
+                         "memory.",
+                         KexLastResourceFailure());
+            } else if (Now) {
                 snprintf(Text, sizeof(Text),
                          "The demo needs the file resources.kxr on the SD card, and could not "
                          "load it (%s). Put in a card that holds resources.kxr: the demo starts "

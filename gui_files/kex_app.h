@@ -51,6 +51,9 @@ KEXBOOL KexLoadResourceFile(const char* pName);
 void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport);
 // That reason of the last failed load, as one line ("" before any).
 const char* KexLastResourceFailure();
+// Whether the last failed load failed for want of memory (the file may be
+// sound: another card would not help).
+KEXBOOL KexLastResourceFailureWasMemory();
 
 // ---- language ---------------------------------------------------------------
 

@@ -12,10 +12,11 @@ namespace apptest {
 
 namespace {
 
-kexsim::Options RunOptions(uint64_t limit_ms)
+kexsim::Options RunOptions(uint64_t limit_ms, size_t heap_limit)
 {
     kexsim::Options o;
     o.time_limit_ms = limit_ms;
+    o.heap_limit = heap_limit;
     o.echo_console = false;
     return o;
 }
@@ -74,7 +75,8 @@ KexThing* FindScreen(Screen Kind)
     return nullptr;
 }
 
-AppRun::AppRun(uint64_t limit_ms, bool card_in, bool auto_calibrate) : k(RunOptions(limit_ms))
+AppRun::AppRun(uint64_t limit_ms, bool card_in, bool auto_calibrate, size_t heap_limit)
+    : k(RunOptions(limit_ms, heap_limit))
 {
     // A power-up starts from nothing: no resources and no sample of an
     // earlier run in this process.

@@ -36,7 +36,9 @@ class AppRun {
 public:
     // limit_ms: the run stops at this virtual time. Without auto_calibrate
     // the test touches the calibration targets itself.
-    explicit AppRun(uint64_t limit_ms, bool card_in = true, bool auto_calibrate = true);
+    // heap_limit: bytes of task heap (0: as much as is asked for).
+    explicit AppRun(uint64_t limit_ms, bool card_in = true, bool auto_calibrate = true,
+                    size_t heap_limit = 0);
     ~AppRun();
 
     kexsim::Kernel& kernel() { return k; }

@@ -8,6 +8,7 @@
 #include "gui_files/kex_app.h"
 #include "gui_files/resources_ids.h"
 #include "gui_files/sensor_data.h"
+#include "widgets/KexTextBox.h"
 
 using namespace apptest;
 
@@ -154,6 +155,31 @@ TEST(Startup, WithoutALoadableResourceFileTheScreenSaysWhyUntilACardHasIt)
         EXPECT_EQ(std::vector<Screen>{Screen::Title}, after);
         EXPECT_TRUE(MatchesGolden(run.Frame("title"), "title"));
     }
+}
+
+// A heap too small for the resource file is not the card's fault: the
+// notice says that memory is short and does not ask for another card.
+TEST(Startup, AResourceFileTheHeapCannotHoldIsNotBlamedOnTheCard)
+{
+    AppRun run(3000, true, true, 2000000);
+    std::string notice;
+    run.At(2500, [&] {
+        for (KexThing* pTop = KexThing::Presentation()->First(); pTop; pTop = pTop->Next())
+        for (KexThing* p = pTop->First(); p; p = p->Next()) {
+            if (p->Type() != OBJ_TEXT_BOX) continue;
+            KexTextBox* pBox = static_cast<KexTextBox*>(p);
+            for (KEXINT l = 0; l < pBox->TotalLines(); l++) {
+                KEXINT Len = 0;
+                const KEXCHAR* pLine = pBox->GetLineStart(l, &Len);
+                for (KEXINT i = 0; pLine && i < Len; i++) notice += (char)pLine[i];
+            }
+        }
+    });
+    ASSERT_TRUE(run.Run());
+    EXPECT_NE(std::string::npos, run.Console().find("resources.kxr: out of memory")) << run.Console();
+    EXPECT_NE(std::string::npos, notice.find("enough memory for it")) << notice;
+    EXPECT_NE(std::string::npos, notice.find("card is not at fault")) << notice;
+    EXPECT_EQ(std::string::npos, notice.find("Put in a card")) << notice;
 }
 
 // A touch before the first calibration target appears (a finger on the
