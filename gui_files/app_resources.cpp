@@ -116,7 +116,7 @@ KEXBOOL KexWaitForCard(KEXUINT MaxMs)
 void KexReportResourceFailure(const char* pName, const KexLoadReport* pReport)
 {
     KexFormatLoadReport(pReport, pName, LastFailure, sizeof(LastFailure));
-    LastFault = pReport ? pReport->Fault : KEX_LOAD_OK;
+    LastFault = pReport ? pReport->Fault : (KEXINT)KEX_LOAD_OK;
     _io_printf("%s\n", LastFailure);
 }
 
