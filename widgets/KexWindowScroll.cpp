@@ -180,6 +180,11 @@ void KexWindow::FillScrollCorner(const KexRect& Invalid)
     // window's own layout, which invalidates what it changes.
     KexRect Corner((KEXSHORT)(mClient.Right + 1), (KEXSHORT)(mClient.Bottom + 1),
                    (KEXSHORT)(mClient.Right + mVBarRoom), (KEXSHORT)(mClient.Bottom + mHBarRoom));
+    // Inside the frame: a window too small for its bars leaves a client whose
+    // bottom lies above its top, and the corner must not reach the frame.
+    const KexRect Inside(mClient.Left, mClient.Top, (KEXSHORT)(mClient.Right + mVBarRoom),
+                         (KEXSHORT)(mClient.Bottom + mHBarRoom));
+    Corner &= Inside;
     if (Corner.IsEmpty()) {
         return;
     }
