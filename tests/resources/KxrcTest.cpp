@@ -7,6 +7,8 @@
 #include "tools/kxrc/KxrManifest.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <dirent.h>
@@ -198,8 +200,15 @@ bool RendererRuns(const std::string& Svg)
     if (DIR* d = opendir("/proc")) {
         while (dirent* e = readdir(d)) {
             if (!isdigit((unsigned char)e->d_name[0])) continue;
-            std::ifstream In(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-            const std::string Line((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            // A process may end between the listing and the read: what
+            // cannot be read is no renderer.
+            std::string Line;
+            if (FILE* f = fopen((std::string("/proc/") + e->d_name + "/cmdline").c_str(), "rb")) {
+                char Buf[4096];
+                const size_t n = fread(Buf, 1, sizeof(Buf), f);
+                Line.assign(Buf, n);
+                fclose(f);
+            }
             Found = Found || (Line.rfind("rsvg-convert", 0) == 0 && Line.find(Svg) != std::string::npos);
         }
         closedir(d);
